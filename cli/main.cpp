@@ -1,0 +1,70 @@
+#include <cstdio>
+#include <iostream>
+
+#include "Commands.h"
+#include "Json.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace plz::cli {
+
+std::map<std::string, Command>& CommandTable() {
+    static std::map<std::string, Command> table;
+    return table;
+}
+
+int Fail(const std::string& message) {
+    std::cerr << message << '\n';
+    return 1;
+}
+
+std::string JsonString(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                out += buffer;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonNumber(double value) {
+    if (!std::isfinite(value)) return "null";
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+} // namespace plz::cli
+
+int main(int argc, char** argv) {
+    using namespace plz::cli;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help") {
+        std::cout << "usage: plenzor-cli --version | <command> [arguments]\ncommands:";
+        for (const auto& entry : CommandTable()) std::cout << ' ' << entry.first;
+        std::cout << '\n';
+        return args.empty() ? 1 : 0;
+    }
+    if (args[0] == "--version") {
+        std::cout << "{\"program\": \"Plenzor Software\", \"version\": " << JsonString(PLENZOR_VERSION) << "}\n";
+        return 0;
+    }
+    const auto found = CommandTable().find(args[0]);
+    if (found == CommandTable().end()) return Fail("unknown command: " + args[0]);
+    args.erase(args.begin());
+    return found->second(args);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The work placed on the foam block, and the process-wide state several
+// subsystems share. One instance of each lives for the whole run.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Sequence.h"
+
+namespace plz {
+
+struct Project {
+    float BlockWidth = 0.0f;
+    float BlockHeight = 0.0f;
+    std::vector<Sequence> ProjectSequences;  // cutting order; ProjectSequences[k] is profile k+1
+    int32_t SelectedCount = 0;
+    int EntryType = 0;  // 0, 1 or 2
+    int ExitType = 2;   // 0, 1 or 2
+    bool ProjectHasFile = false;
+
+    int32_t ProjectCount() const { return static_cast<int32_t>(ProjectSequences.size()); }
+};
+
+struct AppState {
+    std::vector<Sequence> PreviewSequences;        // the profiles of the file in the preview, mm
+    std::vector<Sequence> PreviewScreenSequences;  // the same in preview pixels
+    std::string PreviewFilePath;
+    float SourceScale = 1.0f;
+    float SimplifyDivisor = 5000.0f;
+    float SimplifyTolerance = 0.0f;
+    std::string MachineTypeName = "Plenzor_v1.2";
+    std::string LanguageName = "francais";
+    std::string OperatingMode = "Normal";
+    std::string CurrentMaterialName;
+    float CutHeat = 0.0f;
+    float CutSpeed = 4.0f;
+    bool InterpolatorReady = false;
+    bool WireAtRest = true;
+    bool QuitAfterParking = false;
+    std::string LibraryRoot;
+    bool ShowDirection = true;
+    std::string ProgramFolder;
+    Project CurrentProject;
+
+    int32_t PreviewCount() const { return static_cast<int32_t>(PreviewSequences.size()); }
+};
+
+} // namespace plz

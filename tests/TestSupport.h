@@ -1,0 +1,27 @@
+#pragma once
+// Shared test helpers: a temporary folder that cleans up after itself, and
+// file reading and writing in one call.
+#include <string>
+#include <string_view>
+
+namespace plz::test {
+
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& Path() const { return path_; }
+    std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+private:
+    std::string path_;
+};
+
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, std::string_view bytes);
+// A file of tests/data.
+std::string DataFile(std::string_view name);
+
+} // namespace plz::test
