@@ -1,0 +1,83 @@
+#include "settings/Startup.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/Numbers.h"
+#include "core/Paths.h"
+
+namespace plz {
+namespace fs = std::filesystem;
+
+namespace {
+std::string MaterialSection(std::string_view name) { return "Matiere_" + std::string(name); }
+} // namespace
+
+void MigrateSettings(const SettingsFile& settings, const std::string& programFolder) {
+    if (settings.Exists()) {
+        const std::string accented = MaterialSection(AccentedDefaultMaterialName);
+        if (!settings.ReadSetting(accented, "ChauffeDecoupe", "").empty()) {
+            settings.DeleteSection(accented);
+            settings.WriteSetting(MaterialSection(DefaultMaterialName), "ChauffeDecoupe", "65");
+            settings.WriteSetting(MaterialSection(DefaultMaterialName), "VitesseDecoupe", "4.0");
+        }
+        if (settings.ReadSetting("BDDMatieres", "MatiereUtilisee", "") == AccentedDefaultMaterialName)
+            settings.WriteSetting("BDDMatieres", "MatiereUtilisee", DefaultMaterialName);
+        return;
+    }
+    settings.WriteSetting("BDDMatieres", "MatiereUtilisee", DefaultMaterialName);
+    settings.WriteSetting(MaterialSection(DefaultMaterialName), "ChauffeDecoupe", "65");
+    settings.WriteSetting(MaterialSection(DefaultMaterialName), "VitesseDecoupe", "4.0");
+    settings.WriteSetting("Fichiers", "DernierRepertoire",
+                          JoinPath(LibraryRootOf(programFolder), std::string(MyCutsFolderName) + "/"));
+    settings.WriteSetting("Parametres", "Langue", "francais");
+    settings.WriteSetting("Logiciel", "Mode", "Normal");
+}
+
+std::string ReadOrStoreDefault(const SettingsFile& settings, std::string_view section, std::string_view key,
+                               std::string_view fallback) {
+    std::string value = settings.ReadSetting(section, key, "");
+    if (value.empty()) {
+        value = std::string(fallback);
+        settings.WriteSetting(section, key, value);
+    }
+    return value;
+}
+
+std::string LibraryRootOf(const std::string& programFolder) { return JoinPath(programFolder, LibraryFolderName); }
+
+bool LibraryFolderMissing(const std::string& programFolder) {
+    const std::string root = LibraryRootOf(programFolder);
+    const std::string accented = JoinPath(programFolder, AccentedLibraryFolderName);
+    std::error_code ec;
+    if (FolderExists(accented) && !FolderExists(root)) fs::rename(accented, root, ec);
+    return !FolderExists(root);
+}
+
+bool CreateLibraryFolders(const std::string& programFolder) {
+    std::error_code ec;
+    fs::create_directories(JoinPath(LibraryRootOf(programFolder), MyCutsFolderName), ec);
+    return FolderExists(JoinPath(LibraryRootOf(programFolder), MyCutsFolderName));
+}
+
+void EnsureDefaultMaterial(const SettingsFile& settings) {
+    const std::string section = MaterialSection(DefaultMaterialName);
+    if (settings.ReadSetting(section, "ChauffeDecoupe", "").empty())
+        settings.WriteSetting(section, "ChauffeDecoupe", "65");
+    if (settings.ReadSetting(section, "VitesseDecoupe", "") != "4.0")
+        settings.WriteSetting(section, "VitesseDecoupe", "4.0");
+}
+
+SliderStart HeatSliderStart(std::string_view storedHeat, int sliderMaximum) {
+    const float value = static_cast<float>(ParseNumber(storedHeat));
+    if (value <= static_cast<float>(sliderMaximum)) return {static_cast<int>(RoundHalfEven(value)), 0};
+    return {sliderMaximum, 4};
+}
+
+SliderStart SpeedSliderStart(std::string_view storedSpeed, int sliderMaximum) {
+    const float value = static_cast<float>(ParseNumber(storedSpeed));
+    if (value * 10.0f <= static_cast<float>(sliderMaximum)) return {static_cast<int>(RoundHalfEven(value * 10.0f)), 0};
+    return {sliderMaximum, 56};
+}
+
+} // namespace plz
