@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "settings/Materials.h"
 #include "settings/SettingsFile.h"
 
 namespace plz {
 
-inline constexpr const char* DefaultMaterialName = "Reglage par defaut";
 inline constexpr const char* AccentedDefaultMaterialName = "Réglage par défaut";
 inline constexpr const char* LibraryFolderName = "Bibliotheque";
 inline constexpr const char* AccentedLibraryFolderName = "Bibliothèque";
