@@ -1,0 +1,107 @@
+#include "machine/MachineContext.h"
+
+namespace plz {
+
+MachineContext::MachineContext(AppState& app, InterpolatorLink& link, Clock& clock, Operator& person)
+    : App(app), Link(&link), Time(&clock), Person(&person) {
+    BuildRampTable(Ramp);
+}
+
+bool MachineContext::LoadMachineType() {
+    if (!plz::LoadMachineType(App.MachineTypeName, Type)) return false;
+    App.CutSpeed = 4.0f;
+    if (!Ramp.Built()) BuildRampTable(Ramp);
+    return true;
+}
+
+int32_t MachineContext::Exchange() {
+    LastLinkResult = Link->Send(Buffer);
+    if (LastLinkResult == LinkDone) {
+        failing_ = false;
+        return LastLinkResult;
+    }
+    const double now = Time->Now();
+    if (!failing_) {
+        failing_ = true;
+        failingSince_ = now;
+    } else if (now - failingSince_ > LinkLossSeconds) {
+        ReportLinkLost();
+    }
+    return LastLinkResult;
+}
+
+void MachineContext::ResetLinkWatch() {
+    failing_ = false;
+    linkLost_ = false;
+}
+
+void MachineContext::ReportLinkLost() {
+    if (linkLost_) return;
+    linkLost_ = true;
+    App.InterpolatorReady = false;
+    // One last try at switching the heat off; its answer cannot be trusted.
+    CommandBuffer off{};
+    off[1] = CmdPower;
+    Link->Send(off);
+    Person->ShowMessage(Msg::HeatNotSwitchedOff, MessageIcon::Error);
+}
+
+int32_t SendShortCommand(MachineContext& m, uint8_t letter, uint8_t p1, uint8_t p2) {
+    ClearCommandBuffer(m.Buffer);
+    m.Buffer[1] = letter;
+    m.Buffer[2] = p1;
+    m.Buffer[3] = p2;
+    return m.Exchange();
+}
+
+int32_t SendRecord(MachineContext& m, const MoveRecord& record) {
+    ClearCommandBuffer(m.Buffer);
+    m.Buffer[1] = CmdData;
+    const auto bytes = record.WireBytes();
+    for (size_t k = 0; k < bytes.size(); ++k) m.Buffer[2 + k] = bytes[k];
+    return m.Exchange();
+}
+
+namespace {
+
+template <typename Confirmed>
+bool RepeatUntil(MachineContext& m, uint8_t letter, uint8_t p1, uint8_t p2, Confirmed confirmed) {
+    const double start = m.Time->Now();
+    for (;;) {
+        if (SendShortCommand(m, letter, p1, p2) == LinkDone && confirmed()) return true;
+        if (m.LinkLost()) return false;
+        if (m.Time->Now() - start > m.LinkLossSeconds) {
+            m.ReportLinkLost();
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+bool SendPowerUntilConfirmed(MachineContext& m, bool on, uint8_t output, bool waitForOutput) {
+    const uint8_t state = on ? 1 : 0;
+    const uint8_t sent = on ? output : 0;
+    return RepeatUntil(m, CmdPower, state, sent, [&] {
+        return m.Buffer[2] == state && (!waitForOutput || m.Buffer[4] == sent);
+    });
+}
+
+bool SendStopUntilConfirmed(MachineContext& m) {
+    return RepeatUntil(m, CmdStop, 0, 0, [&] { return (m.Buffer[2] & MotionOver) != 0; });
+}
+
+float PrepareCutBursts(MachineContext& m, const std::vector<SequencePoint>& wire, int16_t warmUpSeconds,
+                       int heatPercent) {
+    CutBursts bursts = plz::PrepareCutBursts(m.Type, m.Ramp, wire, warmUpSeconds, heatPercent, m.App.CutSpeed);
+    if (bursts.Seconds < 0.0f) {
+        m.StepPath.clear();
+        m.BurstRecords.clear();
+        return -1.0f;
+    }
+    m.StepPath = std::move(bursts.StepPath);
+    m.BurstRecords = std::move(bursts.BurstRecords);
+    return bursts.Seconds;
+}
+
+} // namespace plz

@@ -1,0 +1,113 @@
+#pragma once
+// Everything the machine procedures share for one run of the program: the
+// link, the clock, the person at the machine, the calibration, the packet
+// buffer, the acceleration table and the planned queue. The window keeps one.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Project.h"
+#include "machine/Bursts.h"
+#include "machine/Clock.h"
+#include "machine/InterpolatorLink.h"
+#include "machine/Operator.h"
+#include "machine/Packets.h"
+#include "settings/MachineType.h"
+
+namespace plz {
+
+// Message numbers the machine procedures show.
+namespace Msg {
+inline constexpr int TooOldLibrary = 5;
+inline constexpr int InitialisationFailed = 6;
+inline constexpr int LibraryMissing = 7;
+inline constexpr int Initialising = 22;
+inline constexpr int Cancelled = 25;
+inline constexpr int HomeLoopOpen = 26;
+inline constexpr int LimitLoopOpen = 27;
+inline constexpr int SwitchesInactive = 30;
+inline constexpr int LimitSwitchOpen = 31;
+inline constexpr int HomeSwitchOpen = 32;
+inline constexpr int HomingThirdPass = 33;
+inline constexpr int HomingFailing = 34;
+inline constexpr int HeatNotSwitchedOff = 40;
+} // namespace Msg
+
+class MachineContext {
+public:
+    MachineContext(AppState& app, InterpolatorLink& link, Clock& clock, Operator& person);
+
+    AppState& App;            // InterpolatorReady, CutSpeed, MachineTypeName live here
+    InterpolatorLink* Link;   // the link of the run; may be replaced before a procedure starts
+    Clock* Time;
+    Operator* Person;
+
+    MachineType Type;
+    RampTable Ramp;
+    CommandBuffer Buffer{};
+    int32_t LastLinkResult = 0;
+    int32_t MoveTicks = 0;       // ticks of the latest planned move
+    int32_t RemainingTicks = 0;  // ticks still to run, from the latest reply read for it
+    std::vector<StepPoint> StepPath;
+    std::vector<MoveRecord> BurstRecords;
+    std::string SupportEmail = "support@plenzor-software.fr";
+
+    // How long exchanges may keep failing, or a Power command stay
+    // unconfirmed, before the running procedure gives up.
+    double LinkLossSeconds = 2.0;
+
+    // Loads the calibration of App.MachineTypeName and the acceleration table.
+    // A known type also resets the wire speed to 4.0 mm/s. False for a name
+    // without a calibration (the record then stays as it was).
+    bool LoadMachineType();
+
+    // One exchange of Buffer; stores and returns the status. Failures are
+    // watched: past LinkLossSeconds of nothing but failures the link counts as
+    // lost (see LinkLost).
+    int32_t Exchange();
+
+    // True once the link was found lost during the current procedure: the
+    // procedure must end. The loss has been reported by then (message 40, the
+    // machine marked not ready).
+    bool LinkLost() const { return linkLost_; }
+    // Forgets a loss and any failures so far; a guarded command starts with it.
+    void ResetLinkWatch();
+    // Reports the loss now (used by waits that cannot complete, like a Power
+    // command never confirmed). Reports once per procedure.
+    void ReportLinkLost();
+
+    // Reply fields.
+    uint8_t ReplyStatus() const { return Buffer[12]; }
+    int32_t ReplyRecord() const { return static_cast<int32_t>(ReadLe(Buffer, 4, 3)); }
+    int32_t ReplyRemainingTicks() const { return static_cast<int32_t>(ReadLe(Buffer, 13, 4)); }
+
+    // The text of a support-error box: the fixed text, then the address.
+    std::string SupportText(std::string_view text) const { return std::string(text) + SupportEmail; }
+
+private:
+    bool failing_ = false;
+    double failingSince_ = 0.0;
+    bool linkLost_ = false;
+};
+
+// Clears the buffer, puts letter, p1 and p2 in bytes 1 to 3 and exchanges it.
+int32_t SendShortCommand(MachineContext& m, uint8_t letter, uint8_t p1, uint8_t p2);
+
+// Sends one move record as a Data packet; returns the status.
+int32_t SendRecord(MachineContext& m, const MoveRecord& record);
+
+// Repeats Power until the reply's byte 2 shows the requested state (and, when
+// waitForOutput, byte 4 the requested output). Gives up after LinkLossSeconds
+// of failing or unconfirmed exchanges: the loss is then reported and the result
+// is false.
+bool SendPowerUntilConfirmed(MachineContext& m, bool on, uint8_t output, bool waitForOutput = false);
+
+// Repeats Stop until the reply's byte 2 shows the motion over, within the same bound.
+bool SendStopUntilConfirmed(MachineContext& m);
+
+// The queue of a cut: fills m.StepPath and m.BurstRecords; -1 on failure, and
+// then the queue is left empty so nothing half-planned can be streamed.
+float PrepareCutBursts(MachineContext& m, const std::vector<SequencePoint>& wire, int16_t warmUpSeconds,
+                       int heatPercent);
+
+} // namespace plz
