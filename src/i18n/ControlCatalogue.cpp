@@ -1,0 +1,101 @@
+#include "i18n/ControlCatalogue.h"
+
+#include <algorithm>
+
+namespace plz {
+
+namespace {
+
+constexpr std::string_view Welcome = "frmSplashScreen";
+constexpr std::string_view About = "frmAboutAndSettings";
+constexpr std::string_view Notice = "frmDecoupeInactive";
+constexpr std::string_view MachineDialog = "frmParametres";
+constexpr std::string_view Image = "frmImpConv";
+constexpr std::string_view Main = "frmPlenzor";
+
+std::vector<ControlSlot> BuildCatalogue() {
+    auto slot = [](std::string_view window, std::string_view key) {
+        return ControlSlot{std::string(window), std::string(key)};
+    };
+    std::vector<ControlSlot> slots = {
+        slot(Welcome, "frmSplashScreen.windowTitle"),
+        slot(Welcome, "lblCliquez.text"),
+        slot(Welcome, "cmdPasDeMachine.text"),
+
+        slot(About, "frmAboutAndSettings.windowTitle"),
+        slot(About, "lblVersion.text"),
+        slot(About, "lblTitle.text"),
+        slot(About, "lblParametres.text"),
+        slot(About, "lblTraduction.text"),
+        slot(About, "frmParametres.title"),
+        slot(About, "frmAPropos.title"),
+        slot(About, "frmModeExpert.title"),
+        slot(About, "chkActiverLeChangementDeMode.text"),
+        slot(About, "optNormalExpert_0.text"),
+        slot(About, "optNormalExpert_1.text"),
+
+        slot(Notice, "lblDecoupeInactive.text"),
+
+        slot(MachineDialog, "frmParametres.windowTitle"),
+
+        slot(Image, "frmImporterImage.title"),
+        slot(Image, "frmRecadrer.title"),
+        slot(Image, "frmApercu.title"),
+        slot(Image, "frmLisserTransferer.title"),
+        slot(Image, "cmdImporterImage_0.toolTip"),
+        slot(Image, "cmdImporterImage_1.toolTip"),
+        slot(Image, "cmdRecadrerLaSelection.toolTip"),
+        slot(Image, "optApercu_0.toolTip"),
+        slot(Image, "optApercu_1.toolTip"),
+        slot(Image, "optInterieur_0.toolTip"),
+        slot(Image, "optInterieur_1.toolTip"),
+        slot(Image, "cmdContoursLissageTransfert.toolTip"),
+        slot(Image, "chkVoirPointsVecto.toolTip"),
+        slot(Image, "cmdSauverVecto.toolTip"),
+        slot(Image, "cmdQuitterImpConv.toolTip"),
+
+        slot(Main, "SSTab1.tabText_0"),
+        slot(Main, "SSTab1.tabText_1"),
+    };
+    for (std::string_view label : {"lblBoiteOutils", "lblAlignerAjuster", "lblDimensionsBloc", "lblTitreChauffe",
+                                   "lblTrajet", "lblDecoupe", "lblFil", "lblCadreDecoupe", "lblStopReprise",
+                                   "lblPiloterLeFil"})
+        slots.push_back({std::string(Main), std::string(label) + ".text"});
+    for (std::string_view frame :
+         {"frameEntreeBloc", "frameSortieBloc", "frameSimulation", "frameManuel", "frameProcedures",
+          "frameDecalage", "frameInformation", "frameAction", "frameAnnulationStop", "frameChauffeEnCoursDecoupe",
+          "frameInformationStop", "frameModifierLaChauffe", "frameRetourOrigine", "frameTrajetRetour",
+          "frameReprendre", "frameAnnulationReprise", "frameChauffeFil", "frameInformationFil", "frameFilManuel",
+          "frameAnnulationFil"})
+        slots.push_back({std::string(Main), std::string(frame) + ".title"});
+    for (std::string_view control :
+         {"cmdNouveauProjet", "cmdOuvrirFichierSequ", "cmdSauver_0", "cmdSauver_1", "cmdLangue", "cmdSettings",
+          "cmdRafraichir", "cmdEffacerFichier", "cmdImporterProfil", "cmdSimulation", "optOutils_4", "optOutils_5",
+          "optOutils_2", "optOutils_1", "optOutils_0", "optOutils_6", "cmdUndo_0", "cmdUndo_1", "cmdPoubelle",
+          "cmdInsererPoint", "cmdDupliquer", "cmdMiroir", "cmdInverser", "cmdAligner_0", "cmdAligner_1",
+          "cmdAligner_2", "cmdAligner_3", "cmdAligner_4", "cmdAligner_5", "chkCentrer_0", "chkCentrer_1",
+          "chkCentrer_2", "chkVoirPoints", "chkCouleurProfils", "cmdAgrandirRetrecir", "chkZoomProjet",
+          "pctZoomInfo", "cmdGestionMatiere_0", "cmdGestionMatiere_1", "cmdGestionMatiere_2", "cmdDecouper",
+          "cmdDeplacementsManuels", "cmdPlierLePortique", "cmdRetourOrigine", "optDecalage_1", "optDecalage_2",
+          "optDecalage_3", "cmdFaireOrigineAvantDecoupe", "cmdAnnulerDecoupe", "cmdSTOP", "optTrajetRetour_0",
+          "optTrajetRetour_1", "optTrajetRetour_2", "cmdLancerRetourApresStop", "cmdStopRetourApresReprise",
+          "cmdRepriseDecoupe", "cmdAnnulerReprise", "optChauffe_0", "optChauffe_1", "optGoManuel_0",
+          "optGoManuel_1", "cmdAnnulerFil", "optHomeY", "optHomeX", "optAnnulerHome"})
+        slots.push_back({std::string(Main), std::string(control) + ".toolTip"});
+    return slots;
+}
+
+} // namespace
+
+const std::vector<ControlSlot>& TranslatedControls() {
+    static const std::vector<ControlSlot> slots = BuildCatalogue();
+    return slots;
+}
+
+bool IsTranslatedControl(std::string_view window, std::string_view key) {
+    const auto& slots = TranslatedControls();
+    return std::any_of(slots.begin(), slots.end(),
+                       [&](const ControlSlot& slot) { return slot.Window == window && slot.Key == key; });
+}
+
+} // namespace plz
