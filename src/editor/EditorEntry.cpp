@@ -1,0 +1,167 @@
+// The entry strip under the project view: what it shows for each tool, the
+// typed move, rotation and stretch, and the key filters of the number boxes.
+#include <cmath>
+
+#include "core/Numbers.h"
+#include "editor/Editor.h"
+
+namespace plz {
+
+namespace {
+constexpr double Pi = 3.14159265358979;
+}
+
+int FilterDecimalKey(int key) {
+    if (key == 8 || key == 9 || key == 13) return key;
+    if (key >= 44 && key <= 46) return key;  // , - .
+    if (key >= '0' && key <= '9') return key;
+    return 0;
+}
+
+int FilterDigitKey(int key) {
+    if (key == 8 || key == 9 || key == 13) return key;
+    if (key >= '0' && key <= '9') return key;
+    return 0;
+}
+
+std::string Editor::AngleText() const {
+    const int64_t degrees = RoundHalfEven(static_cast<double>(tools_.RotationTotal) * 180.0 / Pi + 360.0);
+    return FormatOneDecimal(static_cast<double>(degrees % 360));
+}
+
+void Editor::ShowToolFields(bool active) {
+    EntryStrip& s = strip_;
+    s.FieldsEnabled = active;
+    s.MetreEnabled = active;
+    s.MetreRightOfBoxes = false;
+    switch (tools_.CurrentTool) {
+    case Tool::Move:
+        s.MetreVisible = false;
+        s.Captions = {"X (mm) :", "Y (mm) :"};
+        s.CaptionVisible = {true, true};
+        s.Boxes = {FormatOneDecimal(0.0), FormatOneDecimal(0.0)};
+        s.BoxVisible = {true, true};
+        break;
+    case Tool::Rotate:
+        s.MetreVisible = false;
+        s.Captions = {Label(3), ""};
+        s.CaptionVisible = {true, false};
+        s.Boxes = {FormatOneDecimal(0.0), ""};
+        s.BoxVisible = {true, false};
+        break;
+    case Tool::Stretch:
+        s.MetreVisible = active && project().SelectedCount >= 1;
+        s.MetreRightOfBoxes = true;
+        s.MetreText = Label(4);
+        s.Captions = {"X (%) :", "Y (%) :"};
+        s.CaptionVisible = {true, true};
+        s.Boxes = {FormatOneDecimal(100.0), FormatOneDecimal(100.0)};
+        s.BoxVisible = {true, true};
+        break;
+    case Tool::Measure:
+    case Tool::Cut:
+    case Tool::EntryPoint:
+        s.MetreVisible = true;
+        s.MetreText = tools_.CurrentTool == Tool::Measure ? "0.0 mm" : Label(tools_.CurrentTool == Tool::Cut ? 1 : 2);
+        s.CaptionVisible = {false, false};
+        s.BoxVisible = {false, false};
+        break;
+    }
+}
+
+void Editor::ShowTotals() {
+    switch (tools_.CurrentTool) {
+    case Tool::Move:
+        strip_.Boxes[0] = FormatOneDecimal(tools_.MoveTotalX);
+        strip_.Boxes[1] = FormatOneDecimal(tools_.MoveTotalY);
+        break;
+    case Tool::Rotate: strip_.Boxes[0] = AngleText(); break;
+    case Tool::Stretch:
+        strip_.Boxes[0] = FormatOneDecimal(tools_.StretchTotalX * 100.0);
+        strip_.Boxes[1] = FormatOneDecimal(tools_.StretchTotalY * 100.0);
+        break;
+    default: break;
+    }
+}
+
+void Editor::EntryLostFocus() { ShowTotals(); }
+
+int Editor::ApplyEntry(int index, std::string text0, std::string text1) {
+    switch (tools_.CurrentTool) {
+    case Tool::Move: return ApplyMoveEntry(index, std::move(text0), std::move(text1));
+    case Tool::Rotate: return ApplyRotateEntry(std::move(text0));
+    case Tool::Stretch: return ApplyStretchEntry(index, std::move(text0), std::move(text1));
+    default: return 0;
+    }
+}
+
+int Editor::ApplyMoveEntry(int index, std::string text0, std::string text1) {
+    std::string& typed = index == 0 ? text0 : text1;
+    if (!IsDecimalNumber(typed)) return 15;
+    const double v0 = ParseNumber(text0);
+    const double v1 = ParseNumber(text1);
+    for (Sequence& s : seqs()) {
+        if (!s.IsSelected()) continue;
+        for (SequencePoint& p : s.Points) {
+            if (index == 0) p.X = static_cast<float>(v0 + p.X - tools_.MoveTotalX);
+            else p.Y = static_cast<float>(v1 + p.Y - tools_.MoveTotalY);
+        }
+        if (!s.Points.empty()) RecomputeBounds(s);
+    }
+    tools_.MoveTotalX = static_cast<float>(v0);
+    tools_.MoveTotalY = static_cast<float>(v1);
+    ShowTotals();
+    TraceTransf(0);
+    return 0;
+}
+
+int Editor::ApplyRotateEntry(std::string text0) {
+    if (!IsDecimalNumber(text0)) return 15;
+    const double a = ParseNumber(text0);
+    tools_.RotCentreX = (tools_.SelMinX + tools_.SelMaxX) / 2.0f;
+    tools_.RotCentreY = (tools_.SelMinY + tools_.SelMaxY) / 2.0f;
+    const double theta = static_cast<double>(static_cast<float>(a * Pi / 180.0)) - tools_.RotationTotal;
+    const double cx = tools_.RotCentreX, cy = tools_.RotCentreY;
+    const double cs = std::cos(theta), sn = std::sin(theta);
+    for (Sequence& s : seqs()) {
+        if (!s.IsSelected()) continue;
+        for (SequencePoint& p : s.Points) {
+            const double dx = p.X - cx, dy = p.Y - cy;
+            p.X = static_cast<float>(cx + dx * cs - dy * sn);
+            p.Y = static_cast<float>(cy + dx * sn + dy * cs);
+        }
+        if (!s.Points.empty()) RecomputeBounds(s);
+    }
+    tools_.RotationTotal = static_cast<float>(a * Pi / 180.0);
+    ShowTotals();
+    TraceTransf(0);
+    return 0;
+}
+
+int Editor::ApplyStretchEntry(int index, std::string text0, std::string text1) {
+    std::string& typed = index == 0 ? text0 : text1;
+    if (!IsDecimalNumber(typed)) return 15;
+    const double fx = ParseNumber(text0) / 100.0;
+    const double fy = ParseNumber(text1) / 100.0;
+    // A zero factor would flatten the selection for good and make every later
+    // entry divide by zero: it is refused like a text that is not a number.
+    if (static_cast<float>(fx) == 0.0f || static_cast<float>(fy) == 0.0f) return 15;
+    tools_.StretchRefX = (tools_.SelMinX + tools_.SelMaxX) / 2.0f;
+    tools_.StretchRefY = (tools_.SelMinY + tools_.SelMaxY) / 2.0f;
+    const double rx = tools_.StretchRefX, ry = tools_.StretchRefY;
+    for (Sequence& s : seqs()) {
+        if (!s.IsSelected()) continue;
+        for (SequencePoint& p : s.Points) {
+            p.X = static_cast<float>(rx + (p.X - rx) * fx / tools_.StretchTotalX);
+            p.Y = static_cast<float>(ry + (p.Y - ry) * fy / tools_.StretchTotalY);
+        }
+        if (!s.Points.empty()) RecomputeBounds(s);
+    }
+    tools_.StretchTotalX = static_cast<float>(fx);
+    tools_.StretchTotalY = static_cast<float>(fy);
+    ShowTotals();
+    TraceTransf(0);
+    return 0;
+}
+
+} // namespace plz

@@ -1,0 +1,91 @@
+// The tool-bar commands around the project file: New, Open, Save, Save as / Export.
+#include <algorithm>
+
+#include "core/Paths.h"
+#include "editor/Editor.h"
+#include "library/ProfileFiles.h"
+#include "library/ProjectFile.h"
+#include "settings/SettingsFile.h"
+
+namespace plz {
+
+namespace {
+constexpr const char* ProgramCaption = "Plenzor Software";
+}
+
+void Editor::NewProject() {
+    Project& p = project();
+    viewState_.ZoomBloc = false;
+    p.ProjectSequences.clear();
+    p.SelectedCount = 0;
+    app_.SourceScale = 1.0f;
+    p.ProjectHasFile = false;
+    caption_ = ProgramCaption;
+    drag_ = DragKind::None;
+    tools_.BandActive = false;
+    points_ = PointToolState{};
+    measureLabel_.Visible = false;
+    SetViewWindow(0.0f, machine_.TravelX, 0.0f, machine_.TravelY);
+    TraceTransf(0);
+    tools_.StretchTotalX = tools_.StretchTotalY = 1.0f;
+    tools_.MoveTotalX = tools_.MoveTotalY = 0.0f;
+    tools_.RotationTotal = 0.0f;
+    ShowToolFields(false);
+}
+
+void Editor::SetProjectFile(const std::string& path, const SettingsFile* settings) {
+    projectPath_ = path;
+    if (settings) {
+        settings->WriteSetting("Fichiers", "DernierProjet", path);
+        settings->WriteSetting("Fichiers", "DernierRepertoire", DirectoryOf(path));
+    }
+    caption_ = std::string(ProgramCaption) + " - " + FileNameOf(path);
+    project().ProjectHasFile = true;
+}
+
+FileCommandResult Editor::OpenProject(const std::string& path, const SettingsFile* settings, bool creationTabShown) {
+    // The file is read whole before anything changes: a broken file leaves the
+    // project as it was.
+    ProjectReadResult read = ReadProjectFile(path);
+    if (!read.Ok) return {read.Message ? read.Message : 10, false};
+    NewProject();
+    Project& p = project();
+    p.BlockWidth = std::min(read.Data.BlockWidth, MaxBlockWidth());
+    p.BlockHeight = std::min(read.Data.BlockHeight, MaxBlockHeight());
+    RefreshBlockBoxes();
+    blockBoxes_.LimitAlarm = {false, false};
+    p.ProjectSequences = std::move(read.Data.Sequences);
+    for (Sequence& s : p.ProjectSequences) s.Selected = 0;
+    p.SelectedCount = 0;
+    if (creationTabShown) TraceTransf(0);
+    p.EntryType = read.Data.EntryType;
+    p.ExitType = read.Data.ExitType;
+    SetProjectFile(path, settings);
+    return {0, true};
+}
+
+FileCommandResult Editor::SaveProject(const SettingsFile* settings) {
+    if (!project().ProjectHasFile) return {0, false};
+    std::string path = projectPath_;
+    if (settings) path = settings->ReadSetting("Fichiers", "DernierProjet", projectPath_);
+    if (path.empty()) return {54, false};
+    if (!WriteProjectFile(path, project())) return {54, false};
+    return {0, true};
+}
+
+FileCommandResult Editor::SaveProjectAs(const std::string& path, SaveAsType type, const SettingsFile* settings,
+                                        const DxfWriterFunction& dxfWriter) {
+    if (type == SaveAsType::Project) {
+        if (!WriteProjectFile(path, project())) return {54, false};
+        SetProjectFile(path, settings);
+        return {0, true};
+    }
+    if (project().ProjectCount() == 0) return {53, false};
+    const std::vector<ExchangePoint> points = ProjectExportPoints(project());
+    const int written = dxfWriter ? dxfWriter(points, path, std::string()) : EcrireFichier(points, path, "");
+    if (written != 1) return {54, false};
+    if (settings) settings->WriteSetting("Fichiers", "DernierRepertoire", DirectoryOf(path));
+    return {0, true};
+}
+
+} // namespace plz

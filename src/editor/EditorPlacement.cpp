@@ -1,0 +1,362 @@
+// Placing profiles on the block: double-click and carry from the preview,
+// the add-point box, the join rules, block size entry, fit and centring.
+#include <cmath>
+
+#include "core/Numbers.h"
+#include "editor/Drawing.h"
+#include "editor/Editor.h"
+
+namespace plz {
+
+namespace {
+
+void Translate(Sequence& s, float dx, float dy) {
+    for (SequencePoint& p : s.Points) {
+        p.X += dx;
+        p.Y += dy;
+    }
+}
+
+double Distance(float x1, float y1, float x2, float y2) {
+    const double dx = static_cast<double>(x1) - x2;
+    const double dy = static_cast<double>(y1) - y2;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+} // namespace
+
+bool Editor::TakePreviewProfile(int32_t index) {
+    if (index < 1 || index > app_.PreviewCount()) return false;
+    const Sequence& source = app_.PreviewSequences[static_cast<size_t>(index - 1)];
+    if (source.Points.empty()) return false;
+    transfer_ = source;
+    transfer_.Selected = 0;
+    const float scale = app_.SourceScale;
+    for (SequencePoint& p : transfer_.Points) {
+        p.X *= scale;
+        p.Y *= scale;
+    }
+    RecomputeBounds(transfer_);
+    return true;
+}
+
+float Editor::PointGap(const Sequence& s) const { return s.PointCount() == 1 ? machine_.TravelX / 20.0f : 0.0f; }
+
+// Moves placed so that its box starts 10 % of its own width (plus the gap of a
+// single point) right of previous, and its first point has the height of the
+// last point of previous.
+void Editor::PlaceAfter(Sequence& placed, const Sequence& previous) const {
+    const float targetX = previous.MaxX + 0.1f * (placed.MaxX - placed.MinX) + PointGap(placed);
+    const float dx = targetX - placed.MinX;
+    const float dy = previous.Points.back().Y - placed.Points.front().Y;
+    Translate(placed, dx, dy);
+    RecomputeBounds(placed);
+}
+
+int Editor::AddByDoubleClick() {
+    const int32_t hot = preview_.HotIndex();
+    if (hot == 0) return 0;
+    if (!TakePreviewProfile(hot)) return 0;
+    dropCode_ = "BC";
+    auto& list = seqs();
+    if (project().SelectedCount == 0) {
+        Sequence placed = transfer_;
+        if (list.empty()) {
+            Translate(placed, machine_.TravelMargin + machine_.PlacementMarginX - placed.MinX,
+                      machine_.PlacementMarginY - placed.MinY);
+            RecomputeBounds(placed);
+        } else {
+            PlaceAfter(placed, list.back());
+        }
+        list.push_back(std::move(placed));
+    } else {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!list[i].IsSelected()) continue;
+            Sequence copy = transfer_;
+            PlaceAfter(copy, list[i]);
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(i + 1), std::move(copy));
+            if (i + 2 < list.size()) {
+                const Sequence& placed = list[i + 1];
+                const Sequence& next = list[i + 2];
+                const float dx = placed.MaxX + 0.1f * (next.MaxX - next.MinX) + PointGap(next) - next.MinX;
+                for (size_t j = i + 2; j < list.size(); ++j) {
+                    Translate(list[j], dx, 0.0f);
+                    RecomputeBounds(list[j]);
+                }
+            }
+            ++i;  // the copy, which is not selected
+        }
+    }
+    const int message = ApplyBlockFit();
+    TraceTransf(0);
+    return message;
+}
+
+void Editor::ComputeProjectBounds() {
+    const auto& list = seqs();
+    bool first = true;
+    for (const Sequence& s : list) {
+        for (const SequencePoint& p : s.Points) {
+            if (first) {
+                ProjMinX = ProjMaxX = p.X;
+                ProjMinY = ProjMaxY = p.Y;
+                first = false;
+                continue;
+            }
+            if (p.X < ProjMinX) ProjMinX = p.X;
+            if (p.X > ProjMaxX) ProjMaxX = p.X;
+            if (p.Y < ProjMinY) ProjMinY = p.Y;
+            if (p.Y > ProjMaxY) ProjMaxY = p.Y;
+        }
+    }
+    if (first) {
+        ProjMinX = 0.0f;
+        ProjMaxX = machine_.TravelX;
+        ProjMinY = 0.0f;
+        ProjMaxY = machine_.TravelY;
+    }
+}
+
+int Editor::ApplyBlockFit() {
+    Project& p = project();
+    auto& list = seqs();
+    if (fit_[0]) {
+        ComputeProjectBounds();
+        const float w = ProjMaxX - ProjMinX;
+        const float h = ProjMaxY - ProjMinY;
+        if (w == 0.0f || h == 0.0f) return 16;
+        const float kx = static_cast<float>((static_cast<double>(p.BlockWidth) - 2.0 * machine_.PlacementMarginX) / w);
+        const float ky = static_cast<float>((static_cast<double>(p.BlockHeight) - 2.0 * machine_.PlacementMarginY) / h);
+        const float k = kx <= ky ? kx : ky;
+        for (Sequence& s : list) {
+            for (SequencePoint& q : s.Points) {
+                q.X = ProjMinX + k * (q.X - ProjMinX);
+                q.Y = ProjMinY + k * (q.Y - ProjMinY);
+            }
+            if (!s.Points.empty()) RecomputeBounds(s);
+        }
+        app_.SourceScale = k * app_.SourceScale;
+    } else {
+        app_.SourceScale = 1.0f;
+    }
+    if (fit_[1]) {
+        ComputeProjectBounds();
+        const float c = (ProjMinX + ProjMaxX) / 2.0f;
+        const float shift = p.BlockWidth / 2.0f + machine_.TravelMargin - c;
+        for (Sequence& s : list) {
+            for (SequencePoint& q : s.Points) q.X = q.X + shift;
+            if (!s.Points.empty()) RecomputeBounds(s);
+        }
+    }
+    if (fit_[2]) {
+        ComputeProjectBounds();
+        const float c = (ProjMinY + ProjMaxY) / 2.0f;
+        const float shift = p.BlockHeight / 2.0f - c;
+        for (Sequence& s : list) {
+            for (SequencePoint& q : s.Points) q.Y = q.Y + shift;
+            if (!s.Points.empty()) RecomputeBounds(s);
+        }
+    }
+    return 0;
+}
+
+int Editor::SetFitOption(int index, bool on) {
+    if (index < 0 || index > 2) return 0;
+    fit_[static_cast<size_t>(index)] = on;
+    if (project().ProjectCount() > 0) {
+        const int message = ApplyBlockFit();
+        TraceTransf(0);
+        return message;
+    }
+    return 0;
+}
+
+bool Editor::EnterBlockSize(int index, std::string text, int* message) {
+    if (message) *message = 0;
+    if (index < 0 || index > 1) return false;
+    float& dimension = index == 0 ? project().BlockHeight : project().BlockWidth;
+    const float maximum = index == 0 ? MaxBlockHeight() : MaxBlockWidth();
+    const size_t box = static_cast<size_t>(index);
+    const bool number = IsDecimalNumber(text);
+    const double value = number ? ParseNumber(text) : 0.0;
+    if (!number || !(value > 1.0) || static_cast<float>(value) > maximum) {
+        blockBoxes_.LimitAlarm[box] = true;
+        std::string shown = FormatWhole(dimension);
+        blockBoxes_.Text[box] = PointDecimal(shown);
+        return false;
+    }
+    blockBoxes_.LimitAlarm[box] = false;
+    dimension = static_cast<float>(value);
+    std::string shown = FormatWhole(value);
+    blockBoxes_.Text[box] = PointDecimal(shown);
+    const int fitMessage = ApplyBlockFit();
+    if (message) *message = fitMessage;
+    if (viewState_.ZoomBloc) SetViewWindow(0.0f, project().BlockWidth, 0.0f, project().BlockHeight);
+    TraceTransf(0);
+    return true;
+}
+
+void Editor::BlockBoxLostFocus(int index) {
+    if (index < 0 || index > 1) return;
+    const size_t box = static_cast<size_t>(index);
+    blockBoxes_.LimitAlarm[box] = false;
+    blockBoxes_.Text[box] = FormatWhole(index == 0 ? project().BlockHeight : project().BlockWidth);
+}
+
+// --- carrying ------------------------------------------------------------------------
+
+void Editor::PreviewPointerMove(float px, float py, bool buttonHeld) {
+    preview_.PointerMove(px, py, buttonHeld);
+    ClearViewTemporary();
+}
+
+bool Editor::PreviewLeftPress(float px, float py) {
+    if (!preview_.LeftPress(px, py)) return false;
+    if (!TakePreviewProfile(preview_.HotIndex())) return false;
+    carry_ = CarrySource::Preview;
+    return true;
+}
+
+void Editor::BeginAddPoint(float bx, float by) {
+    transfer_ = Sequence{};
+    transfer_.Points.resize(1);
+    transfer_.Points[0].X = 1.0f;
+    transfer_.Points[0].Y = 1.0f;
+    transfer_.Selected = 0;
+    RecomputeBounds(transfer_);
+    carryStartX_ = bx;
+    carryStartY_ = by;
+    carry_ = CarrySource::AddPointBox;
+}
+
+void Editor::ChooseJoin(float dragDX, float dragDY) {
+    const auto& list = seqs();
+    const SequencePoint& a = list.back().Points.back();
+    const SequencePoint& b = list.front().Points.front();
+    const float lx = transfer_.Points.back().X + dragDX, ly = transfer_.Points.back().Y + dragDY;
+    const float fx = transfer_.Points.front().X + dragDX, fy = transfer_.Points.front().Y + dragDY;
+    const double dLA = Distance(lx, ly, a.X, a.Y);
+    const double dFA = Distance(fx, fy, a.X, a.Y);
+    const double dLB = Distance(lx, ly, b.X, b.Y);
+    const double dFB = Distance(fx, fy, b.X, b.Y);
+    const double dFL = Distance(fx, fy, lx, ly);
+    const double dBA = Distance(b.X, b.Y, a.X, a.Y);
+    const bool carriedOpen = dFL > 0.0001;
+    const bool pathOpen = dBA > 0.0001;
+
+    const char* code = nullptr;
+    if (carriedOpen && pathOpen) {
+        const double d[4] = {dLA, dFA, dLB, dFB};
+        const char* codes[4] = {"AC", "AD", "BC", "BD"};
+        for (int k = 0; k < 4; ++k) {
+            bool smallest = true;
+            for (int j = 0; j < 4; ++j)
+                if (j != k && !(d[k] < d[j])) smallest = false;
+            if (smallest) code = codes[k];
+        }
+    } else if (!carriedOpen && pathOpen) {
+        code = dFA < dFB ? "AD" : "BC";
+    } else if (carriedOpen && !pathOpen) {
+        code = dFA < dLA ? "AD" : "BC";
+    } else {
+        code = "BC";
+    }
+    if (!code) return;  // no distance strictly smallest: the join stays as it was, no line
+    dropCode_ = code;
+    float x1 = dropCode_[0] == 'A' ? a.X : b.X;
+    float y1 = dropCode_[0] == 'A' ? a.Y : b.Y;
+    float x2 = dropCode_[1] == 'C' ? lx : fx;
+    float y2 = dropCode_[1] == 'C' ? ly : fy;
+    if (view_) {
+        view_->SetPen(colours::Magenta, 1);
+        view_->Line(x1, y1, x2, y2);
+    }
+}
+
+void Editor::CarryOverView(float x, float y) {
+    if (carry_ == CarrySource::None || transfer_.Points.empty()) return;
+    if (preview_.GetCanvas()) preview_.GetCanvas()->ClearLayer(Layer::Temporary);
+    if (addBox_) addBox_->ClearLayer(Layer::Temporary);
+    ClearViewTemporary();
+    RecomputeBounds(transfer_);
+    const float dragDX = x - (transfer_.MinX + transfer_.MaxX) / 2.0f;
+    const float dragDY = y - (transfer_.MinY + transfer_.MaxY) / 2.0f;
+    if (view_) {
+        view_->SetLayer(Layer::Temporary);
+        view_->SetDrawMode(DrawMode::CopyPen);
+        view_->SetFill(false);
+        if (transfer_.PointCount() == 1) {
+            view_->SetPen(colours::CarriedPoint, 1);
+            DrawCross(*view_, transfer_.Points[0].X + dragDX, transfer_.Points[0].Y + dragDY, 4.0f);
+        } else {
+            view_->SetPen(colours::Blue, 1);
+            view_->Polyline(transfer_.Points, dragDX, dragDY);
+        }
+    }
+    if (project().ProjectCount() == 0) return;
+    ChooseJoin(dragDX, dragDY);
+}
+
+void Editor::CarryOverPreview(float px, float py) {
+    if (carry_ == CarrySource::Preview) {
+        preview_.CarryOver(px, py);
+        ClearViewTemporary();
+    }
+    if (addBox_) addBox_->ClearLayer(Layer::Temporary);
+}
+
+void Editor::CarryOverAddBox(float bx, float by) {
+    if (!addBox_) return;
+    addBox_->ClearLayer(Layer::Temporary);
+    if (carry_ != CarrySource::AddPointBox) return;
+    const float dx = bx - carryStartX_;
+    const float dy = by - carryStartY_;
+    addBox_->SetLayer(Layer::Temporary);
+    addBox_->SetDrawMode(DrawMode::CopyPen);
+    addBox_->SetPen(colours::Blue, 1);
+    addBox_->Line(dx + 10.0f, dy + 10.0f, dx + 18.0f, dy + 18.0f);
+    addBox_->Line(dx + 10.0f, dy + 18.0f, dx + 18.0f, dy + 10.0f);
+}
+
+int Editor::CarryDropOnView(float x, float y) {
+    const CarrySource source = carry_;
+    carry_ = CarrySource::None;
+    ClearViewTemporary();
+    if (source == CarrySource::None || transfer_.Points.empty()) return 0;
+    Sequence placed = transfer_;
+    RecomputeBounds(placed);
+    Translate(placed, x - (placed.MinX + placed.MaxX) / 2.0f, y - (placed.MinY + placed.MaxY) / 2.0f);
+    auto& list = seqs();
+    if (list.empty()) {
+        list.push_back(std::move(placed));
+        RecomputeBounds(list.back());
+    } else {
+        // A drop before any join was proposed appends, as "AD" does.
+        const std::string code = dropCode_.size() == 2 ? dropCode_ : std::string("AD");
+        if (code == "AC" || code == "BD") ReversePoints(placed);
+        if (code[0] == 'B') {
+            list.insert(list.begin(), std::move(placed));
+            RecomputeBounds(list.front());
+        } else {
+            list.push_back(std::move(placed));
+            RecomputeBounds(list.back());
+        }
+    }
+    const int message = ApplyBlockFit();
+    TraceTransf(0);
+    return message;
+}
+
+void Editor::CarryDropOnPreview(float px, float py) {
+    if (carry_ == CarrySource::Preview) preview_.CarryDrop(px, py);
+    else if (preview_.GetCanvas()) preview_.GetCanvas()->ClearLayer(Layer::Temporary);
+    if (addBox_) addBox_->ClearLayer(Layer::Temporary);
+    carry_ = CarrySource::None;
+}
+
+void Editor::CarryCancel() {
+    carry_ = CarrySource::None;
+    PointerOutsidePictures();
+}
+
+} // namespace plz

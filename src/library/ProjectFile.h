@@ -1,0 +1,50 @@
+#pragma once
+// The project file (".plz"): block size, placed profiles and entry and exit
+// types in the sectioned key/value syntax of the settings file, and the point
+// list of a project exported as a drawing.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Project.h"
+#include "core/Sequence.h"
+
+namespace plz {
+
+// A coordinate or block size as the file writes it: at least one integer digit,
+// exactly six decimals, a point separator ("12.500000", "-5.000000").
+std::string FormatProjectNumber(float value);
+
+// The whole file, sections in the order ParametresSequences, Sequence1..n, Bloc,
+// Decoupe, every line ending in CR LF.
+std::string FormatProjectFile(const Project& project);
+
+// Writes the file beside the target and renames it over it, so a failed write
+// leaves the previous file whole. False when anything failed.
+bool WriteProjectFile(const std::string& path, const Project& project);
+
+struct ProjectFileData {
+    float BlockWidth = 0.0f;
+    float BlockHeight = 0.0f;
+    std::vector<Sequence> Sequences;  // bounds computed
+    int EntryType = 0;
+    int ExitType = 2;
+};
+
+struct ProjectReadResult {
+    bool Ok = false;
+    int Message = 0;     // 10 when the file cannot be read as a project
+    std::string Detail;  // what was wrong, for the curious
+    ProjectFileData Data;
+};
+
+// Reads a project; numbers may carry a comma or a point. Nothing is
+// half-read: on any error the result holds message 10 and no data.
+ProjectReadResult ReadProjectFile(const std::string& path);
+ProjectReadResult ParseProjectFile(std::string_view bytes);
+
+// Every point of every placed profile, profiles in project order, tags empty:
+// the project as one continuous polyline for the drawing export.
+std::vector<ExchangePoint> ProjectExportPoints(const Project& project);
+
+} // namespace plz
