@@ -1,0 +1,11 @@
+#include "MachineTestSupport.h"
+
+#include "machine/Initialisation.h"
+
+namespace plz::test {
+
+void SimRig::Initialise() {
+    if (InitialiseInterpolator(*Context) == LinkDone) App.InterpolatorReady = true;
+}
+
+} // namespace plz::test

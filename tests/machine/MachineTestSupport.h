@@ -1,0 +1,76 @@
+#pragma once
+// A scripted person at the machine and a simulated machine wired into a
+// machine context, for the machine procedures' tests.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Project.h"
+#include "machine/Clock.h"
+#include "machine/MachineContext.h"
+#include "machine/Operator.h"
+#include "machine/SimulatedInterpolator.h"
+
+namespace plz::test {
+
+class ScriptedOperator : public Operator {
+public:
+    std::vector<MessageRequest> Messages;
+    int CuttingDisabledShown = 0;
+    int Pumps = 0;
+    // Runs at every pump with the pump count (1-based).
+    std::function<void(ScriptedOperator&, int)> OnPump;
+    // Answers a message; Ok/Yes when not set.
+    std::function<MessageAnswer(ScriptedOperator&, const MessageRequest&)> OnMessage;
+    std::vector<std::string> Selected;  // options reported as selected
+    std::vector<std::pair<std::string, bool>> EnabledChanges;
+
+    MessageAnswer Show(const MessageRequest& box) override {
+        Messages.push_back(box);
+        if (OnMessage) return OnMessage(*this, box);
+        return box.Buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
+    }
+    void ShowCuttingDisabled() override { ++CuttingDisabledShown; }
+    void Pump() override {
+        ++Pumps;
+        if (OnPump) OnPump(*this, Pumps);
+    }
+    void SetEnabled(std::string_view control, bool enabled) override {
+        EnabledChanges.emplace_back(std::string(control), enabled);
+    }
+    bool IsSelected(std::string_view control) const override {
+        for (const auto& s : Selected)
+            if (s == control) return true;
+        return false;
+    }
+
+    std::vector<int> Numbers() const {
+        std::vector<int> numbers;
+        for (const auto& m : Messages) numbers.push_back(m.Number);
+        return numbers;
+    }
+};
+
+// One machine context on a simulated machine of a model, initialised or not.
+struct SimRig {
+    AppState App;
+    VirtualClock Clock;
+    std::unique_ptr<SimulatedInterpolator> Machine;
+    ScriptedOperator Person;
+    std::unique_ptr<MachineContext> Context;
+
+    explicit SimRig(const std::string& model = "Plenzor_v1.2", bool initialise = true) {
+        App.MachineTypeName = model;
+        MachineType type;
+        LoadMachineType(model, type);
+        Machine = std::make_unique<SimulatedInterpolator>(Clock, type);
+        Context = std::make_unique<MachineContext>(App, *Machine, Clock, Person);
+        Context->LoadMachineType();
+        if (initialise) Initialise();
+    }
+    void Initialise();
+    MachineContext& M() { return *Context; }
+};
+
+} // namespace plz::test
