@@ -1,0 +1,360 @@
+#include "ui/MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "core/Numbers.h"
+#include "i18n/LanguageFile.h"
+#include "machine/Initialisation.h"
+#include "settings/MachineType.h"
+#include "settings/Startup.h"
+#include "ui/ApplyTexts.h"
+#include "ui/DrawingSurface.h"
+#include "ui/QtOperator.h"
+#include "ui/WelcomeWindow.h"
+#include "ui/Widgets.h"
+
+namespace plz::ui {
+namespace {
+
+QString FormatPercent(float value) { return QString::number(RoundHalfEven(value)) + " %"; }
+QString FormatSpeed(double mmPerSecond) {
+    return QLocale().toString(mmPerSecond, 'f', 1) + " mm/s";
+}
+
+// The screen-saver keep-alive has nothing to call outside Windows.
+void KeepScreenSaverActive() {}
+
+} // namespace
+
+template <class T>
+T* MainWindow::Control(const char* name) const {
+    return findChild<T*>(QString::fromLatin1(name));
+}
+
+template <class T>
+T* MainWindow::Control(const char* name, int index) const {
+    return findChild<T*>(ArrayName(name, index));
+}
+
+MainWindow::MainWindow(MainWindowOptions options)
+    : options_(std::move(options)),
+      settings_(SettingsFile::InFolder(options_.ProgramFolder)),
+      materials_(settings_) {
+    app_.ProgramFolder = options_.ProgramFolder;
+    if (options_.Person) {
+        person_ = options_.Person;
+    } else {
+        ownOperator_ = std::make_unique<QtOperator>(this, &texts_);
+        person_ = ownOperator_.get();
+    }
+    setWindowTitle("Plenzor Software");
+    resize(1024, 720);
+    BuildControls();
+
+    connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::OnTabChanged);
+    connect(Control<QSlider>("hscChauffeDecoupe"), &QSlider::valueChanged, this, &MainWindow::ApplyCutHeat);
+    connect(Control<QSlider>("hscVitesseBDD"), &QSlider::valueChanged, this, &MainWindow::ApplySpeedSlider);
+    connect(Control<QComboBox>("comboMatieres"), &QComboBox::activated, this, [this](int index) {
+        ShowOutcome(materials_.ApplyListedMaterial(index, app_));
+        FillMaterialList();
+    });
+    for (const char* name : {"cmdDecouper", "cmdDeplacementsManuels", "cmdRetourOrigine", "cmdPlierLePortique"})
+        connect(Control<QAbstractButton>(name), &QAbstractButton::clicked, this,
+                &MainWindow::ShowCuttingDisabledIfUnplugged);
+    screenSaverTimer_ = new QTimer(this);
+    screenSaverTimer_->setInterval(30000);
+    connect(screenSaverTimer_, &QTimer::timeout, this, [] { KeepScreenSaverActive(); });
+}
+
+MainWindow::~MainWindow() = default;
+
+bool MainWindow::Startup() {
+    // 1-2: settings and mode.
+    MigrateSettings(settings_, options_.ProgramFolder);
+    app_.OperatingMode = ReadOrStoreDefault(settings_, "Logiciel", "Mode", "Normal");
+    // 3: layout and mode.
+    LayoutControls();
+    ApplyModeLayout(app_.OperatingMode);
+    // 4: language.
+    app_.LanguageName = ReadOrStoreDefault(settings_, "Parametres", "Langue", "francais");
+    LoadLanguageTexts();
+    ApplyLanguage();
+    // 5: the machine model.
+    const WelcomeChoice choice =
+        options_.ChooseMachine ? options_.ChooseMachine(this) : AskMachine(this, texts_);
+    settings_.WriteSetting("Machine", "Type", choice.MachineTypeName);
+    // 6-7.
+    screenSaverTimer_->start();
+    app_.InterpolatorReady = false;
+    app_.WireAtRest = true;
+    app_.QuitAfterParking = false;
+    app_.ShowDirection = true;
+    app_.PreviewFilePath.clear();
+    // 8-9: library folders, obsolete section.
+    if (LibraryFolderMissing(options_.ProgramFolder)) person_->ShowMessage(2, MessageIcon::Information);
+    if (!CreateLibraryFolders(options_.ProgramFolder))
+        person_->ShowText("Cannot create " + LibraryRootOf(options_.ProgramFolder), MessageIcon::Error);
+    settings_.DeleteSection("Table");
+    // 10-11: machine type, its drawing and the acceleration table.
+    app_.MachineTypeName = ReadOrStoreDefault(settings_, "Machine", "Type", MachineTypeV12);
+    if (!options_.Time) ownClock_ = std::make_unique<WallClock>(ParseNumber(settings_.ReadSetting("Simulation", "Facteur", "1")));
+    Clock& clock = options_.Time ? *options_.Time : *ownClock_;
+    link_ = MakeInterpolatorLink(choice.Kind, options_.ProgramFolder, app_.MachineTypeName, clock);
+    machine_ = std::make_unique<MachineContext>(app_, *link_.Link, clock, *person_);
+    if (!machine_->LoadMachineType() && !machine_->Type.IsCalibrated()) {
+        // A model without calibration of its own moves with the first model's figures.
+        const std::string name = app_.MachineTypeName;
+        app_.MachineTypeName = MachineTypeV12;
+        machine_->LoadMachineType();
+        app_.MachineTypeName = name;
+    }
+    ApplyMachineCaption();
+    LoadLanguageTexts();
+    ApplyLanguage();
+    BuildTableDrawing(app_.MachineTypeName, table_);
+    // 12: the initial block.
+    const BlockSize block = DefaultBlockSize(machine_->Type);
+    app_.CurrentProject.BlockWidth = block.Width;
+    app_.CurrentProject.BlockHeight = block.Height;
+    const MachineType& type = machine_->Type;
+    Control<QLineEdit>("txtBloc", 0)->setText(QString::number(RoundHalfEven(block.Height)));
+    Control<QLineEdit>("txtBloc", 1)->setText(QString::number(RoundHalfEven(block.Width)));
+    Control<QLabel>("lblBlocMaxi", 0)->setText(QString("< %1 mm").arg(RoundHalfEven(type.TravelY - type.TravelMargin)));
+    Control<QLabel>("lblBlocMaxi", 1)->setText(
+        QString("< %1 mm").arg(RoundHalfEven(type.TravelX - 2 * type.TravelMargin)));
+    LayoutControls();
+    // 15: editor state.
+    app_.CurrentProject.ProjectHasFile = false;
+    app_.SourceScale = 1.0f;
+    enlargedView_ = false;
+    Control<QAbstractButton>("optOutils", 0)->setChecked(true);
+    // 16-19: materials, heat and speed.
+    EnsureDefaultMaterial(settings_);
+    app_.CurrentMaterialName = settings_.ReadSetting("BDDMatieres", "MatiereUtilisee", "");
+    ShowOutcome(materials_.LoadMaterials(app_));
+    FillMaterialList();
+    const std::string section = "Matiere_" + app_.CurrentMaterialName;
+    const SliderStart heat = HeatSliderStart(settings_.ReadSetting(section, "ChauffeDecoupe", ""), HeatSliderMax);
+    if (heat.Message) person_->ShowMessage(heat.Message, MessageIcon::Error);
+    auto* heatSlider = Control<QSlider>("hscChauffeDecoupe");
+    heatSlider->setValue(heat.Value);
+    app_.CutHeat = static_cast<float>(heatSlider->value());
+    for (const char* name : {"hscChauffeStop", "hscChauffeFilManuel", "hscChauffePendantDecoupe"})
+        Control<QSlider>(name)->setValue(heatSlider->value());
+    for (const char* name : {"lblChauffeDecoupe", "lblChauffeManuel", "lblChauffeStop", "lblChauffePendantDecoupe"})
+        Control<QLabel>(name)->setText(FormatPercent(app_.CutHeat));
+    const SliderStart speed = SpeedSliderStart(settings_.ReadSetting(section, "VitesseDecoupe", ""), SpeedSliderMax);
+    if (speed.Message) person_->ShowMessage(speed.Message, MessageIcon::Error);
+    Control<QSlider>("hscVitesseBDD")->setValue(speed.Value);
+    Control<QSlider>("hscVitesseManuel")->setValue(speed.Value);
+    ApplySpeedSlider(speed.Value);
+    // 20-24.
+    app_.SimplifyDivisor = 5000.0f;
+    app_.CurrentProject.ProjectSequences.clear();
+    app_.CurrentProject.SelectedCount = 0;
+    app_.LibraryRoot = LibraryRootOf(options_.ProgramFolder);
+    // 25: the interpolator.
+    const StartupLink detected = DetectInterpolator(*machine_);
+    startedUp_ = true;
+    LayoutOnResize();
+    return detected != StartupLink::TooOld;
+}
+
+void MainWindow::ApplyMachineCaption() {
+    QString caption = "Plenzor Software";
+    if (link_.Simulator) caption += QString::fromUtf8(SimulationCaptionSuffix);
+    setWindowTitle(caption);
+}
+
+void MainWindow::LoadLanguageTexts() {
+    LanguageLoadResult loaded = LoadLanguage(app_.LanguageName);
+    if (!loaded.Set) {
+        loaded = LoadLanguage("francais");
+        if (!loaded.Set) return;  // the embedded sets always load; nothing better to do
+    }
+    MachineFigures figures;
+    figures.MachineTypeName = app_.MachineTypeName;
+    if (machine_) figures = FiguresOf(app_.MachineTypeName, machine_->Type);
+    texts_ = BuildLanguageTexts(*loaded.Set, figures, QLocale().decimalPoint().toStdString());
+}
+
+void MainWindow::ApplyLanguage() {
+    ApplyControlTexts(this, "frmPlenzor", texts_);
+    Control<QAbstractButton>("cmdLangue")->setIcon(QIcon(QString(":/flags/%1.svg").arg(Qs(texts_.Flag))));
+}
+
+void MainWindow::LayoutControls() {
+    Control<QSlider>("sliderZoom")->lower();
+    views_->setCurrentIndex(0);
+    Control<QWidget>("cmdSimulation")->hide();
+    Control<QWidget>("chkZoomDecoupe")->hide();
+    tabs_->setCurrentIndex(0);
+    Control<QWidget>("txtBloc", 0)->setEnabled(true);
+    Control<QWidget>("txtBloc", 1)->setEnabled(true);
+    Control<QWidget>("cmdSauver", 1)->setEnabled(false);
+    Control<QWidget>("progrbarChauffe")->hide();
+    Control<QWidget>("cmdSTOP")->hide();
+    for (const char* overlay : {"pctMasquage", "pctValidationDecoupe", "pctRepriseDecoupe", "pctFil"})
+        Control<QWidget>(overlay)->hide();
+    Control<QWidget>("cmdStopRetourApresReprise")->hide();
+    Control<QWidget>("progrbarRetour")->hide();
+    Control<QWidget>("progrbarChauffeManu")->hide();
+    Control<QWidget>("frameFilManuel")->hide();
+    Control<QWidget>("frameChauffeFil")->hide();
+    Control<QAbstractButton>("optChauffe", 1)->setChecked(true);
+    Control<QAbstractButton>("optGoManuel", 1)->setChecked(true);
+    Control<QAbstractButton>("optManuel", 6)->setChecked(true);
+    Control<QAbstractButton>("optAnnulerHome")->setChecked(true);
+    Control<QAbstractButton>("optEntrerBloc", 0)->setChecked(true);
+    Control<QAbstractButton>("optSortirBloc", 2)->setChecked(true);
+    Control<QAbstractButton>("optDecalage", 2)->setChecked(true);
+    Control<QAbstractButton>("optDecalageExpert", 0)->setChecked(true);
+    Control<QAbstractButton>("optChauffePendantDecoupe", 1)->setChecked(true);
+    Control<QAbstractButton>("optTrajetRetour", 0)->setChecked(true);
+    Control<QLabel>("lblChauffeManuel")->setText("0%");
+    for (const char* name : {"lblMesure", "lblAvertissementTransf", "lblAvertissementSequ", "lblAvertissementDecoupe"}) {
+        Control<QLabel>(name)->clear();
+        Control<QLabel>(name)->hide();
+    }
+    Control<QWidget>("lblDimensionSelection")->hide();
+    PlaceOverlays();
+}
+
+void MainWindow::ApplyModeLayout(const std::string& mode) {
+    const bool expert = mode == "Expert";
+    for (const char* name : {"imgVitesse", "hscVitesseBDD", "lblVitesseDecoupe", "imgVitesseManuel", "hscVitesseManuel",
+                             "lblValeurVitesseManuel"})
+        Control<QWidget>(name)->setVisible(expert);
+    Control<QWidget>("frameDecalage")->setVisible(!expert);
+    Control<QWidget>("frmDecalageExpert")->setVisible(expert);
+    Control<QAbstractButton>("cmdSettings")->setIcon(Icon(expert ? "settings-bolt" : "settings"));
+}
+
+void MainWindow::PlaceOverlays() {
+    for (const char* overlay : {"pctMasquage", "pctValidationDecoupe", "pctRepriseDecoupe", "pctFil"}) {
+        QWidget* panel = Control<QWidget>(overlay);
+        panel->setGeometry(leftPanel_->rect());
+        panel->raise();
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == leftPanel_ && event->type() == QEvent::Resize) PlaceOverlays();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayoutOnResize();
+}
+
+void MainWindow::LayoutOnResize() {
+    if (isMinimized()) return;
+    // The preview takes half of the height above the entry strip, or a fixed
+    // height on a tall window; the enlarged view gives it all to the project view.
+    const int h = height();
+    const int strip = entryStrip_->height();
+    int previewHeight = h < 305 ? (305 - strip - 3) / 2 : (h < 674 ? (h - strip - 3) / 2 : 321);
+    preview_->parentWidget()->setVisible(true);
+    if (enlargedView_) previewHeight = 0;
+    preview_->setVisible(previewHeight > 0);
+    preview_->setFixedHeight(std::max(previewHeight, 1));
+}
+
+void MainWindow::OnTabChanged(int index) {
+    views_->setCurrentIndex(index == 1 ? 1 : 0);
+    Control<QWidget>("cmdSimulation")->setVisible(index == 1);
+    Control<QWidget>("chkZoomDecoupe")->setVisible(index == 1);
+    if (index == 0) Control<QAbstractButton>("optOutils", 0)->setChecked(true);
+}
+
+void MainWindow::FillMaterialList() {
+    auto* combo = Control<QComboBox>("comboMatieres");
+    const QSignalBlocker block(combo);
+    combo->clear();
+    for (const std::string& entry : materials_.ListEntries()) combo->addItem(Qs(entry));
+    combo->setCurrentIndex(materials_.SelectedIndex());
+    const QSignalBlocker blockHeat(Control<QSlider>("hscChauffeDecoupe"));
+    Control<QSlider>("hscChauffeDecoupe")->setValue(materials_.HeatSlider());
+    Control<QLabel>("lblChauffeDecoupe")->setText(FormatPercent(app_.CutHeat));
+    Control<QSlider>("hscVitesseBDD")->setValue(materials_.SpeedSlider());
+    Control<QSlider>("hscVitesseManuel")->setValue(materials_.SpeedSlider());
+}
+
+void MainWindow::ShowOutcome(const MaterialOutcome& outcome) {
+    for (int message : outcome.Messages) {
+        const bool error = message == 21 || message == 58;
+        person_->ShowMessage(message, error ? MessageIcon::Error : MessageIcon::None);
+    }
+}
+
+void MainWindow::ApplyCutHeat(int sliderValue) {
+    Control<QLabel>("lblChauffeDecoupe")->setText(QString::number(sliderValue) + " %");
+    if (!materials_.HeatSliderChanged(sliderValue, cutView_->isVisible(), app_)) return;
+    for (const char* name : {"hscChauffeStop", "hscChauffeFilManuel", "hscChauffePendantDecoupe"})
+        Control<QSlider>(name)->setValue(sliderValue);
+    Control<QLabel>("lblChauffeDecoupe")->setText(FormatPercent(app_.CutHeat));
+}
+
+void MainWindow::ApplySpeedSlider(int sliderValue) {
+    materials_.SpeedSliderChanged(sliderValue, app_);
+    Control<QSlider>("hscVitesseManuel")->setValue(sliderValue);
+    Control<QLabel>("lblVitesseDecoupe")->setText(FormatSpeed(app_.CutSpeed));
+}
+
+void MainWindow::ShowCuttingDisabledIfUnplugged() {
+    if (!machine_ || machine_->Link->IsConnected() != 1) person_->ShowCuttingDisabled();
+}
+
+bool MainWindow::RunCloseSequence() {
+    if (machine_ && machine_->Link->IsConnected() == 1) {
+        if (Control<QWidget>("pctFil")->isVisible()) {
+            if (Control<QAbstractButton>("optGoManuel", 1)->isHidden() == false &&
+                !Control<QAbstractButton>("optGoManuel", 1)->isChecked())
+                Control<QAbstractButton>("optGoManuel", 1)->click();
+            if (Control<QAbstractButton>("optChauffe", 0)->isChecked()) Control<QAbstractButton>("optChauffe", 1)->click();
+        }
+        machine_->ResetLinkWatch();
+        SendStopUntilConfirmed(*machine_);
+        SendPowerUntilConfirmed(*machine_, false, 0);
+        if (!app_.WireAtRest && app_.InterpolatorReady &&
+            person_->ShowMessage(8, MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes) {
+            app_.QuitAfterParking = true;
+            Control<QAbstractButton>("cmdPlierLePortique")->click();
+        }
+    }
+    if (Control<QAbstractButton>("optChauffePendantDecoupe", 0)->isChecked())
+        Control<QAbstractButton>("optChauffePendantDecoupe", 1)->click();
+    if (person_->ShowMessage(9, MessageIcon::Warning, MessageButtons::YesNo) != MessageAnswer::Yes) return false;
+    const int selected = Control<QComboBox>("comboMatieres")->currentIndex();
+    if (selected >= 0 && selected < static_cast<int>(materials_.ListedMaterials().size()))
+        app_.CurrentMaterialName = materials_.ListedMaterials()[static_cast<size_t>(selected)].Name;
+    settings_.WriteSetting("BDDMatieres", "MatiereUtilisee", app_.CurrentMaterialName);
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    if (!RunCloseSequence()) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    event->accept();
+    QApplication::closeAllWindows();
+}
+
+} // namespace plz::ui

@@ -1,0 +1,128 @@
+#pragma once
+// The main window frmPlenzor: the tab control at the left with its overlay
+// panels, the source preview, the project view and the entry strip at the
+// right. It runs start-up and the close sequence; the work itself is done by
+// the core layers.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QWidget>
+
+#include "core/Project.h"
+#include "i18n/LanguageSet.h"
+#include "machine/Clock.h"
+#include "machine/InterpolatorLink.h"
+#include "machine/MachineContext.h"
+#include "settings/Materials.h"
+#include "settings/SettingsFile.h"
+#include "settings/TableDrawing.h"
+
+class QTabWidget;
+class QStackedWidget;
+class QTimer;
+
+namespace plz::ui {
+
+class DrawingSurface;
+class QtOperator;
+
+// What the welcome window answered.
+struct WelcomeChoice {
+    std::string MachineTypeName;
+    LinkKind Kind = LinkKind::Simulation;
+};
+
+struct MainWindowOptions {
+    std::string ProgramFolder;
+    // The person at the machine; the window makes a widget-based one when null.
+    Operator* Person = nullptr;
+    // The welcome window; tests answer it without showing anything.
+    std::function<WelcomeChoice(QWidget* parent)> ChooseMachine;
+    // The clock of the simulated machine; the wall clock when null.
+    Clock* Time = nullptr;
+};
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(MainWindowOptions options);
+    ~MainWindow() override;
+
+    // The start-up sequence; false when the program must end (library too old).
+    bool Startup();
+
+    AppState& App() { return app_; }
+    MachineContext& Machine() { return *machine_; }
+    const SettingsFile& Settings() const { return settings_; }
+    const LanguageSet& Texts() const { return texts_; }
+    MaterialDatabase& MaterialsDb() { return materials_; }
+    SimulatedInterpolator* Simulator() { return link_.Simulator; }
+    Operator& Person() { return *person_; }
+
+    // Applies the current language to every window's controls.
+    void ApplyLanguage();
+    // The close sequence without the window system's event: true when the
+    // program may end.
+    bool RunCloseSequence();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Widget tree (MainWindowPanels.cpp).
+    void BuildControls();
+    QWidget* BuildCreationTab();
+    QWidget* BuildCutTab();
+    QWidget* BuildRightSide();
+    void BuildValidationPanel(QWidget* parent);
+    void BuildStopResumePanel(QWidget* parent);
+    void BuildManualPanel(QWidget* parent);
+
+    void LayoutControls();
+    void ApplyModeLayout(const std::string& mode);
+    void PlaceOverlays();
+    void LayoutOnResize();
+    void LoadLanguageTexts();
+    void ApplyMachineCaption();
+    void ApplyCutHeat(int sliderValue);
+    void ApplySpeedSlider(int sliderValue);
+    void FillMaterialList();
+    void ShowOutcome(const MaterialOutcome& outcome);
+    void OnTabChanged(int index);
+    void ShowCuttingDisabledIfUnplugged();
+
+    template <class T>
+    T* Control(const char* name) const;
+    template <class T>
+    T* Control(const char* name, int index) const;
+
+    MainWindowOptions options_;
+    AppState app_;
+    SettingsFile settings_;
+    MaterialDatabase materials_;
+    LanguageSet texts_;
+    TableDrawing table_;
+    std::unique_ptr<QtOperator> ownOperator_;
+    Operator* person_ = nullptr;
+    std::unique_ptr<Clock> ownClock_;
+    LinkChoice link_;
+    std::unique_ptr<MachineContext> machine_;
+    bool enlargedView_ = false;
+    bool closing_ = false;
+    bool startedUp_ = false;
+
+    QWidget* leftPanel_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QStackedWidget* views_ = nullptr;
+    DrawingSurface* preview_ = nullptr;
+    DrawingSurface* projectView_ = nullptr;
+    DrawingSurface* cutView_ = nullptr;
+    QWidget* entryStrip_ = nullptr;
+    QWidget* viewButtons_ = nullptr;
+    QTimer* screenSaverTimer_ = nullptr;
+};
+
+} // namespace plz::ui

@@ -1,0 +1,118 @@
+#include "ui/QtOperator.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace plz::ui {
+namespace {
+
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QMessageBox::Icon IconOf(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QWidget* Named(QWidget* window, std::string_view control) {
+    return window->findChild<QWidget*>(FromUtf8(control));
+}
+
+} // namespace
+
+std::pair<QString, QString> QtOperator::TextsOf(const MessageRequest& box) const {
+    QString text, title;
+    if (box.Number > 0 && texts_) {
+        text = FromUtf8(texts_->Messages.Text(box.Number));
+        title = FromUtf8(texts_->Messages.Title(box.Number));
+    } else {
+        text = FromUtf8(box.Text);
+        title = box.Title.empty() ? QStringLiteral("Plenzor Software") : FromUtf8(box.Title);
+    }
+    if (!box.Prefix.empty()) text = FromUtf8(box.Prefix) + "\r\n" + text;
+    text.replace("\r\n", "\n");
+    return {text, title};
+}
+
+MessageAnswer QtOperator::Show(const MessageRequest& box) {
+    const auto [text, title] = TextsOf(box);
+    QMessageBox message(IconOf(box.Icon), title, text, QMessageBox::NoButton, window_);
+    switch (box.Buttons) {
+    case MessageButtons::Ok: message.setStandardButtons(QMessageBox::Ok); break;
+    case MessageButtons::YesNo: message.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MessageButtons::YesNoCancel:
+        message.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    switch (message.exec()) {
+    case QMessageBox::Yes: return MessageAnswer::Yes;
+    case QMessageBox::No: return MessageAnswer::No;
+    case QMessageBox::Cancel: return MessageAnswer::Cancel;
+    default: return MessageAnswer::Ok;
+    }
+}
+
+void QtOperator::ShowCuttingDisabled() {
+    if (texts_) ShowCuttingDisabledNotice(window_, *texts_);
+}
+
+void QtOperator::Pump() { QApplication::processEvents(QEventLoop::AllEvents); }
+
+void QtOperator::SetText(std::string_view control, std::string_view text) {
+    QWidget* w = Named(window_, control);
+    if (auto* label = qobject_cast<QLabel*>(w)) label->setText(FromUtf8(text));
+    else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(FromUtf8(text));
+}
+
+void QtOperator::SetVisible(std::string_view control, bool visible) {
+    if (QWidget* w = Named(window_, control)) w->setVisible(visible);
+}
+
+void QtOperator::SetEnabled(std::string_view control, bool enabled) {
+    if (QWidget* w = Named(window_, control)) w->setEnabled(enabled);
+}
+
+void QtOperator::SetProgress(std::string_view control, int value, int maximum) {
+    if (auto* bar = qobject_cast<QProgressBar*>(Named(window_, control))) {
+        bar->setMaximum(maximum);
+        bar->setValue(value);
+    }
+}
+
+bool QtOperator::IsSelected(std::string_view control) const {
+    auto* button = qobject_cast<QAbstractButton*>(Named(window_, control));
+    return button && button->isChecked();
+}
+
+void ShowCuttingDisabledNotice(QWidget* parent, const LanguageSet& texts) {
+    QDialog notice(parent);
+    notice.setObjectName("frmDecoupeInactive");
+    notice.setWindowTitle(QString::fromUtf8("Découpe inactive"));
+    auto* layout = new QVBoxLayout(&notice);
+    const std::string* caption = texts.Controls.Find("lblDecoupeInactive.text");
+    auto* label = new QLabel(caption ? FromUtf8(*caption).replace("\r\n", "\n")
+                                     : QString::fromUtf8("L'accès à cette partie du logiciel est impossible\n"
+                                                         "car l'interface USB n'est pas détectée."),
+                             &notice);
+    label->setObjectName("lblDecoupeInactive");
+    layout->addWidget(label);
+    auto* ok = new QPushButton("OK", &notice);
+    ok->setObjectName("cmdOK");
+    QObject::connect(ok, &QPushButton::clicked, &notice, &QDialog::accept);
+    layout->addWidget(ok);
+    notice.setFixedSize(notice.sizeHint());
+    notice.exec();
+}
+
+} // namespace plz::ui

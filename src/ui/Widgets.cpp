@@ -1,0 +1,103 @@
+#include "ui/Widgets.h"
+
+#include <QFont>
+#include <QIcon>
+
+namespace plz::ui {
+
+QString ArrayName(const char* name, int index) { return QString("%1_%2").arg(name).arg(index); }
+
+QIcon Icon(const char* name) { return QIcon(QString(":/icons/%1.svg").arg(name)); }
+
+QToolButton* PictureButton(QWidget* parent, const QString& name, const char* icon) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setIcon(Icon(icon));
+    b->setIconSize(QSize(22, 22));
+    b->setAutoRaise(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QToolButton* PictureOption(QWidget* parent, const QString& name, const char* icon, QButtonGroup* group, int id) {
+    auto* b = PictureButton(parent, name, icon);
+    b->setCheckable(true);
+    if (group) group->addButton(b, id);
+    return b;
+}
+
+QRadioButton* Option(QWidget* parent, const QString& name, const QString& caption, QButtonGroup* group, int id) {
+    auto* b = new QRadioButton(caption, parent);
+    b->setObjectName(name);
+    b->setFocusPolicy(Qt::NoFocus);
+    if (group) group->addButton(b, id);
+    return b;
+}
+
+QPushButton* Button(QWidget* parent, const QString& name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QCheckBox* Check(QWidget* parent, const QString& name, const QString& caption) {
+    auto* c = new QCheckBox(caption, parent);
+    c->setObjectName(name);
+    c->setFocusPolicy(Qt::NoFocus);
+    return c;
+}
+
+QLabel* Label(QWidget* parent, const QString& name, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setWordWrap(true);
+    return l;
+}
+
+QLabel* TitleLabel(QWidget* parent, const QString& name, const QString& text) {
+    auto* l = Label(parent, name, text);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    l->setWordWrap(false);
+    return l;
+}
+
+QGroupBox* Frame(QWidget* parent, const QString& name, const QString& title) {
+    auto* g = new QGroupBox(title, parent);
+    g->setObjectName(name);
+    return g;
+}
+
+QSlider* Slider(QWidget* parent, const QString& name, int minimum, int maximum, int pageStep) {
+    auto* s = new QSlider(Qt::Horizontal, parent);
+    s->setObjectName(name);
+    s->setRange(minimum, maximum);
+    s->setPageStep(pageStep);
+    s->setFocusPolicy(Qt::NoFocus);
+    return s;
+}
+
+QLineEdit* Edit(QWidget* parent, const QString& name) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    return e;
+}
+
+QProgressBar* Progress(QWidget* parent, const QString& name) {
+    auto* p = new QProgressBar(parent);
+    p->setObjectName(name);
+    p->setTextVisible(false);
+    p->setMaximumHeight(14);
+    return p;
+}
+
+QComboBox* Combo(QWidget* parent, const QString& name) {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setFocusPolicy(Qt::NoFocus);
+    return c;
+}
+
+} // namespace plz::ui

@@ -1,0 +1,44 @@
+#pragma once
+// Small factories for the controls of the windows. Every control gets its
+// control name as objectName; element k of a control array is "name_k".
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
+
+namespace plz::ui {
+
+QString ArrayName(const char* name, int index);
+QIcon Icon(const char* name);
+
+QToolButton* PictureButton(QWidget* parent, const QString& name, const char* icon);
+// A checkable picture button in an exclusive group, identified by id.
+QToolButton* PictureOption(QWidget* parent, const QString& name, const char* icon, QButtonGroup* group, int id);
+QRadioButton* Option(QWidget* parent, const QString& name, const QString& caption, QButtonGroup* group, int id);
+QPushButton* Button(QWidget* parent, const QString& name, const QString& caption);
+QCheckBox* Check(QWidget* parent, const QString& name, const QString& caption = {});
+QLabel* Label(QWidget* parent, const QString& name, const QString& text = {});
+// A title label of a panel, in bold.
+QLabel* TitleLabel(QWidget* parent, const QString& name, const QString& text);
+QGroupBox* Frame(QWidget* parent, const QString& name, const QString& title);
+QSlider* Slider(QWidget* parent, const QString& name, int minimum, int maximum, int pageStep);
+QLineEdit* Edit(QWidget* parent, const QString& name);
+QProgressBar* Progress(QWidget* parent, const QString& name);
+QComboBox* Combo(QWidget* parent, const QString& name);
+
+// A named child of root, or null.
+template <class T>
+T* Find(const QObject* root, const QString& name) {
+    return root->findChild<T*>(name);
+}
+
+} // namespace plz::ui
