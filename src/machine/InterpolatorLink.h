@@ -7,6 +7,7 @@
 #include <string>
 
 #include "machine/Packets.h"
+#include "settings/SettingsFile.h"
 
 namespace plz {
 
@@ -44,6 +45,13 @@ struct LinkChoice {
 // Simulation makes a simulated interpolator of the named machine type on clock.
 LinkChoice MakeInterpolatorLink(LinkKind kind, const std::string& programFolder, const std::string& machineTypeName,
                                 Clock& clock);
+
+// How much faster than the wall clock the simulated machine runs in the
+// program: "Machine"/"FacteurSimulation" of the settings file, 1 when absent,
+// unreadable or not above 0.
+inline constexpr const char* SimulationSpeedSection = "Machine";
+inline constexpr const char* SimulationSpeedKey = "FacteurSimulation";
+double SimulationSpeedFactor(const SettingsFile& settings);
 
 // The caption suffix shown while the simulated machine is in use.
 inline constexpr const char* SimulationCaptionSuffix = " \u2014 simulation";

@@ -3,9 +3,6 @@
 #include <cstring>
 
 #include "core/Paths.h"
-#include "machine/Clock.h"
-#include "machine/SimulatedInterpolator.h"
-#include "settings/MachineType.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -104,21 +101,6 @@ std::unique_ptr<VendorLibraryLink> LoadVendorLibrary(const std::string& programF
         if (FileExists(local)) return std::make_unique<VendorLibraryLink>(local);
     }
     return std::make_unique<VendorLibraryLink>(name);
-}
-
-LinkChoice MakeInterpolatorLink(LinkKind kind, const std::string& programFolder, const std::string& machineTypeName,
-                                Clock& clock) {
-    LinkChoice choice;
-    if (kind == LinkKind::VendorLibrary) {
-        choice.Link = LoadVendorLibrary(programFolder);
-        return choice;
-    }
-    MachineType model;
-    if (!LoadMachineType(machineTypeName, model)) LoadMachineType(MachineTypeV12, model);
-    auto simulator = std::make_unique<SimulatedInterpolator>(clock, model);
-    choice.Simulator = simulator.get();
-    choice.Link = std::move(simulator);
-    return choice;
 }
 
 } // namespace plz

@@ -103,5 +103,19 @@ TEST(VendorLibrary, SimulationChoiceMakesASimulatedMachine) {
     EXPECT_EQ(std::string(SimulationCaptionSuffix), " \u2014 simulation");
 }
 
+TEST(VendorLibrary, SimulationSpeedFactorFromTheSettings) {
+    test::TempFolder folder;
+    const SettingsFile settings = SettingsFile::InFolder(folder.Path());
+    EXPECT_EQ(SimulationSpeedFactor(settings), 1.0);
+    struct Case {
+        const char* stored;
+        double factor;
+    };
+    for (const Case& c : {Case{"10", 10.0}, Case{"2,5", 2.5}, Case{"0", 1.0}, Case{"-3", 1.0}, Case{"fast", 1.0}}) {
+        settings.WriteSetting(SimulationSpeedSection, SimulationSpeedKey, c.stored);
+        EXPECT_EQ(SimulationSpeedFactor(settings), c.factor) << c.stored;
+    }
+}
+
 } // namespace
 } // namespace plz

@@ -1,0 +1,32 @@
+#include <cmath>
+
+#include "core/Numbers.h"
+#include "machine/InterpolatorLink.h"
+#include "machine/SimulatedInterpolator.h"
+#include "machine/VendorLibraryLink.h"
+#include "settings/MachineType.h"
+
+namespace plz {
+
+LinkChoice MakeInterpolatorLink(LinkKind kind, const std::string& programFolder, const std::string& machineTypeName,
+                                Clock& clock) {
+    LinkChoice choice;
+    if (kind == LinkKind::VendorLibrary) {
+        choice.Link = LoadVendorLibrary(programFolder);
+        return choice;
+    }
+    MachineType model;
+    if (!LoadMachineType(machineTypeName, model)) LoadMachineType(MachineTypeV12, model);
+    auto simulator = std::make_unique<SimulatedInterpolator>(clock, model);
+    choice.Simulator = simulator.get();
+    choice.Link = std::move(simulator);
+    return choice;
+}
+
+double SimulationSpeedFactor(const SettingsFile& settings) {
+    const std::string text = settings.ReadSetting(SimulationSpeedSection, SimulationSpeedKey, "1");
+    const double factor = ParseNumber(text);
+    return std::isfinite(factor) && factor > 0.0 ? factor : 1.0;
+}
+
+} // namespace plz
