@@ -19,7 +19,7 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 // Entity visits at most (block inserts can multiply a small file's content).
-constexpr size_t MaxEntityVisits = 20'000'000;
+constexpr size_t MaxEntityVisits = 4'000'000;
 constexpr int MaxInsertDepth = 16;
 
 std::string_view TrimRight(std::string_view s) {

@@ -22,7 +22,7 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 constexpr double MmPerPoint = 25.4 / 72.0;
-constexpr size_t MaxSteps = 30'000'000;
+constexpr size_t MaxSteps = 4'000'000;
 constexpr int MaxDepth = 64;
 constexpr size_t MaxStack = 20'000;
 

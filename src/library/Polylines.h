@@ -20,7 +20,7 @@ inline constexpr double CurveTolerance = 0.01;
 inline constexpr double ChainTolerance = 0.001;
 // No drawing may hold more points than this; a file that would is refused
 // rather than left to exhaust memory.
-inline constexpr size_t MaxDrawingPoints = 20'000'000;
+inline constexpr size_t MaxDrawingPoints = 4'000'000;
 // Segments of one flattened curve at most.
 inline constexpr size_t MaxCurveSegments = 1u << 16;
 
