@@ -225,9 +225,20 @@ float MettreAEchelle(std::vector<Sequence>& outlines, bool& inMillimetres, float
 }
 
 void OutlineTag(int32_t number, char tag[2]) {
-    const std::string text = std::to_string(number);
-    tag[0] = text.size() > 0 ? text[0] : ' ';
-    tag[1] = text.size() > 1 ? text[1] : ' ';
+    if (number < 100) {
+        const std::string text = std::to_string(number);
+        tag[0] = text.size() > 0 ? text[0] : ' ';
+        tag[1] = text.size() > 1 ? text[1] : ' ';
+        return;
+    }
+    // The first two digits would give ten outlines in a row one tag (100 to
+    // 109 all "10") and the DXF writer would join them into one polyline.
+    // From 100 on the tag is the number in base 62 instead: consecutive
+    // numbers always differ, and never repeat the "99" before them.
+    static constexpr char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const int32_t code = number % (62 * 62);
+    tag[0] = digits[code / 62];
+    tag[1] = digits[code % 62];
 }
 
 std::vector<ExchangePoint> OutlinesToExchangePoints(const std::vector<Sequence>& outlines) {

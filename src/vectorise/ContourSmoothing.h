@@ -51,8 +51,9 @@ std::vector<Sequence> SmoothOutlines(const std::vector<TracedContour>& contours,
 // applied (1 when nothing was scaled).
 float MettreAEchelle(std::vector<Sequence>& outlines, bool& inMillimetres, float travelX, float travelY);
 
-// The 2-character tag of outline number n (1-based): "1 ", "12"; three
-// digits keep their first two.
+// The 2-character tag of outline number n (1-based): "1 ", "12" up to 99;
+// from 100 on a base-62 code, so that two consecutive outlines never share a
+// tag (the DXF writer starts a new polyline only where the tag changes).
 void OutlineTag(int32_t number, char tag[2]);
 
 // Every point of every outline in order, tagged with its outline's number,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Numbers.h"
+#include "library/ProfileFiles.h"
 
 namespace plz {
 
@@ -28,6 +29,12 @@ VectoriseOutcome VectoriseImage(const PixelImage& picture, const VectoriseOption
     }
     outcome.Outlines = SmoothOutlines(outcome.Traced, options.Smoothing, &outcome.Smoothing);
     return outcome;
+}
+
+int32_t SaveOutlinesDxf(VectorWork& work, const std::string& path, float travelX, float travelY) {
+    if (work.VectorOutlines.empty()) return 0;
+    work.ScaleToMillimetres(travelX, travelY);
+    return EcrireFichier(OutlinesToExchangePoints(work.VectorOutlines), path, "");
 }
 
 DisplaySize FitPicture(int32_t pictureWidth, int32_t pictureHeight, int32_t roomWidth, int32_t roomHeight) {

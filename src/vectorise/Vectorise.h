@@ -4,6 +4,7 @@
 // the benchmark all go through here.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/Sequence.h"
@@ -72,6 +73,12 @@ struct VectorWork {
         return MettreAEchelle(VectorOutlines, OutlinesInMillimetres, travelX, travelY);
     }
 };
+
+// "Sauver en .DXF": scales the outlines to millimetres (once) and writes them
+// through the DXF writer, one polyline per outline. Returns the writer's
+// result: 1 when written; anything else is a failure (message 54), and so is
+// an empty outline list (0).
+int32_t SaveOutlinesDxf(VectorWork& work, const std::string& path, float travelX, float travelY);
 
 // ---- Display geometry of the window (pixels of the window)
 

@@ -134,11 +134,22 @@ TEST(MettreAEchelle, LeavesASinglePointUnscaled) {
 }
 
 TEST(OutlineTag, IsTheNumberCutOrPaddedToTwoCharacters) {
-    const std::pair<int32_t, const char*> cases[] = {{1, "1 "}, {9, "9 "}, {12, "12"}, {123, "12"}, {987, "98"}};
+    const std::pair<int32_t, const char*> cases[] = {{1, "1 "}, {9, "9 "}, {12, "12"}, {99, "99"}};
     for (const auto& [number, tag] : cases) {
         char got[2];
         OutlineTag(number, got);
         EXPECT_EQ(std::string(got, 2), tag) << number;
+    }
+}
+
+TEST(OutlineTag, NeverRepeatsThePreviousOutlinesTag) {
+    char previous[2];
+    OutlineTag(1, previous);
+    for (int32_t number = 2; number <= 20000; ++number) {
+        char tag[2];
+        OutlineTag(number, tag);
+        ASSERT_NE(std::string(tag, 2), std::string(previous, 2)) << number;
+        std::copy(tag, tag + 2, previous);
     }
 }
 

@@ -1,0 +1,117 @@
+// plenzor-cli vectorise IMAGE [--threshold N] [--smoothing N] [--inner] [--dxf OUT.dxf]:
+// vectorises a picture as the vectorisation window does and prints
+// {"width", "height", "traced", "outlines", "millimetres"}: the pixel outlines
+// found by contour tracing, the same after smoothing (pixels), and after the
+// scaling to the machine's travel (millimetres), each a list of
+// {"points": [[x, y], ...]} in outline order. --dxf also saves the DXF.
+// Reads BMP and PBM/PGM/PPM/PAM; PNG, JPEG and GIF are left to the window.
+#include <iostream>
+#include <string>
+
+#include "Commands.h"
+#include "Json.h"
+#include "core/Numbers.h"
+#include "i18n/LanguageFile.h"
+#include "settings/MachineType.h"
+#include "vectorise/ImageFiles.h"
+#include "vectorise/Vectorise.h"
+
+namespace plz::cli {
+namespace {
+
+const char* Usage = "usage: plenzor-cli vectorise IMAGE [--threshold N] [--smoothing N] [--inner] [--dxf OUT.dxf]";
+
+// Message n of the French table, the language the command line speaks.
+std::string MessageText(int number) {
+    const LanguageLoadResult loaded = LoadLanguage("francais");
+    if (loaded.Set) return loaded.Set->Messages.Text(number);
+    return "message " + std::to_string(number);
+}
+
+bool WholeNumberIn(const std::string& text, int low, int high, int& value) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    value = std::stoi(text);
+    return value >= low && value <= high;
+}
+
+template <typename PointList>
+void AppendOutline(std::string& out, const PointList& points, bool first) {
+    out += first ? "\n  {\"points\": [" : ",\n  {\"points\": [";
+    bool firstPoint = true;
+    for (const auto& p : points) {
+        if (!firstPoint) out += ", ";
+        firstPoint = false;
+        out += '[' + JsonNumber(p.X) + ", " + JsonNumber(p.Y) + ']';
+    }
+    out += "]}";
+}
+
+void AppendList(std::string& out, const char* name, const std::vector<Sequence>& outlines) {
+    out += std::string(", \"") + name + "\": [";
+    for (size_t k = 0; k < outlines.size(); ++k) AppendOutline(out, outlines[k].Points, k == 0);
+    out += outlines.empty() ? "]" : "\n]";
+}
+
+int Vectorise(const std::vector<std::string>& args) {
+    std::string image, dxf;
+    VectoriseOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--threshold") {
+            if (!hasValue || !WholeNumberIn(args[++i], MinThreshold, MaxThreshold, options.Threshold))
+                return Fail("--threshold takes a whole number from 1 to 200");
+        } else if (a == "--smoothing") {
+            if (!hasValue || !WholeNumberIn(args[++i], MinSmoothing, MaxSmoothing, options.Smoothing))
+                return Fail("--smoothing takes a whole number from 3 to 20");
+        } else if (a == "--inner") {
+            options.Inner = InnerOutlines::Keep;
+        } else if (a == "--dxf") {
+            if (!hasValue) return Fail(Usage);
+            dxf = args[++i];
+        } else if (a.rfind("--", 0) == 0 || !image.empty()) {
+            return Fail(Usage);
+        } else {
+            image = a;
+        }
+    }
+    if (image.empty()) return Fail(Usage);
+
+    const ImageReadResult read = ReadPictureFile(image);
+    if (!read.Ok()) {
+        std::string text = std::string(VectoriseText::CannotShowPicture) + ": " + image + " (" + read.Detail;
+        if (read.Error == ImageReadError::NeedsWindow)
+            text += " pictures are read by the vectorisation window only; the command line reads BMP, PBM, PGM, PPM and PAM";
+        return Fail(text + ")");
+    }
+    const VectoriseOutcome outcome = VectoriseImage(read.Image, options);
+    if (outcome.Status == VectoriseStatus::Refused) return Fail("picture too large: " + image);
+    if (outcome.Status == VectoriseStatus::NoOutline && !dxf.empty()) return Fail(VectoriseText::NoOutlineFound);
+
+    // The shipped machine model's travel, as the window scales on it.
+    MachineType machine;
+    LoadMachineType(MachineTypeV12, machine);
+    VectorWork work;
+    work.Take(outcome.Outlines);
+    if (!dxf.empty()) {
+        if (SaveOutlinesDxf(work, dxf, machine.TravelX, machine.TravelY) != 1)
+            return Fail(MessageText(54) + " (cannot write " + dxf + ")");
+    } else {
+        work.ScaleToMillimetres(machine.TravelX, machine.TravelY);
+    }
+
+    std::string out = "{\"width\": " + std::to_string(read.Image.Width) + ", \"height\": " +
+                      std::to_string(read.Image.Height) + ", \"traced\": [";
+    for (size_t k = 0; k < outcome.Traced.size(); ++k) AppendOutline(out, outcome.Traced[k].Points, k == 0);
+    out += outcome.Traced.empty() ? "]" : "\n]";
+    AppendList(out, "outlines", outcome.Outlines);
+    AppendList(out, "millimetres", work.VectorOutlines);
+    out += "}\n";
+    std::cout << out;
+    return 0;
+}
+
+static CommandRegistration registration("vectorise", Vectorise);
+
+} // namespace
+} // namespace plz::cli
