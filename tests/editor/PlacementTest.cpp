@@ -1,0 +1,224 @@
+// Placing profiles: double-click, carry with the join rules, add-point box,
+// fit and centring, block size entry.
+#include "EditorFixture.h"
+
+namespace plz::test {
+namespace {
+
+using Placement = EditorTest;
+
+TEST_F(Placement, DoubleClickedProfilesLineUpToTheRight) {
+    DoubleClickPreview(Profile({{100, 100}, {140, 110}}));
+    ASSERT_EQ(project().ProjectCount(), 1);
+    EXPECT_FLOAT_EQ(list()[0].MinX, 5.0f);  // 3 mm inside the block's corner at (2, 0)
+    EXPECT_FLOAT_EQ(list()[0].MinY, 3.0f);
+
+    // 10 % of its own width right of the last one, first point at the last point's height.
+    DoubleClickPreview(Profile({{0, 5}, {20, 0}}));
+    ASSERT_EQ(project().ProjectCount(), 2);
+    EXPECT_FLOAT_EQ(list()[1].MinX, 45.0f + 2.0f);
+    EXPECT_FLOAT_EQ(list()[1].P(1).Y, 13.0f);
+
+    // A single point goes a further TravelX / 20 = 15.2 mm to the right.
+    DoubleClickPreview(Profile({{7, 7}}));
+    ASSERT_EQ(project().ProjectCount(), 3);
+    EXPECT_FLOAT_EQ(list()[2].P(1).X, 67.0f + 15.2f);
+    EXPECT_FLOAT_EQ(list()[2].P(1).Y, 8.0f);
+    EXPECT_EQ(list()[2].Selected, 0);
+    EXPECT_EQ(editor.GetHistory().Index(), 4);  // start-up and three placements
+}
+
+TEST_F(Placement, DoubleClickInsertsACopyAfterEverySelectedProfile) {
+    SetProject({Square(10, 10, 10, 1), Square(40, 10, 10), Square(70, 10, 10, 1)});
+    DoubleClickPreview(Profile({{0, 0}, {10, 0}}));
+    ASSERT_EQ(project().ProjectCount(), 5);
+    // After profile 1: 10 % of its width right of it, at the height of its last point.
+    EXPECT_EQ(list()[1].PointCount(), 2);
+    EXPECT_FLOAT_EQ(list()[1].MinX, 21.0f);
+    EXPECT_FLOAT_EQ(list()[1].P(1).Y, 10.0f);
+    // The profiles after it are pushed along X so that they keep their own gap.
+    EXPECT_FLOAT_EQ(list()[2].MinX, 32.0f);
+    EXPECT_FLOAT_EQ(list()[3].MinX, 62.0f);
+    EXPECT_FLOAT_EQ(list()[3].MinY, 10.0f);
+    EXPECT_FLOAT_EQ(list()[4].MinX, 73.0f);
+    EXPECT_EQ(list()[1].Selected, 0);
+    EXPECT_EQ(list()[4].Selected, 0);
+    EXPECT_EQ(project().SelectedCount, 2);
+    EXPECT_EQ(editor.DropCode(), "BC");
+}
+
+TEST_F(Placement, TakenProfilesArriveAtTheSourceScale) {
+    app.SourceScale = 2.0f;
+    LoadPreview({Profile({{0, 0}, {10, 5}})});
+    ASSERT_TRUE(editor.TakePreviewProfile(1));
+    EXPECT_FLOAT_EQ(editor.TransferSequence().MaxX, 20.0f);
+    EXPECT_FLOAT_EQ(editor.TransferSequence().MaxY, 10.0f);
+    EXPECT_FALSE(editor.TakePreviewProfile(2));
+}
+
+struct JoinCase {
+    const char* name;
+    Sequence path;     // the project
+    Sequence carried;  // the profile carried from the preview
+    float dropX, dropY;
+    const char* code;
+    size_t placedAt;  // index of the new profile
+    std::pair<float, float> firstPoint;
+};
+
+class JoinRules : public EditorTest, public ::testing::WithParamInterface<JoinCase> {};
+
+TEST_P(JoinRules, DropJoinsTheNearestEnds) {
+    const JoinCase& c = GetParam();
+    SetProject({c.path});
+    LoadPreview({c.carried});
+    PointAtPreview(1);
+    const Sequence& screen = app.PreviewScreenSequences[0];
+    ASSERT_TRUE(editor.PreviewLeftPress((screen.MinX + screen.MaxX) / 2, (screen.MinY + screen.MaxY) / 2));
+    editor.CarryOverView(c.dropX, c.dropY);
+    EXPECT_EQ(editor.DropCode(), c.code);
+    const auto joins = view.WithPen(Layer::Temporary, Rgb{255, 0, 255});
+    ASSERT_EQ(joins.size(), 1u);  // the proposed join, in magenta
+    editor.CarryDropOnView(c.dropX, c.dropY);
+    ASSERT_EQ(project().ProjectCount(), 2);
+    const Sequence& placed = list()[c.placedAt];
+    EXPECT_FLOAT_EQ(placed.P(1).X, c.firstPoint.first);
+    EXPECT_FLOAT_EQ(placed.P(1).Y, c.firstPoint.second);
+    EXPECT_EQ(editor.Carrying(), CarrySource::None);
+}
+
+const Sequence OpenPath = Profile({{0, 0}, {100, 0}});
+const Sequence ClosedPath = Square(0, 0, 100);
+const Sequence Forward = Profile({{0, 0}, {10, 0}});
+const Sequence Backward = Profile({{10, 0}, {0, 0}});
+const Sequence Closed = Square(0, 0, 10);
+
+INSTANTIATE_TEST_SUITE_P(
+    Placement, JoinRules,
+    ::testing::Values(JoinCase{"FirstNearEndAppends", OpenPath, Forward, 110, 0, "AD", 1, {105, 0}},
+                      JoinCase{"LastNearEndAppendsReversed", OpenPath, Backward, 110, 0, "AC", 1, {105, 0}},
+                      JoinCase{"LastNearStartGoesInFront", OpenPath, Forward, -10, 0, "BC", 0, {-15, 0}},
+                      JoinCase{"FirstNearStartGoesInFrontReversed", OpenPath, Backward, -10, 0, "BD", 0, {-15, 0}},
+                      JoinCase{"ClosedNearEndAppends", OpenPath, Closed, 110, 5, "AD", 1, {105, 0}},
+                      JoinCase{"ClosedNearStartGoesInFront", OpenPath, Closed, -10, 5, "BC", 0, {-15, 0}},
+                      JoinCase{"OpenOnClosedPathFirstNearer", ClosedPath, Backward, -10, 0, "AD", 1, {-5, 0}},
+                      JoinCase{"OpenOnClosedPathLastNearer", ClosedPath, Forward, -10, 0, "BC", 0, {-15, 0}},
+                      JoinCase{"ClosedOnClosedPath", ClosedPath, Closed, 200, 200, "BC", 0, {195, 195}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Placement, DropOnEmptyProjectCentresTheProfileOnThePointer) {
+    LoadPreview({Profile({{0, 0}, {10, 4}})});
+    PointAtPreview(1);
+    ASSERT_TRUE(editor.PreviewLeftPress(200, 100));
+    editor.CarryOverView(50, 60);
+    EXPECT_TRUE(view.WithPen(Layer::Temporary, Rgb{255, 0, 255}).empty());
+    editor.CarryDropOnView(50, 60);
+    ASSERT_EQ(project().ProjectCount(), 1);
+    EXPECT_FLOAT_EQ(list()[0].MinX, 45.0f);
+    EXPECT_FLOAT_EQ(list()[0].MaxY, 62.0f);
+}
+
+TEST_F(Placement, AddPointLandsExactlyOnTheDropPoint) {
+    SetProject({Profile({{0, 0}, {100, 0}})});
+    editor.BeginAddPoint(12, 14);
+    editor.CarryOverView(150, 60);
+    editor.CarryDropOnView(150, 60);
+    ASSERT_EQ(project().ProjectCount(), 2);
+    EXPECT_EQ(list()[1].PointCount(), 1);  // nearer the end: appended
+    EXPECT_FLOAT_EQ(list()[1].P(1).X, 150.0f);
+    EXPECT_FLOAT_EQ(list()[1].P(1).Y, 60.0f);
+}
+
+TEST_F(Placement, DropBeforeAnyJoinWasProposedAppends) {
+    SetProject({Profile({{0, 0}, {100, 0}})});
+    editor.BeginAddPoint(12, 14);
+    editor.CarryDropOnView(-50, 0);  // no move over the view, so no join was ever chosen
+    ASSERT_EQ(project().ProjectCount(), 2);
+    EXPECT_FLOAT_EQ(list()[1].P(1).X, -50.0f);
+}
+
+TEST_F(Placement, CarryEndingOutsideTheViewChangesNothing) {
+    SetProject({Profile({{0, 0}, {100, 0}})});
+    const int entries = editor.GetHistory().Index();
+    editor.BeginAddPoint(12, 14);
+    editor.CarryOverView(150, 60);
+    editor.CarryCancel();
+    EXPECT_EQ(project().ProjectCount(), 1);
+    EXPECT_TRUE(view.Temporary().empty());
+    EXPECT_EQ(editor.GetHistory().Index(), entries);
+    EXPECT_EQ(editor.CarryDropOnView(150, 60), 0);  // a late drop has nothing to place
+    EXPECT_EQ(project().ProjectCount(), 1);
+}
+
+TEST_F(Placement, FitToBlockScalesAboutTheProjectsLowerLeftCorner) {
+    SetProject({Profile({{10, 10}, {110, 60}})});  // 100 x 50 mm
+    EXPECT_EQ(editor.SetFitOption(0, true), 0);
+    // min((240 - 6) / 100, (210 - 6) / 50) = 2.34
+    EXPECT_FLOAT_EQ(list()[0].MinX, 10.0f);
+    EXPECT_FLOAT_EQ(list()[0].MinY, 10.0f);
+    EXPECT_NEAR(list()[0].MaxX, 244.0f, 1e-4);
+    EXPECT_NEAR(list()[0].MaxY, 127.0f, 1e-4);
+    EXPECT_FLOAT_EQ(app.SourceScale, 2.34f);
+
+    // The centring options move the fitted project into the middle of the block.
+    editor.SetFitOption(1, true);
+    editor.SetFitOption(2, true);
+    EXPECT_NEAR((list()[0].MinX + list()[0].MaxX) / 2, 122.0f, 1e-3);  // 240 / 2 + margin 2
+    EXPECT_NEAR((list()[0].MinY + list()[0].MaxY) / 2, 105.0f, 1e-3);
+
+    // Switching fitting off resets the scale new profiles arrive at.
+    editor.SetFitOption(0, false);
+    EXPECT_FLOAT_EQ(app.SourceScale, 1.0f);
+}
+
+TEST_F(Placement, FitWithAFlatProjectIsRefusedWithMessage16) {
+    SetProject({Profile({{10, 10}, {110, 10}})});
+    EXPECT_EQ(editor.SetFitOption(0, true), 16);
+    EXPECT_FLOAT_EQ(list()[0].MaxX, 110.0f);
+    editor.SetFitOption(1, true);  // returns before centring, every time
+    EXPECT_FLOAT_EQ(list()[0].MinX, 10.0f);
+    EXPECT_EQ(DoubleClickPreview(Profile({{0, 0}, {5, 0}})), 16);
+}
+
+TEST_F(Placement, BlockSizeEntryChecksTheMachineLimits) {
+    struct Case {
+        int box;
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {1, "303", false}, {1, "302", true}, {0, "265", false}, {0, "264", true},
+        {0, "1", false},   {0, "2", true},   {1, "abc", false}, {1, "12,", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const float before = c.box == 0 ? project().BlockHeight : project().BlockWidth;
+        EXPECT_EQ(editor.EnterBlockSize(c.box, c.text), c.accepted);
+        const float after = c.box == 0 ? project().BlockHeight : project().BlockWidth;
+        EXPECT_EQ(editor.BlockBoxTexts().LimitAlarm[static_cast<size_t>(c.box)], !c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(editor.BlockBoxTexts().Text[static_cast<size_t>(c.box)], FormatWhole(before));
+        }
+    }
+    EXPECT_FLOAT_EQ(project().BlockWidth, 12.0f);
+    EXPECT_FLOAT_EQ(project().BlockHeight, 2.0f);
+    editor.EnterBlockSize(1, "999");
+    editor.BlockBoxLostFocus(1);
+    EXPECT_FALSE(editor.BlockBoxTexts().LimitAlarm[1]);
+    EXPECT_EQ(editor.BlockBoxTexts().Text[1], "12");
+}
+
+TEST_F(Placement, AcceptedBlockSizeRefitsAndZoomsOnTheBlock) {
+    SetProject({Profile({{10, 10}, {110, 60}})});
+    editor.SetFitOption(0, true);
+    editor.SetZoomBloc(true);
+    const int entries = editor.GetHistory().Index();
+    ASSERT_TRUE(editor.EnterBlockSize(1, "120"));
+    // min(114 / 234, 204 / 117): the width decides.
+    EXPECT_NEAR(list()[0].MaxX - list()[0].MinX, 114.0f, 1e-3);
+    EXPECT_EQ(editor.GetHistory().Index(), entries + 1);
+    EXPECT_NEAR(editor.View().Window.Top - editor.View().Window.Height / 2, 105.0, 1e-3);
+}
+
+} // namespace
+} // namespace plz::test
