@@ -53,6 +53,7 @@ MainWindow::MainWindow(MainWindowOptions options)
     app_.ProgramFolder = options_.ProgramFolder;
     if (options_.Person) {
         person_ = options_.Person;
+        if (auto* widgets = dynamic_cast<QtOperator*>(person_)) widgets->Bind(this, &texts_);
     } else {
         ownOperator_ = std::make_unique<QtOperator>(this, &texts_);
         person_ = ownOperator_.get();

@@ -79,8 +79,8 @@ QWidget* MainWindow::BuildCreationTab() {
     auto* commands = Row();
     commands->addWidget(PictureButton(tab, "cmdNouveauProjet", "file-plus"));
     commands->addWidget(PictureButton(tab, "cmdOuvrirFichierSequ", "folder-open"));
-    commands->addWidget(PictureButton(tab, ArrayName("cmdSauver", 0), "device-floppy"));
-    commands->addWidget(PictureButton(tab, ArrayName("cmdSauver", 1), "file-export"));
+    commands->addWidget(PictureButton(tab, ArrayName("cmdSauver", 0), "file-export"));
+    commands->addWidget(PictureButton(tab, ArrayName("cmdSauver", 1), "device-floppy"));
     commands->addStretch();
     commands->addWidget(PictureButton(tab, "cmdImporterImage", "photo-scan"));
     commands->addWidget(PictureButton(tab, "cmdLangue", "settings"));

@@ -26,7 +26,7 @@ QMessageBox::Icon IconOf(MessageIcon icon) {
 }
 
 QWidget* Named(QWidget* window, std::string_view control) {
-    return window->findChild<QWidget*>(FromUtf8(control));
+    return window ? window->findChild<QWidget*>(FromUtf8(control)) : nullptr;
 }
 
 } // namespace

@@ -11,7 +11,12 @@ namespace plz::ui {
 
 class QtOperator : public Operator {
 public:
-    QtOperator(QWidget* window, const LanguageSet* texts) : window_(window), texts_(texts) {}
+    QtOperator(QWidget* window = nullptr, const LanguageSet* texts = nullptr) : window_(window), texts_(texts) {}
+    // The window whose controls it updates and the texts its boxes show.
+    void Bind(QWidget* window, const LanguageSet* texts) {
+        window_ = window;
+        texts_ = texts;
+    }
 
     MessageAnswer Show(const MessageRequest& box) override;
     void ShowCuttingDisabled() override;

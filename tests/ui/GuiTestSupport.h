@@ -1,0 +1,63 @@
+#pragma once
+// GUI tests: a main window in a temporary program folder, on the simulated
+// machine with a virtual clock, whose message boxes are answered by a script.
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAbstractButton>
+
+#include "TestSupport.h"
+#include "machine/Clock.h"
+#include "ui/MainWindow.h"
+#include "ui/QtOperator.h"
+
+namespace plz::test {
+
+// Answers message boxes from a queue (Yes when it is empty) and keeps a list
+// of what was shown.
+class ScriptedOperator : public ui::QtOperator {
+public:
+
+    MessageAnswer Show(const MessageRequest& box) override {
+        Shown.push_back(box);
+        if (Answers.empty()) return box.Buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
+        const MessageAnswer answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+    void ShowCuttingDisabled() override { ++CuttingDisabledShown; }
+
+    std::vector<int> Numbers() const {
+        std::vector<int> out;
+        for (const MessageRequest& box : Shown) out.push_back(box.Number);
+        return out;
+    }
+
+    std::deque<MessageAnswer> Answers;
+    std::vector<MessageRequest> Shown;
+    int CuttingDisabledShown = 0;
+};
+
+struct GuiFixture {
+    explicit GuiFixture(LinkKind kind = LinkKind::Simulation, std::string machine = "Plenzor_v1.2");
+    ~GuiFixture();
+
+    // Creates the window (the settings file may be prepared before).
+    ui::MainWindow& Open();
+    template <class T>
+    T* Find(const QString& name) const {
+        return window->findChild<T*>(name);
+    }
+
+    TempFolder folder;
+    VirtualClock clock;
+    ScriptedOperator person;
+    LinkKind kind;
+    std::string machine;
+    std::unique_ptr<ui::MainWindow> window;
+    bool started = false;
+};
+
+} // namespace plz::test

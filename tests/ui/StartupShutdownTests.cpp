@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTabWidget>
+
+#include <filesystem>
+
+#include "GuiTestSupport.h"
+#include "machine/SimulatedInterpolator.h"
+
+namespace plz {
+namespace {
+
+using test::GuiFixture;
+
+TEST(Startup, FirstStartWritesDefaultsAndCreatesTheLibrary) {
+    GuiFixture gui(LinkKind::Simulation, "Plenzor_v1.0");
+    gui.Open();
+    ASSERT_TRUE(gui.started);
+    EXPECT_EQ(gui.person.Numbers(), std::vector<int>{2});
+    EXPECT_TRUE(std::filesystem::is_directory(gui.folder.Path() + "/Bibliotheque/Mes Decoupes"));
+    EXPECT_EQ(test::ReadBytes(gui.folder.File("Plenzor_Software.ini")),
+              "[BDDMatieres]\r\nMatiereUtilisee=Reglage par defaut\r\n"
+              "[Matiere_Reglage par defaut]\r\nChauffeDecoupe=65\r\nVitesseDecoupe=4.0\r\n"
+              "[Fichiers]\r\nDernierRepertoire=" + gui.folder.Path() + "/Bibliotheque/Mes Decoupes/\r\n"
+              "[Parametres]\r\nLangue=francais\r\n[Logiciel]\r\nMode=Normal\r\n[Machine]\r\nType=Plenzor_v1.0\r\n");
+    auto* tabs = gui.Find<QTabWidget>("SSTab1");
+    EXPECT_EQ(tabs->tabText(0), QString::fromUtf8("Création"));
+    EXPECT_EQ(tabs->tabText(1), QString::fromUtf8("Découpe"));
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(gui.Find<QLineEdit>("txtBloc_0")->text(), "210");
+    EXPECT_EQ(gui.Find<QLineEdit>("txtBloc_1")->text(), "240");
+    EXPECT_EQ(gui.Find<QLabel>("lblBlocMaxi_1")->text(), "< 300 mm");
+    EXPECT_TRUE(gui.window->windowTitle().endsWith(QString::fromUtf8(" — simulation")));
+    EXPECT_TRUE(gui.window->App().InterpolatorReady);
+    for (const char* overlay : {"pctMasquage", "pctValidationDecoupe", "pctRepriseDecoupe", "pctFil", "cmdSTOP"})
+        EXPECT_TRUE(gui.Find<QWidget>(overlay)->isHidden()) << overlay;
+}
+
+TEST(Startup, StoredHeatAndSpeedReachTheSliders) {
+    const struct {
+        const char* heat;
+        const char* speed;
+        int heatSlider;
+        int speedSlider;
+        std::vector<int> messages;
+    } cases[] = {
+        {"65.5", "4.0", 66, 40, {}},
+        {"64.5", "4.0", 64, 40, {}},
+        {"65", "7", 65, 60, {58, 56}},
+    };
+    for (const auto& c : cases) {
+        GuiFixture gui;
+        std::filesystem::create_directories(gui.folder.Path() + "/Bibliotheque/Mes Decoupes");
+        test::WriteBytes(gui.folder.File("Plenzor_Software.ini"),
+                         std::string("[BDDMatieres]\r\nMatiereUtilisee=Balsa\r\n[Matiere_Reglage par defaut]\r\n"
+                                     "ChauffeDecoupe=65\r\nVitesseDecoupe=4.0\r\n[Logiciel]\r\nMode=Expert\r\n"
+                                     "[Matiere_Balsa]\r\nChauffeDecoupe=") +
+                             c.heat + "\r\nVitesseDecoupe=" + c.speed + "\r\n");
+        gui.Open();
+        EXPECT_EQ(gui.Find<QSlider>("hscChauffeDecoupe")->value(), c.heatSlider) << c.heat;
+        EXPECT_EQ(gui.Find<QSlider>("hscVitesseBDD")->value(), c.speedSlider) << c.speed;
+        EXPECT_EQ(gui.Find<QSlider>("hscVitesseManuel")->value(), c.speedSlider) << c.speed;
+        EXPECT_EQ(gui.person.Numbers(), c.messages) << c.heat << " " << c.speed;
+    }
+}
+
+TEST(Startup, GarbageSettingsFileStillStarts) {
+    GuiFixture gui;
+    std::string bytes = "\x01\x02\xff\xfe garbage\r\n[Parametres]\r\nLangue=francais\r\n" + std::string(100000, 'x');
+    test::WriteBytes(gui.folder.File("Plenzor_Software.ini"), bytes);
+    gui.Open();
+    ASSERT_TRUE(gui.started);
+    EXPECT_GT(gui.Find<QComboBox>("comboMatieres")->count(), 0);
+    EXPECT_EQ(gui.Find<QSlider>("hscChauffeDecoupe")->value(), 65);
+    const std::string after = test::ReadBytes(gui.folder.File("Plenzor_Software.ini"));
+    EXPECT_NE(after.find("[Parametres]\r\nLangue=francais\r\n"), std::string::npos);
+    EXPECT_NE(after.find(std::string(100000, 'x')), std::string::npos);
+}
+
+TEST(Shutdown, ParkingQuestionBeforeConfirmationAndNoKeepsRunning) {
+    GuiFixture gui;
+    gui.Open();
+    gui.person.Shown.clear();
+    gui.window->App().WireAtRest = false;
+    gui.person.Answers = {MessageAnswer::No, MessageAnswer::No};
+    EXPECT_FALSE(gui.window->RunCloseSequence());
+    EXPECT_EQ(gui.person.Numbers(), (std::vector<int>{8, 9}));
+    EXPECT_FALSE(gui.window->App().QuitAfterParking);
+}
+
+TEST(Shutdown, YesRemembersTheSelectedMaterial) {
+    GuiFixture gui;
+    gui.Open();
+    gui.person.Shown.clear();
+    EXPECT_TRUE(gui.window->RunCloseSequence());
+    EXPECT_EQ(gui.person.Numbers(), std::vector<int>{9});
+    EXPECT_EQ(gui.window->Settings().ReadSetting("BDDMatieres", "MatiereUtilisee", ""), "Reglage par defaut");
+}
+
+TEST(Startup, UnpluggedMachineShowsNothingAndGuardsMachineCommands) {
+    GuiFixture gui;
+    gui.window = nullptr;
+    gui.Open();
+    ASSERT_NE(gui.window->Simulator(), nullptr);
+    gui.window->Simulator()->Unplug();
+    gui.person.Shown.clear();
+    gui.Find<QAbstractButton>("cmdRetourOrigine")->click();
+    EXPECT_EQ(gui.person.CuttingDisabledShown, 1);
+}
+
+} // namespace
+} // namespace plz
