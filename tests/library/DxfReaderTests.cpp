@@ -202,8 +202,8 @@ TEST(DxfReader, BlockThatInsertsItselfEndsCleanly) {
 }
 
 TEST(DxfReader, BlocksMultiplyingBeyondTheBudgetAreRefused) {
-    // Ten levels of ten inserts each would be 10^10 lines.
-    std::string blocks = "0\nBLOCK\n2\nB0\n10\n0\n20\n0\n" + Line(0, 0, 1, 0) + "0\nENDBLK\n";
+    // Ten levels of ten inserts each would be 10^10 entities (circles too small to draw).
+    std::string blocks = "0\nBLOCK\n2\nB0\n10\n0\n20\n0\n0\nCIRCLE\n10\n0\n20\n0\n40\n0\n0\nENDBLK\n";
     for (int level = 1; level <= 10; ++level) {
         blocks += "0\nBLOCK\n2\nB" + std::to_string(level) + "\n10\n0\n20\n0\n";
         for (int k = 0; k < 10; ++k)
