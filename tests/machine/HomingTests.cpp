@@ -95,6 +95,19 @@ TEST(Homing, AChannelThatDoesNotCloseWithinTwoMillimetresWaitsForTheNextPass) {
     EXPECT_EQ(backOffs, 21);
 }
 
+TEST(Homing, AnApproachThatNeverMeetsASwitchCountsAsAFailedPass) {
+    SimRig rig;
+    MachineContext& m = rig.M();
+    rig.Machine->SetWirePosition(200000, 100000);
+    rig.Machine->SetSwitchFault(SwitchId::HomeX, SwitchFault::StuckClosed);
+    rig.Person.OnMessage = [](test::ScriptedOperator& p, const MessageRequest& box) {
+        if (box.Number == Msg::HomingFailing) p.StopRequested = true;
+        return MessageAnswer::Ok;
+    };
+    EXPECT_EQ(HomeAxes(m, "X", m.Type.RapidSpeed), HomeAborted);
+    EXPECT_EQ(rig.Person.Numbers(), (std::vector<int>{33, 34, 25}));
+}
+
 TEST(Homing, StopButtonAbortsWithMessage25) {
     SimRig rig;
     MachineContext& m = rig.M();
