@@ -43,7 +43,11 @@ float AssemblageSequencesPourDecoupe(const Project& project, float simplifyDivis
 
 void BuildEntryExit(const Sequence& path, int entryType, int exitType, float blockWidth, const TravelZone& zone,
                     Sequence& entry, Sequence& exit) {
-    if (path.Points.empty()) return;
+    if (path.Points.empty()) {
+        entry.Points.clear();
+        exit.Points.clear();
+        return;
+    }
     float farX = blockWidth + 2.0f * zone.TravelMargin;
     if (farX > zone.TravelX) farX = zone.TravelX;
     const SequencePoint start = MakePoint(0.0f, zone.TravelY);

@@ -36,7 +36,7 @@ float AssemblageSequencesPourDecoupe(const Project& project, float simplifyDivis
 
 // The entry move (3 or 4 points from the start point to the path's first point)
 // and the exit move (from its last point back) of the chosen routes 0, 1 or 2.
-// Nothing happens for an empty path.
+// An empty path leaves both moves empty.
 void BuildEntryExit(const Sequence& path, int entryType, int exitType, float blockWidth, const TravelZone& zone,
                     Sequence& entry, Sequence& exit);
 // Entry and Exit on Path.

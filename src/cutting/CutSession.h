@@ -1,0 +1,161 @@
+#pragma once
+// Everything the cut tab does below its widgets: building the wire path when
+// the tab opens, the entry, exit and offset choices, the cut view, the
+// duration and the animation, the validation panel, the cutting run with its
+// streaming loops, and the stop hand-over with resume, return and abandon.
+//
+// The window keeps one CutSession, forwards clicks and timer ticks to it, and
+// reads its public state back (panel visibility, option indexes). While a
+// procedure runs, the session talks to the person and to the controls through
+// the Operator of the MachineContext (messages, texts, visibility, progress)
+// and draws on the Canvas of the cut view.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cutting/CutPath.h"
+#include "cutting/CutView.h"
+#include "cutting/Duration.h"
+#include "machine/MachineContext.h"
+#include "settings/Materials.h"
+#include "settings/TableDrawing.h"
+
+namespace plz {
+
+// How the last cut command ended (what plenzor-cli reports).
+enum class CutOutcome {
+    None,
+    Refused,             // nothing to cut, or the preparation failed
+    Ready,               // the validation panel is shown
+    Completed,           // message 39
+    Stopped,             // stopped during a segment: the stop/resume panel is shown
+    StoppedBeforeMotion, // stopped while loading or during the warm-up: message 41
+    Interrupted,         // homing or the move to the rest position stopped (message 42), or homing failed
+    Fault,               // a switch loop opened: message 26 or 27
+    SwitchTestFailed,    // message 30 or 45 at the start of the streaming
+    LinkLost,            // message 40
+    Failed,              // a position or tick error ended the run
+    Returned,            // the wire went back to its rest position: message 44
+    ReturnStopped,       // the return was stopped or failed: message 42, 26 or 27
+    Abandoned,           // message 43
+};
+const char* CutOutcomeName(CutOutcome outcome);
+
+class CutSession {
+public:
+    CutSession(MachineContext& machine, LabelText labels);
+
+    // The cut view and the frame picture it draws (either may be null: nothing is drawn).
+    void SetView(Canvas* view, const TableDrawing* table) {
+        view_ = view;
+        table_ = table;
+    }
+    // The materials database the cut command compares the heat with.
+    void SetMaterials(MaterialDatabase* materials) { materials_ = materials; }
+
+    // --- State the window reads back ---
+    CutPath Cut;
+    int NormalOffsetIndex = 2;  // optDecalage 1..3
+    int ExpertOffsetIndex = 0;  // optDecalageExpert 0..10
+    int ZoomBlock = 0;          // chkZoomDecoupe: 0, 1 or 2 (greyed)
+    bool CutTabShown = false;
+    bool ValidationPanelVisible = false;
+    bool StopPanelVisible = false;
+    int PanelMode = 0;          // 0 ready, 1 running
+    bool HeatLocked = true;     // optChauffePendantDecoupe 1 in front
+    int ReturnRoute = 0;        // optTrajetRetour: 0 diagonal, 1 by the left, 2 by the top
+    std::string DurationText;
+    int16_t WarmUpSeconds = 0;
+    float MotionSeconds = -1.0f;
+    int32_t CurrentRecord = 0;
+    int32_t PosX = 0;
+    int32_t PosY = 0;
+    bool StoppedBeforeStart = false;
+    CutOutcome Outcome = CutOutcome::None;
+    std::vector<int> MessagesShown;  // every message number shown by the session, in order
+
+    // Animation.
+    bool SimulationRunning = false;
+    std::vector<FramePoint> SimulationFrames;
+    int32_t SimulationFrame = 0;  // 1-based index of the next frame
+    float BlinkCount = 0.0f;
+    bool BlinkTimerRunning = false;
+
+    TravelZone Zone() const;
+    bool OffsetIsZero() const;
+    float ChosenOffset() const;
+
+    // --- Cut tab, view, entry and exit ---
+    void SelectTab(int tab);
+    void InitialisationDessinDecoupe();
+    // The resize: framing, frame, block and cut again.
+    void RedrawAll();
+    void TraceDecoupe();
+    void ZoomBlockClicked(int state);
+    void EntryExitClicked(int entryType, int exitType);
+
+    // --- Wire offset ---
+    void OffsetClicked(bool expertGroup, int index);
+
+    // --- Duration and animation ---
+    bool CalculDureeDecoupe();
+    void SimulationClicked();
+    // TimerFilm: false once the animation is over (stop the timer).
+    bool SimulationTick();
+    // TimerClignotement: false once the blinking is over.
+    bool BlinkTick();
+
+    // --- Cutting run ---
+    void Decouper();                 // cmdDecouper
+    void AnnulerDecoupe();           // cmdAnnulerDecoupe
+    void LancerDecoupe();            // cmdFaireOrigineAvantDecoupe
+    void StopClicked();              // cmdSTOP
+    void HeatLockClicked(int index); // optChauffePendantDecoupe
+    void HeatDuringCutChanged(int value);
+    void SetCutPanelMode(int mode);
+    void RunCut(bool withHoming);
+
+    // --- Stop, resume and return ---
+    void RepriseDecoupe();           // cmdRepriseDecoupe
+    void LancerRetour();             // cmdLancerRetourApresStop
+    void StopRetour();               // cmdStopRetourApresReprise
+    void AnnulerReprise();           // cmdAnnulerReprise
+    void StopHeatChanged(int value); // hscChauffeStop
+
+private:
+    enum class StreamEnd { MotionOver, SwitchTest, StoppedBeforeStart, LinkLost, TicksError };
+
+    Operator& Person() { return *m_.Person; }
+    MessageAnswer Show(int number, MessageIcon icon = MessageIcon::None, MessageButtons buttons = MessageButtons::Ok);
+    void ShowPlain(const std::string& text, MessageIcon icon = MessageIcon::None, const std::string& title = {});
+    std::string Label(int number) const { return labels_ ? labels_(number) : std::string(); }
+    bool ProjectEmpty() const;
+    void SelectZeroOffsets();
+    void ClearPreparedCut();
+    void SetAnimationControlsEnabled(bool enabled);
+    void EndAnimation();
+
+    StreamEnd StreamBursts();
+    bool ShowProgress();
+    bool SendHeatChange();
+    bool HeatOff();
+    void EndRunReady(CutOutcome outcome);
+    void HeatOffEnd();
+    void FaultEnd(int message);
+    void StopHandOver();
+    int StopPosition();
+    void EndReturn(CutOutcome outcome);
+    void DrawProgress(int32_t record);
+
+    MachineContext& m_;
+    LabelText labels_;
+    Canvas* view_ = nullptr;
+    const TableDrawing* table_ = nullptr;
+    MaterialDatabase* materials_ = nullptr;
+    ViewWindow window_;
+    float pixel_ = 0.0f;
+    CommandBuffer lastReply_{};
+    int32_t drawnX_ = INT32_MIN, drawnY_ = INT32_MIN;
+};
+
+} // namespace plz

@@ -1,0 +1,116 @@
+#include "cutting/CutView.h"
+
+#include <cmath>
+
+namespace plz {
+
+Rgb FromBgr(int32_t value) {
+    return Rgb{static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>((value >> 8) & 0xFF),
+               static_cast<uint8_t>((value >> 16) & 0xFF)};
+}
+
+float CalculRepAffDecoupe(Canvas& canvas, const TableDrawing& table, const TravelZone& zone,
+                          const CutViewFraming& framing, ViewWindow& window) {
+    const float w = static_cast<float>(canvas.PixelWidth());
+    const float h = static_cast<float>(canvas.PixelHeight());
+    if (w <= 0.0f || h <= 0.0f) return 0.0f;
+    if (framing.ZoomBlock == 2) return static_cast<float>(window.Width) / w;
+
+    float left, top, width, vertical;
+    if (framing.ZoomBlock == 0) {
+        const float dx = std::abs(table.MaxX - table.MinX);
+        const float dy = std::abs(table.MaxY - table.MinY);
+        if (h / dy >= w / dx) {
+            left = table.MinX + 1.0f;
+            width = dx + 1.0f;
+            vertical = -h * width / w;
+            top = table.MaxY + (std::abs(vertical) - dy) / 2.0f;
+        } else {
+            vertical = -(dy + 1.0f);
+            top = table.MaxY + 1.0f;
+            width = std::abs(vertical) * w / h;
+            left = table.MinX - (width - dx) / 2.0f;
+        }
+    } else {
+        const float bx = std::abs(zone.TravelMargin + framing.BlockWidth);
+        const float by = std::abs(framing.BlockHeight);
+        if (h / by >= w / bx) {
+            left = 1.0f;
+            width = bx + 1.0f;
+            vertical = -h * width / w;
+            top = framing.BlockHeight + (std::abs(vertical) - by) / 2.0f;
+        } else {
+            vertical = -(by + 1.0f);
+            top = framing.BlockHeight + 1.0f;
+            width = std::abs(vertical) * w / h;
+            left = -(width - framing.BlockWidth) / 2.0f;
+        }
+    }
+    window = ViewWindow{left, top, width, std::abs(vertical)};
+    canvas.SetWindow(window);
+    return width / w;
+}
+
+void TraceTableDecoupe(Canvas& canvas, const TableDrawing& table) {
+    canvas.ClearLayer(Layer::Temporary);
+    canvas.ClearLayer(Layer::Persistent);
+    canvas.SetLayer(Layer::Persistent);
+    canvas.SetDrawMode(DrawMode::CopyPen);
+    for (const TableRect& r : table.Rects) {
+        canvas.SetPen(FromBgr(r.outlineColour), 1);
+        canvas.SetFill(r.filled, FromBgr(r.fillColour));
+        canvas.Rectangle(r.x1, r.y1, r.x2, r.y2);
+    }
+    canvas.SetFill(false);
+}
+
+void TraceBlocEtOrigine(Canvas& canvas, const TravelZone& zone, float blockWidth, float blockHeight, float pixel) {
+    canvas.SetLayer(Layer::Persistent);
+    canvas.SetPen(cutcolours::Black, 1);
+    canvas.SetFill(true, cutcolours::Black);
+    canvas.Circle(0.0f, zone.TravelY, 4.0f * pixel);
+    canvas.SetPen(cutcolours::BlockOutline, 1);
+    canvas.SetFill(true, cutcolours::BlockFill);
+    canvas.Rectangle(zone.TravelMargin, 0.0f, zone.TravelMargin + blockWidth, blockHeight);
+    canvas.SetPen(cutcolours::Black, 1, PenStyle::Dot);
+    canvas.SetFill(false);
+    canvas.Rectangle(zone.TravelMargin, zone.TravelBottom, zone.TravelX, zone.TravelY - zone.TravelMargin);
+    canvas.SetPen(cutcolours::Black, 1, PenStyle::Solid);
+}
+
+void TraceDecoupe(Canvas& canvas, const CutPath& cut, float pixel, const CutDrawing& how) {
+    if (how.ProjectEmpty) return;
+    if (how.IntoBackground) {
+        canvas.SetLayer(Layer::Persistent);
+    } else {
+        canvas.ClearLayer(Layer::Temporary);
+        canvas.SetLayer(Layer::Temporary);
+    }
+    canvas.SetDrawMode(DrawMode::CopyPen);
+    canvas.SetFill(false);
+    canvas.SetPen(cutcolours::Entry, 1);
+    canvas.Polyline(cut.Entry.Points, pixel, pixel);
+    canvas.SetPen(cutcolours::Path, 1);
+    canvas.Polyline(cut.Path.Points);
+    canvas.SetPen(cutcolours::Exit, 1);
+    canvas.Polyline(cut.Exit.Points, -pixel, -pixel);
+    if (!cut.Entry.Points.empty()) {
+        canvas.SetPen(cutcolours::Entry, 1);
+        canvas.SetFill(true, cutcolours::Entry);
+        canvas.Circle(cut.Entry.Points.back().X, cut.Entry.Points.back().Y, 3.0f * pixel);
+    }
+    if (!cut.Exit.Points.empty()) {
+        canvas.SetPen(cutcolours::Exit, 1);
+        canvas.SetFill(false);
+        canvas.Circle(cut.Exit.Points.front().X, cut.Exit.Points.front().Y, 4.0f * pixel);
+    }
+    canvas.SetFill(false);
+    if (how.ShowOffset) {
+        canvas.SetPen(cutcolours::Offset, 2);
+        canvas.Polyline(cut.OffsetPath.Points);
+        canvas.SetPen(cutcolours::Offset, 1);
+    }
+    canvas.SetLayer(Layer::Persistent);
+}
+
+} // namespace plz

@@ -1,0 +1,198 @@
+#pragma once
+// A scripted person, a recording cut view and a simulated machine wired into a
+// cut session, for the cutting tests.
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "core/Project.h"
+#include "cutting/CutSession.h"
+#include "editor/Canvas.h"
+#include "library/ProfileFiles.h"
+#include "machine/Clock.h"
+#include "machine/Initialisation.h"
+#include "machine/MachineContext.h"
+#include "machine/SimulatedInterpolator.h"
+#include "settings/TableDrawing.h"
+
+namespace plz::test {
+
+// French label texts the cut uses.
+inline std::string FrenchLabel(int n) {
+    static const std::map<int, std::string> labels = {
+        {21, "dont "},
+        {22, " s. de mise en température."},
+        {23, "(Chauffe à"},
+        {24, "Procédure de remise à l'origine"},
+        {25, "Arrêt sur le segment n° "},
+        {26, "Retour position de repos"},
+        {27, "Position de repos"},
+        {28, "Mise en température du fil"},
+        {29, "Découpe segment n°"},
+        {31, "vitesse à"},
+        {32, "Durée :"},
+    };
+    const auto found = labels.find(n);
+    return found == labels.end() ? "<label " + std::to_string(n) + ">" : found->second;
+}
+
+class CutOperator : public Operator {
+public:
+    std::vector<MessageRequest> Messages;
+    std::map<std::string, std::string> Texts;
+    std::map<std::string, bool> Visible;
+    std::map<std::string, bool> Enabled;
+    std::map<std::string, int> Progress;
+    std::set<std::string> TextsSeen;  // every "control=text" set so far
+    bool Streaming = false;           // the cut's queue has started (the warm-up was announced)
+    int Pumps = 0;
+    std::function<void(CutOperator&)> OnPump;
+    std::function<MessageAnswer(const MessageRequest&)> OnMessage;
+
+    MessageAnswer Show(const MessageRequest& box) override {
+        Messages.push_back(box);
+        if (OnMessage) return OnMessage(box);
+        return box.Buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
+    }
+    void ShowCuttingDisabled() override {
+        MessageRequest notice;
+        notice.Number = -1;  // the "Découpe inactive" window
+        Messages.push_back(notice);
+    }
+    void Pump() override {
+        ++Pumps;
+        if (OnPump) OnPump(*this);
+    }
+    void SetText(std::string_view control, std::string_view text) override {
+        Texts[std::string(control)] = std::string(text);
+        TextsSeen.insert(std::string(control) + "=" + std::string(text));
+        if (control == "lblAvertissementDecoupe" && text == FrenchLabel(28)) Streaming = true;
+    }
+    void SetVisible(std::string_view control, bool visible) override { Visible[std::string(control)] = visible; }
+    void SetEnabled(std::string_view control, bool enabled) override { Enabled[std::string(control)] = enabled; }
+    void SetProgress(std::string_view control, int value, int) override { Progress[std::string(control)] = value; }
+
+    std::vector<int> Numbers() const {
+        std::vector<int> numbers;
+        for (const auto& m : Messages) numbers.push_back(m.Number);
+        return numbers;
+    }
+};
+
+// What was drawn, call by call.
+class RecordingCanvas : public Canvas {
+public:
+    struct Item {
+        enum Kind { Line, Rectangle, Circle } What;
+        Layer On;
+        Rgb Pen;
+        int Width;
+        PenStyle Style;
+        bool Filled;
+        Rgb Fill;
+        float A, B, C, D;
+    };
+    int W = 800, H = 600;
+    ViewWindow Window;
+    Layer Current = Layer::Persistent;
+    Rgb Pen;
+    int Width = 1;
+    PenStyle Style = PenStyle::Solid;
+    bool Filled = false;
+    Rgb Fill;
+    std::vector<Item> Items;
+
+    int PixelWidth() const override { return W; }
+    int PixelHeight() const override { return H; }
+    void SetWindow(const ViewWindow& window) override { Window = window; }
+    void SetLayer(Layer layer) override { Current = layer; }
+    void ClearLayer(Layer layer) override {
+        std::erase_if(Items, [layer](const Item& i) { return i.On == layer; });
+    }
+    void SetPen(Rgb colour, int width, PenStyle style) override {
+        Pen = colour;
+        Width = width;
+        Style = style;
+    }
+    void SetFill(bool filled, Rgb colour) override {
+        Filled = filled;
+        Fill = colour;
+    }
+    void SetDrawMode(DrawMode) override {}
+    void Line(float x1, float y1, float x2, float y2) override { Add(Item::Line, x1, y1, x2, y2); }
+    void Rectangle(float x1, float y1, float x2, float y2) override { Add(Item::Rectangle, x1, y1, x2, y2); }
+    void Circle(float cx, float cy, float r) override { Add(Item::Circle, cx, cy, r, 0); }
+
+    std::vector<Item> WithPen(Rgb colour) const {
+        std::vector<Item> out;
+        for (const Item& i : Items)
+            if (i.Pen == colour) out.push_back(i);
+        return out;
+    }
+
+private:
+    void Add(Item::Kind kind, float a, float b, float c, float d) {
+        Items.push_back({kind, Current, Pen, Width, Style, Filled, Fill, a, b, c, d});
+    }
+};
+
+// A cut session on a simulated machine with a virtual clock.
+struct CutRig {
+    AppState App;
+    VirtualClock Clock;
+    MachineType Type;
+    std::unique_ptr<SimulatedInterpolator> Machine;
+    CutOperator Person;
+    std::unique_ptr<MachineContext> Context;
+    RecordingCanvas View;
+    TableDrawing Table;
+    std::unique_ptr<CutSession> Session;
+
+    explicit CutRig(const std::string& model = "Plenzor_v1.2") {
+        App.MachineTypeName = model;
+        LoadMachineType(model, Type);
+        Machine = std::make_unique<SimulatedInterpolator>(Clock, Type);
+        Context = std::make_unique<MachineContext>(App, *Machine, Clock, Person);
+        Context->LoadMachineType();
+        BuildTableDrawing(model, Table);
+        Session = std::make_unique<CutSession>(*Context, FrenchLabel);
+        Session->SetView(&View, &Table);
+        Clock.SetLinkTime(0.002);  // polls every 2 ms: long cuts stay quick to run
+        App.CutHeat = 65.0f;
+        App.CutSpeed = 4.0f;
+        App.CurrentProject.BlockWidth = 280.0f;
+        App.CurrentProject.BlockHeight = 200.0f;
+    }
+    MachineContext& M() { return *Context; }
+    CutSession& S() { return *Session; }
+    SimulatedInterpolator& Sim() { return *Machine; }
+
+    // Opens the cut tab and the validation panel.
+    void Prepare() {
+        S().SelectTab(1);
+        S().Decouper();
+    }
+};
+
+// A profile from a sample airfoil: chord scaled to chord mm, its trailing edge
+// placed at (x, y) + chord along X.
+inline Sequence AirfoilProfile(const std::string& file, float chord, float x, float y) {
+    std::vector<ExchangePoint> points;
+    const std::string bytes = ReadBytes(DataFile(file));
+    Sequence s;
+    if (ReadDat(bytes, points) != ReadSucceeded) return s;
+    for (const ExchangePoint& p : points) {
+        SequencePoint q;
+        q.X = x + p.X * chord;
+        q.Y = y + p.Y * chord;
+        s.Points.push_back(q);
+    }
+    RecomputeBounds(s);
+    return s;
+}
+
+} // namespace plz::test
