@@ -37,6 +37,16 @@ int32_t SaveOutlinesDxf(VectorWork& work, const std::string& path, float travelX
     return EcrireFichier(OutlinesToExchangePoints(work.VectorOutlines), path, "");
 }
 
+bool HandOverOnClose(VectorWork& work, AppState& state, float travelX, float travelY) {
+    const bool any = work.VectorOutlineCount() > 0;
+    if (any) {
+        work.ScaleToMillimetres(travelX, travelY);
+        HandOverToPreview(state, work.VectorOutlines);
+    }
+    work.Clear();
+    return any;
+}
+
 DisplaySize FitPicture(int32_t pictureWidth, int32_t pictureHeight, int32_t roomWidth, int32_t roomHeight) {
     if (pictureWidth <= 0 || pictureHeight <= 0 || roomWidth <= 0 || roomHeight <= 0) return {};
     if (pictureHeight <= roomHeight && pictureWidth <= roomWidth) return {pictureWidth, pictureHeight, false};

@@ -80,6 +80,12 @@ struct VectorWork {
 // an empty outline list (0).
 int32_t SaveOutlinesDxf(VectorWork& work, const std::string& path, float travelX, float travelY);
 
+// Closing the window: when outlines exist they are scaled to millimetres
+// (once) and become the source preview (HandOverToPreview); the work is then
+// emptied. Returns true when the preview was replaced; without outlines the
+// preview stays as it was.
+bool HandOverOnClose(VectorWork& work, AppState& state, float travelX, float travelY);
+
 // ---- Display geometry of the window (pixels of the window)
 
 struct DisplaySize {
