@@ -1,5 +1,6 @@
 #include "core/Numbers.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +44,13 @@ double ParseNumber(std::string_view text) {
         }
     }
     if (!digits) return 0.0;
-    return std::strtod(number.c_str(), nullptr);
+    // from_chars does not follow the process locale, which a window toolkit may
+    // have set to one with a decimal comma.
+    double value = 0.0;
+    const char* first = number.data();
+    if (*first == '+') ++first;
+    std::from_chars(first, number.data() + number.size(), value);
+    return value;
 }
 
 std::string& PointDecimal(std::string& text) {
@@ -86,16 +93,16 @@ int64_t Int(double value) { return static_cast<int64_t>(std::floor(value)); }
 
 std::string FormatFixed(double value, int decimals) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    std::string s = buffer;
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
+    std::string s(buffer, end);
     if (s == "-0" || (s.rfind("-0.", 0) == 0 && s.find_first_not_of("-0.") == std::string::npos)) s.erase(0, 1);
     return s;
 }
 
 std::string FormatGeneral(double value) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.7g", value);
-    std::string s = buffer;
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7).ptr;
+    std::string s(buffer, end);
     if (s == "-0") s = "0";
     return s;
 }

@@ -36,16 +36,6 @@ void KeepScreenSaverActive() {}
 
 } // namespace
 
-template <class T>
-T* MainWindow::Control(const char* name) const {
-    return findChild<T*>(QString::fromLatin1(name));
-}
-
-template <class T>
-T* MainWindow::Control(const char* name, int index) const {
-    return findChild<T*>(ArrayName(name, index));
-}
-
 MainWindow::MainWindow(MainWindowOptions options)
     : options_(std::move(options)),
       settings_(SettingsFile::InFolder(options_.ProgramFolder)),
@@ -75,6 +65,7 @@ MainWindow::MainWindow(MainWindowOptions options)
     screenSaverTimer_ = new QTimer(this);
     screenSaverTimer_->setInterval(30000);
     connect(screenSaverTimer_, &QTimer::timeout, this, [] { KeepScreenSaverActive(); });
+    CreateParts();
 }
 
 MainWindow::~MainWindow() = default;
@@ -164,11 +155,14 @@ bool MainWindow::Startup() {
     app_.CurrentProject.ProjectSequences.clear();
     app_.CurrentProject.SelectedCount = 0;
     app_.LibraryRoot = LibraryRootOf(options_.ProgramFolder);
+    emit ViewsReady();
     // 25: the interpolator.
     const StartupLink detected = DetectInterpolator(*machine_);
     startedUp_ = true;
     LayoutOnResize();
-    return detected != StartupLink::TooOld;
+    if (detected == StartupLink::TooOld) return false;
+    emit StartupFinished();
+    return true;
 }
 
 void MainWindow::ApplyMachineCaption() {
@@ -192,61 +186,22 @@ void MainWindow::LoadLanguageTexts() {
 void MainWindow::ApplyLanguage() {
     ApplyControlTexts(this, "frmPlenzor", texts_);
     Control<QAbstractButton>("cmdLangue")->setIcon(QIcon(QString(":/flags/%1.svg").arg(Qs(texts_.Flag))));
+    emit LanguageApplied();
 }
 
-void MainWindow::LayoutControls() {
-    Control<QSlider>("sliderZoom")->lower();
-    views_->setCurrentIndex(0);
-    Control<QWidget>("cmdSimulation")->hide();
-    Control<QWidget>("chkZoomDecoupe")->hide();
-    tabs_->setCurrentIndex(0);
-    Control<QWidget>("txtBloc", 0)->setEnabled(true);
-    Control<QWidget>("txtBloc", 1)->setEnabled(true);
-    Control<QWidget>("cmdSauver", 1)->setEnabled(false);
-    Control<QWidget>("progrbarChauffe")->hide();
-    Control<QWidget>("cmdSTOP")->hide();
-    for (const char* overlay : {"pctMasquage", "pctValidationDecoupe", "pctRepriseDecoupe", "pctFil"})
-        Control<QWidget>(overlay)->hide();
-    Control<QWidget>("cmdStopRetourApresReprise")->hide();
-    Control<QWidget>("progrbarRetour")->hide();
-    Control<QWidget>("progrbarChauffeManu")->hide();
-    Control<QWidget>("frameFilManuel")->hide();
-    Control<QWidget>("frameChauffeFil")->hide();
-    Control<QAbstractButton>("optChauffe", 1)->setChecked(true);
-    Control<QAbstractButton>("optGoManuel", 1)->setChecked(true);
-    Control<QAbstractButton>("optManuel", 6)->setChecked(true);
-    Control<QAbstractButton>("optAnnulerHome")->setChecked(true);
-    Control<QAbstractButton>("optEntrerBloc", 0)->setChecked(true);
-    Control<QAbstractButton>("optSortirBloc", 2)->setChecked(true);
-    Control<QAbstractButton>("optDecalage", 2)->setChecked(true);
-    Control<QAbstractButton>("optDecalageExpert", 0)->setChecked(true);
-    Control<QAbstractButton>("optChauffePendantDecoupe", 1)->setChecked(true);
-    Control<QAbstractButton>("optTrajetRetour", 0)->setChecked(true);
-    Control<QLabel>("lblChauffeManuel")->setText("0%");
-    for (const char* name : {"lblMesure", "lblAvertissementTransf", "lblAvertissementSequ", "lblAvertissementDecoupe"}) {
-        Control<QLabel>(name)->clear();
-        Control<QLabel>(name)->hide();
-    }
-    Control<QWidget>("lblDimensionSelection")->hide();
-    PlaceOverlays();
+void MainWindow::ReloadLanguage() {
+    LoadLanguageTexts();
+    ApplyLanguage();
 }
 
-void MainWindow::ApplyModeLayout(const std::string& mode) {
-    const bool expert = mode == "Expert";
-    for (const char* name : {"imgVitesse", "hscVitesseBDD", "lblVitesseDecoupe", "imgVitesseManuel", "hscVitesseManuel",
-                             "lblValeurVitesseManuel"})
-        Control<QWidget>(name)->setVisible(expert);
-    Control<QWidget>("frameDecalage")->setVisible(!expert);
-    Control<QWidget>("frmDecalageExpert")->setVisible(expert);
-    Control<QAbstractButton>("cmdSettings")->setIcon(Icon(expert ? "settings-bolt" : "settings"));
+void MainWindow::ApplyMode() {
+    ApplyModeLayout(app_.OperatingMode);
+    emit ModeApplied();
 }
 
-void MainWindow::PlaceOverlays() {
-    for (const char* overlay : {"pctMasquage", "pctValidationDecoupe", "pctRepriseDecoupe", "pctFil"}) {
-        QWidget* panel = Control<QWidget>(overlay);
-        panel->setGeometry(leftPanel_->rect());
-        panel->raise();
-    }
+void MainWindow::SetEnlargedView(bool enlarged) {
+    enlargedView_ = enlarged;
+    LayoutOnResize();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -270,6 +225,7 @@ void MainWindow::LayoutOnResize() {
     if (enlargedView_) previewHeight = 0;
     preview_->setVisible(previewHeight > 0);
     preview_->setFixedHeight(std::max(previewHeight, 1));
+    if (startedUp_) emit Resized();
 }
 
 void MainWindow::OnTabChanged(int index) {

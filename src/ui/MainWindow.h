@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QWidget>
 
@@ -60,11 +61,37 @@ public:
     SimulatedInterpolator* Simulator() { return link_.Simulator; }
     Operator& Person() { return *person_; }
 
+    const TableDrawing& Table() const { return table_; }
+    DrawingSurface* PreviewSurface() const { return preview_; }
+    DrawingSurface* ProjectSurface() const { return projectView_; }
+    DrawingSurface* CutSurface() const { return cutView_; }
+    QTabWidget* Tabs() const { return tabs_; }
+    bool EnlargedView() const { return enlargedView_; }
+    void SetEnlargedView(bool enlarged);
+
     // Applies the current language to every window's controls.
     void ApplyLanguage();
+    // Reloads the texts of the current language (machine values included) and applies them.
+    void ReloadLanguage();
+    // Applies the operating mode to the controls.
+    void ApplyMode();
+
+
     // The close sequence without the window system's event: true when the
     // program may end.
     bool RunCloseSequence();
+
+signals:
+    // Start-up reached the step where the library tree and the views are filled.
+    void ViewsReady();
+    // Start-up has ended; the window is ready for use.
+    void StartupFinished();
+    // The captions were rewritten; parts holding built texts rewrite theirs.
+    void LanguageApplied();
+    // The window's size changed (after the views were laid out again).
+    void Resized();
+    // The operating mode changed.
+    void ModeApplied();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -72,6 +99,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The parts that bring the panels to life, one object each (MainWindowParts.cpp).
+    void CreateParts();
+    std::vector<std::unique_ptr<QObject>> parts_;
+
     // Widget tree (MainWindowPanels.cpp).
     void BuildControls();
     QWidget* BuildCreationTab();
@@ -95,9 +126,13 @@ private:
     void ShowCuttingDisabledIfUnplugged();
 
     template <class T>
-    T* Control(const char* name) const;
+    T* Control(const char* name) const {
+        return findChild<T*>(QString::fromLatin1(name));
+    }
     template <class T>
-    T* Control(const char* name, int index) const;
+    T* Control(const char* name, int index) const {
+        return findChild<T*>(QString("%1_%2").arg(name).arg(index));
+    }
 
     MainWindowOptions options_;
     AppState app_;

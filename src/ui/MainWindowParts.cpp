@@ -1,0 +1,10 @@
+// The parts of the main window: each brings one area of the window to life
+// (its handlers, its drawing) and lives as long as the window.
+#include "ui/MainWindow.h"
+
+namespace plz::ui {
+
+void MainWindow::CreateParts() {
+}
+
+} // namespace plz::ui
