@@ -99,7 +99,7 @@ bool MainWindow::Startup() {
     settings_.DeleteSection("Table");
     // 10-11: machine type, its drawing and the acceleration table.
     app_.MachineTypeName = ReadOrStoreDefault(settings_, "Machine", "Type", MachineTypeV12);
-    if (!options_.Time) ownClock_ = std::make_unique<WallClock>(ParseNumber(settings_.ReadSetting("Simulation", "Facteur", "1")));
+    if (!options_.Time) ownClock_ = std::make_unique<WallClock>(SimulationSpeedFactor(settings_));
     Clock& clock = options_.Time ? *options_.Time : *ownClock_;
     link_ = MakeInterpolatorLink(choice.Kind, options_.ProgramFolder, app_.MachineTypeName, clock);
     machine_ = std::make_unique<MachineContext>(app_, *link_.Link, clock, *person_);
