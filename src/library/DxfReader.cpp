@@ -272,6 +272,10 @@ class DxfReader {
 public:
     int32_t Read(std::string_view bytes, std::vector<ExchangePoint>& out) {
         if (bytes.substr(0, 18) == "AutoCAD Binary DXF") return ReadBadFormat;
+        // A LINE takes some 40 bytes of the file for each of its points: room
+        // in proportion to the file saves regrowing on large drawings.
+        pieces_.Points.reserve(std::min(bytes.size() / 40, MaxDrawingPoints));
+        pieces_.Starts.reserve(std::min(bytes.size() / 80, MaxDrawingPoints));
         const int32_t parsed = Parse(bytes);
         if (parsed != ReadSucceeded) return parsed;
         expandingDeferred_ = true;
@@ -387,6 +391,8 @@ private:
             cur_.v[slot] = d;
             cur_.has |= uint64_t{1} << slot;
         }
+        // Only polylines and splines repeat their point codes; the others keep the first.
+        if (cur_.kind != Kind::LwPolyline && cur_.kind != Kind::Spline) return true;
         switch (code) {
         case 10:
             cur_.x.push_back(d);

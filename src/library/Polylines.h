@@ -104,7 +104,7 @@ bool AppendFitSpline(PolylineSet& out, const std::vector<Point2>& fit, Point2 st
 // reversing pieces as needed; closed polylines (first point within tol of the
 // last) stay as they are. A chain closes exactly on its first point when its
 // two ends meet. Output order follows each chain's first piece in input order.
-// O(n log n) in the number of pieces.
+// Linear in the number of pieces on average (ends are hashed by grid cell).
 PolylineSet ChainPolylines(const PolylineSet& pieces, double tol);
 
 // Turns polylines into tagged ExchangePoints; polylines of fewer than two
