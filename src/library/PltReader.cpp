@@ -1,5 +1,6 @@
 // HP-GL plotter files: pen moves (IN, SP, PU, PD, PA, PR), the user scaling
-// of IP and SC, arcs and circles (AA, AR, CI) and rectangles (EA, ER, RA, RR).
+// of IP and SC, arcs and circles (AA, AR, CI), rectangles (EA, ER, RA, RR)
+// and the packed coordinates of PE.
 // Plotter units are 40 to the millimetre; every pen-down run is a polyline.
 // Labels, line types and device-control escapes are passed over.
 #include <algorithm>
@@ -56,8 +57,8 @@ public:
                 continue;
             }
             if (a == 'P' && b == 'E') {
-                const size_t stop = bytes.find(';', i);
-                i = stop == std::string_view::npos ? bytes.size() : stop + 1;
+                i = PolylineEncoded(bytes, i);
+                if (set_.Overflowed()) return ReadTooLarge;
                 continue;
             }
             const size_t start = i;
@@ -100,6 +101,89 @@ private:
             return i + 1;
         }
         return i;
+    }
+
+    // PE: coordinates packed as base-64 (base-32 in 7-bit mode) digits, least
+    // significant first, the last digit marked, the sign in the lowest bit;
+    // relative moves with the pen down unless a flag says otherwise.
+    size_t PolylineEncoded(std::string_view bytes, size_t i) {
+        bool sevenBit = false, penUpNext = false, absoluteNext = false;
+        // Files that went through a text editor carry the high digits as UTF-8
+        // pairs. Bytes 128 to 190 are no digit; where they occur, pairs are decoded.
+        bool utf8 = false;
+        for (size_t k = i; k < bytes.size() && bytes[k] != ';' && !utf8; ++k) {
+            const unsigned char b = static_cast<unsigned char>(bytes[k]);
+            utf8 = b >= 0x80 && b <= 0xBE;
+        }
+        int fraction = 0;
+        auto number = [&](bool& ok) -> double {
+            ok = false;
+            double value = 0.0, scale = 1.0;
+            while (i < bytes.size()) {
+                int c = static_cast<unsigned char>(bytes[i]);
+                size_t width = 1;
+                if (utf8 && (c == 0xC2 || c == 0xC3) && i + 1 < bytes.size() &&
+                    (static_cast<unsigned char>(bytes[i + 1]) & 0xC0) == 0x80) {
+                    c = ((c & 0x1F) << 6) | (static_cast<unsigned char>(bytes[i + 1]) & 0x3F);
+                    width = 2;
+                }
+                const int base = sevenBit ? 32 : 64;
+                const bool digit = sevenBit ? (c >= 63 && c <= 126) : ((c >= 63 && c <= 126) || (c >= 191 && c <= 254));
+                if (!digit) return 0.0;
+                i += width;
+                const bool last = sevenBit ? c >= 95 : c >= 191;
+                const int d = sevenBit ? (last ? c - 95 : c - 63) : (last ? c - 191 : c - 63);
+                value += d * scale;
+                scale *= base;
+                if (last) {
+                    ok = true;
+                    const double magnitude = std::floor(value / 2.0);
+                    return std::fmod(value, 2.0) != 0.0 ? -magnitude : magnitude;
+                }
+                if (scale > 1e18) return 0.0;
+            }
+            return 0.0;
+        };
+        const bool penBefore = penDown_;
+        while (i < bytes.size() && bytes[i] != ';') {
+            const char c = bytes[i];
+            bool ok = false;
+            if (c == ':') {
+                ++i;
+                number(ok);  // pen number
+                EndRun();
+            } else if (c == '<') {
+                ++i;
+                penUpNext = true;
+            } else if (c == '>') {
+                ++i;
+                const double f = number(ok);
+                fraction = ok && f >= 0 && f <= 26 ? static_cast<int>(f) : 0;
+            } else if (c == '=') {
+                ++i;
+                absoluteNext = true;
+            } else if (c == '7') {
+                ++i;
+                sevenBit = true;
+            } else if (static_cast<unsigned char>(c) >= 63) {
+                const double x = number(ok);
+                if (!ok) break;
+                const double y = number(ok);
+                if (!ok) break;
+                const double unit = std::ldexp(1.0, -fraction);
+                const double tx = absoluteNext ? x * unit : x_ + x * unit;
+                const double ty = absoluteNext ? y * unit : y_ + y * unit;
+                if (penUpNext) EndRun();
+                penDown_ = !penUpNext;
+                LineTo(tx, ty);
+                penUpNext = absoluteNext = false;
+            } else {
+                ++i;  // line breaks and other bytes inside the data
+            }
+        }
+        EndRun();
+        penDown_ = penBefore;
+        return i < bytes.size() ? i + 1 : i;
     }
 
     void Params(std::string_view text) {

@@ -83,6 +83,21 @@ TEST(PltReader, PenMovesScalingArcsAndLabels) {
     EXPECT_NEAR(scaled[0].back().X, 100.0, 1e-6);
 }
 
+TEST(PltReader, PolylineEncodedCoordinates) {
+    // PE: (100, 0) absolute, then (0, 40) relative, pen down; the same data with
+    // its high digits turned into UTF-8 pairs by a text editor reads alike.
+    for (const std::string& data : {std::string("G\xC2\xBF\xBFO\xC0"), std::string("G\xC3\x82\xC2\xBF\xC2\xBFO\xC3\x80")}) {
+        std::vector<ExchangePoint> points;
+        ASSERT_EQ(ReadPlt("IN;PE=" + data + ";", points), ReadSucceeded);
+        const auto lines = Polylines(points);
+        ASSERT_EQ(lines.size(), 1u);
+        ASSERT_EQ(lines[0].size(), 3u);
+        EXPECT_NEAR(lines[0][1].X, 2.5, 1e-9);
+        EXPECT_NEAR(lines[0][2].X, 2.5, 1e-9);
+        EXPECT_NEAR(lines[0][2].Y, 1.0, 1e-9);
+    }
+}
+
 TEST(EpsReader, PrologShortNamesMatrixAndCurves) {
     // cairo-style prolog, a translated and scaled square, a closed curve.
     const std::string eps =

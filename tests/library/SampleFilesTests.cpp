@@ -22,7 +22,7 @@ struct Sample {
     double height;  // mm
 };
 
-// Raster-only EPS files and the polyline-encoded HP-GL/2 file hold nothing
+// The raster-only EPS files hold nothing
 // this program draws: they fail rather than show a wrong drawing.
 const Sample Samples[] = {
         {"dxf/1_polylines.dxf", true, 10, 8, 223969.53, 199984.02},
@@ -101,7 +101,7 @@ const Sample Samples[] = {
         {"plt/space-shuttle.plt", true, 226, 42, 151.98, 177.90},
         {"plt/spectrum.plt", true, 382, 73, 271.00, 186.90},
         {"plt/tektronix.plt", true, 60, 0, 170.79, 169.02},
-        {"plt/test-Model.PLT", false, 0, 0, 0.00, 0.00},
+        {"plt/test-Model.PLT", true, 5, 1, 98.89, 98.89},
         {"plt/win_1.plt", true, 149, 10, 81.50, 156.50},
         {"eps/clj-kondo_logo.eps", true, 49, 48, 92.60, 33.07},
         {"eps/equadratures_logo.eps", false, 0, 0, 0.00, 0.00},
