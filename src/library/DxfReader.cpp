@@ -1,7 +1,8 @@
 // DXF drawings (ASCII, every version from R10 on): the ENTITIES section is
 // drawn, blocks only through their inserts. The group codes are read by our
-// own tokenizer over the whole file in memory: dxflib's callbacks cost five
-// times as much on large files (see bench/bench_library.cpp).
+// own tokenizer over the whole file in memory: dxflib's parse alone takes five
+// times a bare tokenizer on a large file, while this whole load stays within
+// twice it (bench/bench_library.cpp).
 #include <algorithm>
 #include <charconv>
 #include <cmath>
