@@ -33,11 +33,11 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# The core alone, without any Qt header available to it.
+# The core libraries alone, in a tree where no Qt is configured: a Qt header
+# there breaks this build. Their tests run with `make test`.
 core: deps
 	cmake -S . -B build-core -DPLENZOR_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build-core -j $(JOBS)
-	cd build-core && ctest --output-on-failure -j $(JOBS)
+	cmake --build build-core -j $(JOBS) --target plenzor_core_libraries
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DPLENZOR_BENCH=ON -DPLENZOR_CORE_ONLY=ON
