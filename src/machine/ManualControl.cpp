@@ -1,0 +1,618 @@
+#include "machine/ManualControl.h"
+
+#include <cstdlib>
+#include <limits>
+
+#include "core/Numbers.h"
+#include "machine/Initialisation.h"
+#include "machine/Moves.h"
+
+namespace plz {
+
+namespace {
+
+constexpr double JogBurstMm = 6000.0;
+constexpr double ParkingShiftMm = 150.0;
+
+const char* const GoOption = "optGoManuel_0";
+const char* const WarmUpBar = "progrbarChauffeManu";
+
+int32_t ClampToInt32(int64_t value) {
+    if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+const char* HomeOptionName(HomeOption option) {
+    switch (option) {
+    case HomeOption::X: return "optHomeX";
+    case HomeOption::Y: return "optHomeY";
+    case HomeOption::Cancel: break;
+    }
+    return "optAnnulerHome";
+}
+
+HomeOption OtherAxis(HomeOption axis) { return axis == HomeOption::X ? HomeOption::Y : HomeOption::X; }
+
+} // namespace
+
+int32_t JogSteps(const MachineType& type, int axis) { return ClampToInt32(type.MmToSteps(axis, JogBurstMm)); }
+
+JogVector ArrowSteps(int arrow, int32_t x, int32_t y) {
+    switch (arrow) {
+    case 0: return {-x, +y};
+    case 1: return {0, +y};
+    case 2: return {+x, +y};
+    case 3: return {-x, 0};
+    case 4: return {+x, 0};
+    case 5: return {-x, -y};
+    case 6: return {0, -y};
+    case 7: return {+x, -y};
+    default: return {};
+    }
+}
+
+MoveRecord PlanJogBurst(const MachineType& type, const RampTable& ramp, float speed, int32_t dx, int32_t dy) {
+    MoveRecord record = CalculSalveData(type, ramp, speed, speed, speed, dx, dy, dx, dy);
+    // A record counts its ticks in 32 bits: 6000 mm at 0.1 mm/s do not fit.
+    // Half the length is still hours of motion, and the jog plans the next
+    // burst when one runs out.
+    while (record.Status == RecordCalculationError && (std::abs(dx) > 1 || std::abs(dy) > 1)) {
+        dx /= 2;
+        dy /= 2;
+        record = CalculSalveData(type, ramp, speed, speed, speed, dx, dy, dx, dy);
+    }
+    return record;
+}
+
+ManualControl::ManualControl(MachineContext& machine, ManualLabelText labels)
+    : m_(machine), labels_(std::move(labels)) {}
+
+void ManualControl::Changed() {
+    if (StateChanged) StateChanged();
+}
+
+// A panel command meets the machine as every guarded command does; after a
+// lost link this also configures the machine again before anything moves.
+bool ManualControl::LinkReady() { return EnsureInterpolatorReady(m_); }
+
+void ManualControl::SendHeatOnce() {
+    SendShortCommand(m_, CmdPower, 1, HeatOutput(m_.Type, m_.App.CutHeat));
+}
+
+void ManualControl::EnableGo() {
+    // GO waits for the end of a warm-up and of a homing.
+    if (!WarmUpTimerRunning && !HomingRunning) Person().SetEnabled(GoOption, true);
+}
+
+// --- Opening the panel ---
+
+bool ManualControl::OpenManualControl() {
+    if (!EnsureInterpolatorReady(m_) || SwitchCheck(m_) != 1) {
+        LastOutcome = ManualOutcome::Refused;
+        return false;
+    }
+    JogStepsX = JogSteps(m_.Type, 1);
+    JogStepsY = JogSteps(m_.Type, 2);
+    Operator& person = Person();
+    person.SetVisible("frameFilManuel", true);
+    person.SetVisible("frameChauffeFil", true);
+    for (const char* hidden : {"lblProcedure", "lblAvertissementFil", "lblAvertissementFil2", "pctValidationDecoupe",
+                               "pctRepriseDecoupe"})
+        person.SetVisible(hidden, false);
+    person.SetVisible("pctFil", true);
+    ControlFramesShown = true;
+    Changed();
+    return true;
+}
+
+// --- Jog ---
+
+void ManualControl::GoClicked(int index) {
+    if (index != 0) {
+        StopJog();
+        return;
+    }
+    if (GoSelected || JogRunning || HomingRunning) {
+        Changed();
+        return;
+    }
+    if (!LinkReady()) {
+        LastOutcome = ManualOutcome::Refused;
+        Changed();
+        return;
+    }
+    Operator& person = Person();
+    person.JogStop = false;
+    m_.App.WireAtRest = false;
+    GoSelected = true;
+    StopInFront = true;
+    JogRunning = true;
+    person.SetText("lblProcedure", Label(ManualLabel::Jogging));
+    person.SetVisible("lblProcedure", true);
+    person.SetText("lblAvertissementFil2", Label(ManualLabel::WireMoving));
+    Warning2Red = true;
+    person.SetVisible("lblAvertissementFil2", true);
+    Changed();
+
+    for (;;) {
+        person.JogDirectionChanged = false;
+        const JogVector steps = ArrowSteps(Arrow, JogStepsX, JogStepsY);
+        const MoveRecord record = PlanJogBurst(m_.Type, m_.Ramp, m_.App.CutSpeed, steps.Dx, steps.Dy);
+        if (record.Status != RecordPlanned) {
+            // No speed to move at: nothing would ever move.
+            EndJog(ManualOutcome::Refused, 0);
+            return;
+        }
+        SendShortCommand(m_, CmdBuffer, QueueEmpty, 0);
+        SendShortCommand(m_, CmdBuffer, QueueOpen, 0);
+        SendRecord(m_, record);
+        m_.MoveTicks = ClampToInt32(record.Ticks);
+        SendShortCommand(m_, CmdData, RecordEnd, 0);
+        SendShortCommand(m_, CmdBuffer, QueueStart, 0);
+
+        while (!m_.LinkLost()) {
+            person.Pump();
+            if (person.JogStop) {
+                SendShortCommand(m_, CmdStop, 0, 0);
+                // Stop also cuts the heat on the machine.
+                if (HeatOnSelected) SendHeatOnce();
+                person.SetVisible("lblAvertissementFil2", false);
+                Warning2Red = false;
+                StopInFront = false;
+                JogRunning = false;
+                LastOutcome = ManualOutcome::Stopped;
+                Changed();
+                return;
+            }
+            if (person.JogDirectionChanged) {
+                SendShortCommand(m_, CmdStop, 0, 0);
+                if (HeatOnSelected) SendHeatOnce();
+            }
+            const int32_t status = SendShortCommand(m_, CmdInformation, 0, 0);
+            if (status == LinkDone && (m_.Buffer[12] & MotionOver) != 0) break;
+        }
+        if (m_.LinkLost()) {
+            EndJog(ManualOutcome::LinkLost, 0);
+            return;
+        }
+        const uint8_t motion = m_.Buffer[12];
+        if (motion & MotionStopButton) {
+            EndJog(ManualOutcome::StopButton, ManualMsg::StopButton);
+            return;
+        }
+        if (motion & MotionHomeLoopOpened) {
+            EndJog(ManualOutcome::HomeLoop, Msg::HomeLoopOpen);
+            return;
+        }
+        if (motion & MotionLimitLoopOpened) {
+            EndJog(ManualOutcome::LimitLoop, Msg::LimitLoopOpen);
+            return;
+        }
+        // Stopped for a new direction, or the burst ran its length: the next
+        // burst goes the way selected now.
+    }
+}
+
+void ManualControl::StopJog() {
+    if (!GoSelected) {
+        Changed();
+        return;
+    }
+    GoSelected = false;
+    Person().SetVisible("lblProcedure", false);
+    Person().JogStop = true;
+    Changed();
+}
+
+void ManualControl::EndJog(ManualOutcome outcome, int message) {
+    Operator& person = Person();
+    JogRunning = false;
+    // A lost link has been reported already; its heat cannot be switched off
+    // any better by trying again now.
+    if (HeatOnSelected) HeatOff(outcome != ManualOutcome::LinkLost);
+    if (GoSelected) StopJog();
+    for (const char* label : {"lblAvertissementFil", "lblAvertissementFil2", "lblProcedure"})
+        person.SetVisible(label, false);
+    person.SetText("lblAvertissementFil", "");
+    WarningRed = false;
+    Warning2Red = false;
+    OffInFront = false;
+    StopInFront = false;
+    LastOutcome = outcome;
+    Changed();
+    if (message != 0) person.ShowMessage(message, MessageIcon::Error);
+}
+
+void ManualControl::ArrowClicked(int arrow) {
+    if (arrow < 0 || arrow > 7 || arrow == Arrow) {
+        Changed();
+        return;
+    }
+    Arrow = arrow;
+    if (GoSelected) Person().JogDirectionChanged = true;
+    Changed();
+}
+
+// --- Heat ---
+
+void ManualControl::HeatClicked(int index) {
+    if (index == 0) HeatOn();
+    else HeatOff(true);
+}
+
+void ManualControl::HeatOn() {
+    if (HeatOnSelected || !LinkReady()) {
+        Changed();
+        return;
+    }
+    Operator& person = Person();
+    HeatOnSelected = true;
+    Changed();
+    if (GoSelected) StopJog();
+    if (Home != HomeOption::Cancel) SelectCancelHome(true);
+    person.SetEnabled(GoOption, false);
+    WarmUpSeconds = WarmUpTime(m_.App.MachineTypeName, m_.App.CutHeat);
+    WarmUpBarMaximum = WarmUpSeconds;
+    WarmUpBarValue = 0;
+    person.SetProgress(WarmUpBar, WarmUpBarValue, WarmUpBarMaximum);
+    person.SetVisible(WarmUpBar, true);
+    person.SetText("lblAvertissementFil", Label(ManualLabel::WarmingUp));
+    WarningRed = true;
+    person.SetVisible("lblAvertissementFil", true);
+    Changed();
+    if (!SendPowerUntilConfirmed(m_, true, HeatOutput(m_.Type, m_.App.CutHeat))) {
+        // Never confirmed: the loss has been reported; the panel shows the heat off.
+        HeatOnSelected = false;
+        HeatOffControls();
+        LastOutcome = ManualOutcome::LinkLost;
+        Changed();
+        return;
+    }
+    WarmUpTimerRunning = true;
+    OffInFront = true;
+    Changed();
+}
+
+void ManualControl::HeatOff(bool retryLink) {
+    if (!HeatOnSelected) {
+        Changed();
+        return;
+    }
+    HeatOnSelected = false;
+    // A link lost earlier gets a fresh try: switching the heat off matters most.
+    if (retryLink) m_.ResetLinkWatch();
+    SendPowerUntilConfirmed(m_, false, 0);
+    HeatOffControls();
+    Changed();
+}
+
+void ManualControl::HeatOffControls() {
+    Operator& person = Person();
+    WarmUpTimerRunning = false;
+    EnableGo();
+    person.SetVisible(WarmUpBar, false);
+    person.SetVisible("lblAvertissementFil", false);
+    person.SetText("lblAvertissementFil", "");
+    WarningRed = false;
+    OffInFront = false;
+}
+
+bool ManualControl::HeatSliderChanged(int value, bool cutViewVisible) {
+    if (!cutViewVisible) return false;
+    m_.App.CutHeat = static_cast<float>(value);
+    Person().SetText("lblChauffeManuel", std::to_string(RoundHalfEven(m_.App.CutHeat)) + " %");
+    WarmUpBarMaximum = WarmUpTime(m_.App.MachineTypeName, m_.App.CutHeat);
+    Person().SetProgress(WarmUpBar, WarmUpBarValue, WarmUpBarMaximum);
+    if (HeatOnSelected) {
+        m_.ResetLinkWatch();
+        SendPowerUntilConfirmed(m_, true, HeatOutput(m_.Type, m_.App.CutHeat));
+    }
+    Changed();
+    return true;
+}
+
+void ManualControl::WarmUpTick() {
+    if (!WarmUpTimerRunning) return;
+    Operator& person = Person();
+    if (WarmUpBarValue < WarmUpBarMaximum) {
+        const int32_t status = SendShortCommand(m_, CmdInformation, 0, 0);
+        if (m_.LinkLost()) {
+            HeatOff(false);
+            return;
+        }
+        // Only a reply read says the machine has dropped the heat.
+        if (status == LinkDone && (m_.Buffer[7] & HeatOnBit) == 0) {
+            HeatOff(true);
+            return;
+        }
+        ++WarmUpBarValue;
+        person.SetProgress(WarmUpBar, WarmUpBarValue, WarmUpBarMaximum);
+        Changed();
+        return;
+    }
+    person.SetText("lblAvertissementFil", Label(ManualLabel::WireHot));
+    person.SetVisible(WarmUpBar, false);
+    WarmUpTimerRunning = false;
+    EnableGo();
+    Changed();
+}
+
+// --- Homing of one axis ---
+
+void ManualControl::HomeClicked(HomeOption axis) {
+    if (axis == HomeOption::Cancel) {
+        CancelHomeClicked();
+        return;
+    }
+    // One homing at a time: a click while one runs changes nothing.
+    if (HomingRunning || Home == axis) {
+        Changed();
+        return;
+    }
+    Operator& person = Person();
+    Home = axis;
+    person.SetEnabled(HomeOptionName(OtherAxis(axis)), false);
+    if (GoSelected) {
+        StopJog();
+        StopInFront = false;
+    }
+    person.SetEnabled(GoOption, false);
+    HomingRunning = true;
+    Changed();
+    if (!LinkReady() || SwitchCheck(m_) != 1) {
+        LastOutcome = ManualOutcome::Refused;
+        RestoreHoming(axis);
+        return;
+    }
+    person.SetText("lblProcedure",
+                   Label(axis == HomeOption::X ? ManualLabel::HomingHorizontal : ManualLabel::HomingVertical));
+    person.SetVisible("lblProcedure", true);
+    person.SetText("lblAvertissementFil2", Label(ManualLabel::WireMoving));
+    Warning2Red = true;
+    person.SetVisible("lblAvertissementFil2", true);
+    Changed();
+    person.StopRequested = false;
+    person.HomingCancelled = false;
+    m_.App.WireAtRest = false;
+
+    const int homed = HomeAxes(m_, axis == HomeOption::X ? "X" : "Y", m_.App.CutSpeed);
+    if (homed != HomeDone) {
+        if (homed == HomeCancelled) {
+            // The Stop that ended the approach cut the heat as well.
+            if (HeatOnSelected) SendHeatOnce();
+            LastOutcome = ManualOutcome::Stopped;
+        } else {
+            LastOutcome = homed == HomeLinkLost ? ManualOutcome::LinkLost : ManualOutcome::HomingFailed;
+        }
+        RestoreHoming(axis);
+        return;
+    }
+    const auto& offset = m_.Type.HomeOffsetSteps;
+    const MoveOutcome moved =
+        axis == HomeOption::X
+            ? MouvementUnique(m_, static_cast<float>(offset[0]), 0.0f, static_cast<float>(offset[2]), 0.0f,
+                              m_.App.CutSpeed)
+            : MouvementUnique(m_, 0.0f, -static_cast<float>(offset[1]), 0.0f, -static_cast<float>(offset[3]),
+                              m_.App.CutSpeed);
+    if (moved == MoveOutcome::LinkLost) {
+        LastOutcome = ManualOutcome::LinkLost;
+        RestoreHoming(axis);
+        return;
+    }
+    const uint8_t motion = m_.Buffer[12];
+    auto stopEnd = [&](ManualOutcome outcome) {
+        if (HeatOnSelected) HeatOff(true);
+        LastOutcome = outcome;
+        person.ShowMessage(Msg::Cancelled, MessageIcon::Error);
+        RestoreHoming(axis);
+    };
+    if (person.StopRequested) {
+        person.StopRequested = false;
+        stopEnd(ManualOutcome::Stopped);
+    } else if (person.HomingCancelled) {
+        person.HomingCancelled = false;
+        if (HeatOnSelected) SendHeatOnce();
+        LastOutcome = ManualOutcome::Stopped;
+        RestoreHoming(axis);
+    } else if (motion & MotionStopButton) {
+        stopEnd(ManualOutcome::StopButton);
+    } else if (motion & (MotionHomeLoopOpened | MotionLimitLoopOpened)) {
+        const bool home = (motion & MotionHomeLoopOpened) != 0;
+        LastOutcome = home ? ManualOutcome::HomeLoop : ManualOutcome::LimitLoop;
+        person.ShowMessage(home ? Msg::HomeLoopOpen : Msg::LimitLoopOpen, MessageIcon::Error);
+        RestoreHoming(axis);
+        person.SetVisible("lblAvertissementFil", false);
+    } else {
+        LastOutcome = ManualOutcome::Done;
+        RestoreHoming(axis);
+    }
+}
+
+void ManualControl::RestoreHoming(HomeOption axis) {
+    Operator& person = Person();
+    HomingRunning = false;
+    person.SetEnabled(HomeOptionName(OtherAxis(axis)), true);
+    SelectCancelHome(false);
+    person.SetVisible("lblAvertissementFil2", false);
+    Warning2Red = false;
+    EnableGo();
+    Changed();
+}
+
+void ManualControl::CancelHomeClicked() { SelectCancelHome(true); }
+
+// Selecting optAnnulerHome. Only a cancel of a homing that runs raises
+// HomingCancelled: a flag left standing would stop the first move of the next
+// return, parking or cut at once, without a word.
+void ManualControl::SelectCancelHome(bool cancelsRunningHoming) {
+    if (Home == HomeOption::Cancel) {
+        Changed();
+        return;
+    }
+    Operator& person = Person();
+    Home = HomeOption::Cancel;
+    person.SetVisible("lblProcedure", false);
+    if (cancelsRunningHoming && HomingRunning) person.HomingCancelled = true;
+    person.SetEnabled("optHomeX", true);
+    person.SetEnabled("optHomeY", true);
+    Changed();
+}
+
+// --- Return to the origin and parking ---
+
+void ManualControl::ShowProcedurePanel(int procedureLabel) {
+    Operator& person = Person();
+    person.SetText("lblProcedure", Label(procedureLabel));
+    person.SetVisible("lblProcedure", true);
+    for (const char* hidden : {"pctValidationDecoupe", "pctRepriseDecoupe", "lblAvertissementFil",
+                               "lblAvertissementFil2", "frameFilManuel", "frameChauffeFil"})
+        person.SetVisible(hidden, false);
+    WarningRed = false;
+    Warning2Red = false;
+    ControlFramesShown = false;
+    person.SetVisible("pctFil", true);
+    Changed();
+}
+
+// Why a move of a return or a parking ended; the message to show, 0 when it
+// ran to its end.
+int ManualControl::MoveEndMessage() {
+    Operator& person = Person();
+    const uint8_t motion = m_.Buffer[12];
+    if (person.StopRequested) {
+        person.StopRequested = false;
+        LastOutcome = ManualOutcome::Stopped;
+        return Msg::Cancelled;
+    }
+    if (motion & MotionStopButton) {
+        LastOutcome = ManualOutcome::StopButton;
+        return Msg::Cancelled;
+    }
+    if (motion & MotionHomeLoopOpened) {
+        LastOutcome = ManualOutcome::HomeLoop;
+        return Msg::HomeLoopOpen;
+    }
+    if (motion & MotionLimitLoopOpened) {
+        LastOutcome = ManualOutcome::LimitLoop;
+        return Msg::LimitLoopOpen;
+    }
+    LastOutcome = ManualOutcome::Done;
+    return 0;
+}
+
+bool ManualControl::HomeForProcedure() {
+    Operator& person = Person();
+    person.StopRequested = false;
+    person.HomingCancelled = false;
+    person.SetText("lblAvertissementFil", Label(ManualLabel::SeekingSwitches));
+    person.SetVisible("lblAvertissementFil", true);
+    const int homed = HomeAxes(m_, "XetY", m_.Type.RapidSpeed);
+    if (homed == HomeDone) return true;
+    LastOutcome = homed == HomeLinkLost ? ManualOutcome::LinkLost : ManualOutcome::HomingFailed;
+    return false;
+}
+
+// Runs one move of a return or parking and tells whether it ran to its end;
+// otherwise its message has been shown.
+bool ManualControl::ProcedureMove(float s1, float s2, float s3, float s4, float speed) {
+    if (MouvementUnique(m_, s1, s2, s3, s4, speed) == MoveOutcome::LinkLost) {
+        LastOutcome = ManualOutcome::LinkLost;
+        return false;
+    }
+    const int message = MoveEndMessage();
+    if (message == 0) return true;
+    Person().ShowMessage(message, MessageIcon::Error);
+    return false;
+}
+
+void ManualControl::ReturnToOrigin() {
+    if (!EnsureInterpolatorReady(m_) || SwitchCheck(m_) != 1) {
+        LastOutcome = ManualOutcome::Refused;
+        return;
+    }
+    Operator& person = Person();
+    ShowProcedurePanel(ManualLabel::ReturnToRest);
+    if (person.ShowMessage(ManualMsg::ReturnQuestion, MessageIcon::None, MessageButtons::YesNo) !=
+        MessageAnswer::Yes) {
+        LastOutcome = ManualOutcome::Declined;
+    } else {
+        m_.App.WireAtRest = false;
+        if (HomeForProcedure()) {
+            person.SetText("lblAvertissementFil", Label(ManualLabel::OffsetToRest));
+            const auto& o = m_.Type.HomeOffsetSteps;
+            if (ProcedureMove(static_cast<float>(o[0]), -static_cast<float>(o[1]), static_cast<float>(o[2]),
+                              -static_cast<float>(o[3]), m_.App.CutSpeed)) {
+                person.SetText("lblAvertissementFil", Label(ManualLabel::AtRest));
+                person.ShowMessage(ManualMsg::AtRest, MessageIcon::Information);
+            }
+        }
+    }
+    // Only a parking leaves the wire where it may rest when the program ends.
+    person.SetVisible("pctFil", false);
+    Changed();
+}
+
+void ManualControl::Park() {
+    Operator& person = Person();
+    const bool closing = m_.App.QuitAfterParking;
+    // The flag belongs to this one parking, whatever becomes of it.
+    m_.App.QuitAfterParking = false;
+    if (!EnsureInterpolatorReady(m_) || SwitchCheck(m_) != 1) {
+        LastOutcome = ManualOutcome::Refused;
+        return;
+    }
+    ShowProcedurePanel(ManualLabel::PreparingParking);
+    if (!closing && person.ShowMessage(ManualMsg::ParkingQuestion, MessageIcon::None, MessageButtons::YesNo) !=
+                        MessageAnswer::Yes) {
+        LastOutcome = ManualOutcome::Declined;
+    } else {
+        // Until this parking ends well the wire is not where it may rest.
+        m_.App.WireAtRest = false;
+        if (!HomeForProcedure()) {
+            person.SetVisible("pctFil", false);
+            Changed();
+            return;
+        }
+        person.SetText("lblAvertissementFil", Label(ManualLabel::MovingToParking));
+        const MachineType& t = m_.Type;
+        const float rapid = t.RapidSpeed;
+        auto shift = [&](int axis) {
+            return static_cast<float>(static_cast<double>(t.MicrostepsPerRevOf(axis)) * ParkingShiftMm /
+                                      static_cast<double>(t.MmPerRevOf(axis)));
+        };
+        // The wire drops by the home offset, then goes 150 mm to the right.
+        if (ProcedureMove(0.0f, -static_cast<float>(t.HomeOffsetStepsOf(2)), 0.0f,
+                          -static_cast<float>(t.HomeOffsetStepsOf(4)), rapid) &&
+            ProcedureMove(shift(1), 0.0f, shift(3), 0.0f, rapid)) {
+            person.SetText("lblAvertissementFil", Label(ManualLabel::Parked));
+            person.ShowMessage(ManualMsg::Parked, MessageIcon::Information);
+            m_.App.WireAtRest = true;
+        }
+    }
+    person.SetVisible("pctFil", false);
+    Changed();
+}
+
+// --- Quit ---
+
+void ManualControl::QuitClicked() {
+    Operator& person = Person();
+    if (!ControlFramesShown) {
+        // A return or a parking runs: its move stops and it reports message 25.
+        person.StopRequested = true;
+        return;
+    }
+    if (GoSelected) StopJog();
+    if (HeatOnSelected) HeatOff(true);
+    // Nothing goes on moving behind a closed panel.
+    if (HomingRunning) SelectCancelHome(true);
+    ArrowClicked(6);
+    person.SetVisible("frameFilManuel", false);
+    person.SetVisible("frameChauffeFil", false);
+    person.SetVisible("pctFil", false);
+    ControlFramesShown = false;
+    Changed();
+}
+
+} // namespace plz

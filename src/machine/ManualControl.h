@@ -1,0 +1,157 @@
+#pragma once
+// Driving the wire by hand outside a cut: the manual control panel (jog in
+// eight directions, heat on and off with its warm-up, homing of one axis,
+// homing stop, Quit), the return to the origin and the parking.
+//
+// Every handler runs on the window's thread and, while it polls the machine,
+// lets pending events run through the Operator; the panel's other buttons then
+// call their handlers in between and only set flags or change selections,
+// which the running procedure reads at its next poll. Labels, visibility,
+// enabled states and the warm-up bar go through the Operator by control name;
+// the selections, which option of a pair stands in front, the warning colours
+// and the warm-up timer are state of this object that the window shows each
+// time StateChanged is called.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "machine/Bursts.h"
+#include "machine/MachineContext.h"
+
+namespace plz {
+
+using ManualLabelText = std::function<std::string(int number)>;
+
+// Label texts of the panel.
+namespace ManualLabel {
+inline constexpr int ReturnToRest = 11;
+inline constexpr int SeekingSwitches = 12;
+inline constexpr int OffsetToRest = 13;
+inline constexpr int AtRest = 14;
+inline constexpr int PreparingParking = 15;
+inline constexpr int MovingToParking = 16;
+inline constexpr int Parked = 17;
+inline constexpr int WireMoving = 18;
+inline constexpr int WireHot = 19;
+inline constexpr int WarmingUp = 20;
+inline constexpr int Jogging = 30;
+inline constexpr int HomingVertical = 33;
+inline constexpr int HomingHorizontal = 34;
+} // namespace ManualLabel
+
+// Messages of the panel (the shared ones are in Msg).
+namespace ManualMsg {
+inline constexpr int ReturnQuestion = 23;
+inline constexpr int AtRest = 24;
+inline constexpr int ParkingQuestion = 28;
+inline constexpr int Parked = 29;
+inline constexpr int StopButton = 35;
+} // namespace ManualMsg
+
+// The selected option of the frame "Auto": optAnnulerHome, optHomeX or optHomeY.
+enum class HomeOption { Cancel, X, Y };
+
+// How the latest jog, homing, return or parking ended (for tests and logs).
+enum class ManualOutcome {
+    None,
+    Refused,      // the guard or the switch check stopped it before any move
+    Declined,     // the person answered No
+    Stopped,      // STOP, Quit or a cancelled homing
+    StopButton,   // the machine's STOP push-button
+    HomeLoop,     // message 26
+    LimitLoop,    // message 27
+    HomingFailed, // HomeAxes ended with another result than 1 (it reported)
+    LinkLost,     // message 40
+    Done,         // the move ran to its end (homed, at rest, parked)
+};
+
+// 6000 mm of an axis in micro-steps, the length of one jog burst.
+int32_t JogSteps(const MachineType& type, int axis);
+
+struct JogVector {
+    int32_t Dx = 0;
+    int32_t Dy = 0;
+};
+// Signed steps of an arrow (0 top left, 1 top, 2 top right, 3 left, 4 right,
+// 5 bottom left, 6 bottom, 7 bottom right); X grows to the right, Y upwards.
+JogVector ArrowSteps(int arrow, int32_t stepsX, int32_t stepsY);
+
+// The record of one jog burst at a constant speed. A burst whose ticks would
+// not fit the record (6000 mm at the lowest speeds) is shortened by halves
+// until they do, so the jog moves at every speed.
+MoveRecord PlanJogBurst(const MachineType& type, const RampTable& ramp, float speed, int32_t dx, int32_t dy);
+
+class ManualControl {
+public:
+    ManualControl(MachineContext& machine, ManualLabelText labels);
+
+    // --- State the window shows ---
+    int Arrow = 6;                 // selected arrow of optManuel
+    bool GoSelected = false;       // optGoManuel 0 (a jog runs); else 1
+    bool StopInFront = false;      // the GO/STOP pair offers STOP
+    bool HeatOnSelected = false;   // optChauffe 0; else 1
+    bool OffInFront = false;       // the ON/OFF pair offers OFF
+    HomeOption Home = HomeOption::Cancel;
+    bool WarningRed = false;       // lblAvertissementFil on red (else dark blue)
+    bool Warning2Red = false;      // lblAvertissementFil2 on red
+    bool WarmUpTimerRunning = false;
+    int WarmUpBarValue = 0;
+    int WarmUpBarMaximum = 0;
+    int16_t WarmUpSeconds = 0;
+    bool ControlFramesShown = false;  // "Déplacer" and "Faire chauffer" (manual control, not a procedure)
+    int32_t JogStepsX = 0;
+    int32_t JogStepsY = 0;
+    bool JogRunning = false;
+    bool HomingRunning = false;
+    ManualOutcome LastOutcome = ManualOutcome::None;
+
+    // Called after every change of the state above.
+    std::function<void()> StateChanged;
+
+    // --- Handlers ---
+    // cmdDeplacementsManuels: false when the guard or the switch check refused.
+    bool OpenManualControl();
+    // optGoManuel: 0 starts a jog that runs until it ends; 1 stops it.
+    void GoClicked(int index);
+    void ArrowClicked(int arrow);
+    // optChauffe: 0 heat on with the warm-up, 1 heat off.
+    void HeatClicked(int index);
+    // hscChauffeFilManuel changed; acted on only while the cut view is shown.
+    bool HeatSliderChanged(int value, bool cutViewVisible);
+    // TimerTempoChauffeManu, every second while it runs.
+    void WarmUpTick();
+    // optHomeX / optHomeY: homing of one axis with its offset move.
+    void HomeClicked(HomeOption axis);
+    // optAnnulerHome clicked by the person.
+    void CancelHomeClicked();
+    // cmdRetourOrigine.
+    void ReturnToOrigin();
+    // cmdPlierLePortique (also pressed by the close sequence with QuitAfterParking set).
+    void Park();
+    // cmdAnnulerFil.
+    void QuitClicked();
+
+private:
+    Operator& Person() { return *m_.Person; }
+    std::string Label(int number) const { return labels_ ? labels_(number) : std::string(); }
+    void Changed();
+    bool LinkReady();
+    void SendHeatOnce();
+    void StopJog();
+    void HeatOn();
+    void HeatOff(bool retryLink);
+    void HeatOffControls();
+    void SelectCancelHome(bool cancelsRunningHoming);
+    void EndJog(ManualOutcome outcome, int message);
+    void RestoreHoming(HomeOption axis);
+    void EnableGo();
+    void ShowProcedurePanel(int procedureLabel);
+    int MoveEndMessage();
+    bool HomeForProcedure();
+    bool ProcedureMove(float s1, float s2, float s3, float s4, float speed);
+
+    MachineContext& m_;
+    ManualLabelText labels_;
+};
+
+} // namespace plz
