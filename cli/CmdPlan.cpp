@@ -1,0 +1,82 @@
+// plenzor-cli plan PROJECT.plz [--machine NAME] [--material NAME] [--heat P]
+// [--speed V] [--entry N] [--exit N] [--offset D] [--mode Normal|Expert]:
+// builds the cut as the validation panel does and prints its pieces, the
+// messages shown on the way, and the duration.
+#include <charconv>
+#include <iostream>
+#include <sstream>
+
+#include "Commands.h"
+#include "Json.h"
+#include "cutting/HeadlessCut.h"
+#include "i18n/LanguageFile.h"
+#include "library/ProjectFile.h"
+#include "settings/SettingsFile.h"
+
+namespace plz::cli {
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: plenzor-cli plan PROJECT.plz [--machine NAME] [--material NAME] [--heat P] [--speed V] "
+    "[--entry N] [--exit N] [--offset D] [--mode Normal|Expert]";
+
+// A 32-bit value in the shortest form that reads back to it.
+std::string FloatText(float value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string Points(const Sequence& s) {
+    std::string out = "[";
+    for (size_t k = 0; k < s.Points.size(); ++k) {
+        out += k ? ", [" : "[";
+        out += FloatText(s.Points[k].X) + ", " + FloatText(s.Points[k].Y) + "]";
+    }
+    return out + "]";
+}
+
+std::string Numbers(const std::vector<int>& numbers) {
+    std::string out = "[";
+    for (size_t k = 0; k < numbers.size(); ++k) out += (k ? ", " : "") + std::to_string(numbers[k]);
+    return out + "]";
+}
+
+int Plan(const std::vector<std::string>& args) {
+    const CutArguments parsed = ParseCutArguments(args, {}, SettingsFileName);
+    if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + Usage);
+    const ProjectReadResult project = ReadProjectFile(parsed.ProjectPath);
+    if (!project.Ok) return Fail("cannot read the project " + parsed.ProjectPath + ": " + project.Detail);
+    const LanguageLoadResult language = LoadLanguage(FrenchCode);
+    if (!language.Set) return Fail(language.Error);
+    const LabelTable labels = language.Set->Labels;
+
+    HeadlessCut cut(parsed.Settings, [labels](int n) { return labels(n); });
+    if (!cut.Valid()) return Fail("unknown machine type: " + parsed.Settings.Machine);
+    Project placed;
+    placed.BlockWidth = project.Data.BlockWidth;
+    placed.BlockHeight = project.Data.BlockHeight;
+    placed.ProjectSequences = project.Data.Sequences;
+    placed.EntryType = project.Data.EntryType;
+    placed.ExitType = project.Data.ExitType;
+    cut.Plan(placed);
+
+    const CutSession& session = *cut.Session;
+    std::ostringstream out;
+    out << "{\"path\": " << Points(session.Cut.Path) << ",\n\"entry\": " << Points(session.Cut.Entry)
+        << ",\n\"exit\": " << Points(session.Cut.Exit) << ",\n\"offset_path\": " << Points(session.Cut.OffsetPath)
+        << ",\n\"wire\": " << Points(session.Cut.Wire) << ",\n\"messages\": " << Numbers(cut.Person.Messages)
+        << ",\n\"motion_seconds\": " << (session.MotionSeconds < 0.0f ? "null" : FloatText(session.MotionSeconds))
+        << ", \"warmup_seconds\": " << session.WarmUpSeconds
+        << ", \"duration_text\": " << JsonString(session.DurationText)
+        << ", \"records\": " << cut.Context->BurstRecords.size() << "}\n";
+    std::cout << out.str();
+    return 0;
+}
+
+const CommandRegistration registration("plan", Plan);
+
+} // namespace
+
+} // namespace plz::cli

@@ -1,0 +1,146 @@
+#include "cutting/HeadlessCut.h"
+
+#include <algorithm>
+
+#include "core/Numbers.h"
+#include "cutting/WireOffset.h"
+#include "settings/IniFile.h"
+#include "settings/Materials.h"
+
+namespace plz {
+
+MessageAnswer HeadlessOperator::Show(const MessageRequest& box) {
+    Messages.push_back(box.Number);
+    if (box.Number == 0) Texts.push_back(box.Text);
+    return box.Buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
+}
+
+void HeadlessOperator::SetText(std::string_view control, std::string_view text) {
+    if (control == "lblAvertissementDecoupe" && !WarmUpLabel.empty() && text == WarmUpLabel) Streaming = true;
+}
+
+int OffsetButtonFor(float d, std::string_view mode) {
+    if (mode == "Expert") {
+        for (int k = 0; k <= ExpertOffsetLast; ++k)
+            if (ExpertOffsetOf(k) == d) return k;
+        return -1;
+    }
+    for (int k = NormalOffsetFirst; k <= NormalOffsetLast; ++k)
+        if (NormalOffsetOf(k) == d) return k;
+    return -1;
+}
+
+HeadlessCut::HeadlessCut(const CutSettings& settings, LabelText labels) : settings_(settings) {
+    App.MachineTypeName = settings.Machine;
+    App.OperatingMode = settings.Mode;
+    valid_ = LoadMachineType(settings.Machine, Type);
+    Machine = std::make_unique<SimulatedInterpolator>(Clock, Type);
+    Context = std::make_unique<MachineContext>(App, *Machine, Clock, Person);
+    if (valid_) Context->LoadMachineType();
+    App.CutHeat = settings.Heat;
+    App.CutSpeed = settings.Speed;
+    Person.WarmUpLabel = labels ? labels(28) : std::string();
+    Session = std::make_unique<CutSession>(*Context, std::move(labels));
+}
+
+bool HeadlessCut::Plan(const Project& project) {
+    App.CurrentProject = project;
+    if (settings_.Entry) App.CurrentProject.EntryType = *settings_.Entry;
+    if (settings_.Exit) App.CurrentProject.ExitType = *settings_.Exit;
+    Session->SelectTab(1);
+    Session->Decouper();
+    if (!Session->ValidationPanelVisible) return false;
+    if (settings_.Offset != 0.0f) {
+        const int button = OffsetButtonFor(settings_.Offset, settings_.Mode);
+        if (button < 0) return false;
+        Session->OffsetClicked(settings_.Mode == "Expert", button);
+    }
+    return !Session->Cut.Wire.Points.empty() && !Context->BurstRecords.empty();
+}
+
+CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::vector<std::string>& extraOptions,
+                               const std::string& settingsPath) {
+    CutArguments out;
+    std::optional<std::string> material;
+    std::optional<float> heat, speed;
+    auto number = [&](const std::string& option, std::string text) -> std::optional<double> {
+        if (!IsDecimalNumber(text)) {
+            out.Error = "not a number for " + option + ": " + text;
+            return std::nullopt;
+        }
+        return ParseNumber(text);
+    };
+    for (size_t k = 0; k < args.size() && out.Error.empty(); ++k) {
+        const std::string& option = args[k];
+        if (option.rfind("--", 0) != 0) {
+            if (!out.ProjectPath.empty()) out.Error = "more than one project: " + option;
+            out.ProjectPath = option;
+            continue;
+        }
+        if (k + 1 >= args.size()) {
+            out.Error = "missing value for " + option;
+            break;
+        }
+        const std::string value = args[++k];
+        if (option == "--machine") {
+            out.Settings.Machine = value;
+        } else if (option == "--material") {
+            material = value;
+        } else if (option == "--mode") {
+            if (value != "Normal" && value != "Expert") out.Error = "mode must be Normal or Expert: " + value;
+            out.Settings.Mode = value;
+        } else if (option == "--heat") {
+            if (auto v = number(option, value)) {
+                if (*v < HeatSliderMin || *v > HeatSliderMax) out.Error = "heat must be 1 to 100: " + value;
+                heat = static_cast<float>(RoundHalfEven(*v));
+            }
+        } else if (option == "--speed") {
+            if (auto v = number(option, value)) {
+                const double tenths = *v * 10.0;
+                if (tenths < SpeedSliderMin || tenths > SpeedSliderMax) out.Error = "speed must be 0.1 to 6.0: " + value;
+                speed = static_cast<float>(RoundHalfEven(tenths)) / 10.0f;
+            }
+        } else if (option == "--entry" || option == "--exit") {
+            if (value.size() != 1 || value[0] < '0' || value[0] > '2') {
+                out.Error = option + " must be 0, 1 or 2: " + value;
+            } else {
+                (option == "--entry" ? out.Settings.Entry : out.Settings.Exit) = value[0] - '0';
+            }
+        } else if (option == "--offset") {
+            if (auto v = number(option, value)) out.Settings.Offset = static_cast<float>(*v);
+        } else if (std::find(extraOptions.begin(), extraOptions.end(), option) != extraOptions.end()) {
+            out.Extra.emplace_back(option, value);
+        } else {
+            out.Error = "unknown option: " + option;
+        }
+    }
+    if (!out.Error.empty()) return out;
+    if (out.ProjectPath.empty()) {
+        out.Error = "no project file given";
+        return out;
+    }
+    if (OffsetButtonFor(out.Settings.Offset, out.Settings.Mode) < 0 && out.Settings.Offset != 0.0f) {
+        out.Error = "no offset button of " + FormatGeneral(out.Settings.Offset) + " mm in " + out.Settings.Mode + " mode";
+        return out;
+    }
+    if (material) {
+        const IniDocument settings = IniDocument::Load(settingsPath);
+        const std::string section = "Matiere_" + *material;
+        if (!settings.HasSection(section)) {
+            out.Error = "no material named " + *material + " in " + settingsPath;
+            return out;
+        }
+        out.Settings.Heat = static_cast<float>(ParseNumber(settings.Get(section, "ChauffeDecoupe", "")));
+        const std::string speedText = settings.Get(section, "VitesseDecoupe", DefaultSpeedText);
+        out.Settings.Speed = static_cast<float>(ParseNumber(speedText.empty() ? DefaultSpeedText : speedText));
+    }
+    if (heat) out.Settings.Heat = *heat;
+    if (speed) out.Settings.Speed = *speed;
+    if (out.Settings.Heat < HeatSliderMin || out.Settings.Heat > HeatSliderMax)
+        out.Error = "the material's heat is outside 1 to 100";
+    else if (out.Settings.Speed * 10.0f < SpeedSliderMin - 0.01f || out.Settings.Speed * 10.0f > SpeedSliderMax + 0.01f)
+        out.Error = "the material's speed is outside 0.1 to 6.0";
+    return out;
+}
+
+} // namespace plz

@@ -1,0 +1,88 @@
+#pragma once
+// A cut with no window: the simulated machine of a model on a virtual clock,
+// a person who answers Yes to every question and remembers what was shown,
+// and a cut session over them. The command-line tool plans and runs cuts
+// with it.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Project.h"
+#include "cutting/CutSession.h"
+#include "machine/Clock.h"
+#include "machine/MachineContext.h"
+#include "machine/SimulatedInterpolator.h"
+
+namespace plz {
+
+class HeadlessOperator : public Operator {
+public:
+    std::vector<int> Messages;        // numbers shown; 0 for a box with a fixed text
+    std::vector<std::string> Texts;   // the fixed texts of those boxes
+    bool Streaming = false;           // the cut's queue has started
+    std::string WarmUpLabel;          // the label text that announces it
+    std::function<void(HeadlessOperator&)> OnPump;
+
+    MessageAnswer Show(const MessageRequest& box) override;
+    void ShowCuttingDisabled() override { Messages.push_back(-1); }
+    void Pump() override {
+        if (OnPump) OnPump(*this);
+    }
+    void SetText(std::string_view control, std::string_view text) override;
+};
+
+struct CutSettings {
+    std::string Machine = MachineTypeV12;
+    std::string Mode = "Normal";
+    float Heat = 65.0f;
+    float Speed = 4.0f;
+    std::optional<int> Entry;  // else the project's choice
+    std::optional<int> Exit;
+    float Offset = 0.0f;       // must be one of the offsets the mode offers
+};
+
+class HeadlessCut {
+public:
+    // False in Valid() when the machine type has no calibration.
+    HeadlessCut(const CutSettings& settings, LabelText labels);
+
+    bool Valid() const { return valid_; }
+    // Opens the cut tab, asks for the cut and picks the offset, as the
+    // validation panel does. True when the panel is shown with a wire.
+    bool Plan(const Project& project);
+    // Launches the prepared cut: homing, warm-up, streaming.
+    void Run() { Session->LancerDecoupe(); }
+
+    AppState App;
+    VirtualClock Clock;
+    MachineType Type;
+    std::unique_ptr<SimulatedInterpolator> Machine;
+    HeadlessOperator Person;
+    std::unique_ptr<MachineContext> Context;
+    std::unique_ptr<CutSession> Session;
+
+private:
+    CutSettings settings_;
+    bool valid_ = false;
+};
+
+// The button of the mode's offset group whose value is d, or -1.
+int OffsetButtonFor(float d, std::string_view mode);
+
+// The command-line form: PROJECT.plz [--machine NAME] [--material NAME]
+// [--heat P] [--speed V] [--entry N] [--exit N] [--offset D] [--mode M],
+// plus the options named in extraOptions (each with one value), kept in Extra.
+struct CutArguments {
+    std::string ProjectPath;
+    CutSettings Settings;
+    std::vector<std::pair<std::string, std::string>> Extra;
+    std::string Error;  // what is wrong with the arguments; empty when they are fine
+};
+// A material named with --material is read from settingsPath (nothing is
+// written there); --heat and --speed override its values.
+CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::vector<std::string>& extraOptions,
+                               const std::string& settingsPath);
+
+} // namespace plz
