@@ -1,0 +1,215 @@
+#include "ui/LibraryPart.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include "core/Paths.h"
+#include "library/ProfileLoading.h"
+#include "ui/ApplyTexts.h"
+#include "ui/MainWindow.h"
+#include "ui/Widgets.h"
+
+namespace plz::ui {
+namespace {
+
+// These texts are French in every language.
+const char* const ImportTitle = "Choisissez les fichiers à copier dans la bibliothèque et cliquez sur Ouvrir";
+const char* const FolderTitle = "Sélectionnez le dossier de destination";
+const char* const NothingClickedText = "Vous devez d'abord cliquer sur le fichier à supprimer";
+const char* const NothingClickedTitle = "Pas de sélection";
+const char* const TrashedText = "Déplacement dans la corbeille effectué";
+const char* const TrashedTitle = "Suppression";
+const char* const TrashFailedText = "Le déplacement dans la corbeille n'a pas pu être effectué";
+const char* const TrashFailedTitle = "Echec de la suppression";
+
+constexpr int KeyRole = Qt::UserRole;
+constexpr int ImageRole = Qt::UserRole + 1;
+
+QStringList ImportFilters() {
+    return {QString::fromUtf8("Plenzor Software (*.plz)"),
+            QString::fromUtf8("DAO (*.dxf)"),
+            QString::fromUtf8("Coordonnées et export SketchUp ou Scratch (*.txt)"),
+            QString::fromUtf8("Profil (*.dat)"),
+            QString::fromUtf8("Plotter (*.plt)"),
+            QString::fromUtf8("Encapsulated PostScript (*.eps)"),
+            QString::fromUtf8("Complexes (*.cpx)"),
+            QString::fromUtf8("RPFC (*.fc)"),
+            // EPS drawings are known files too: without them here they could
+            // only be imported through "all files".
+            QString::fromUtf8("Tous les fichiers connus (*.plz *.dxf *.txt *.dat *.plt *.eps *.cpx *.fc)"),
+            QString::fromUtf8("Tous les fichiers (*)")};
+}
+
+const char* IconOfImage(const std::string& image) {
+    if (image == "Bibliotheque") return "books";
+    if (image == "Dossier") return "folder-open";
+    if (image == "DossierFerme") return "folder";
+    return "file-scissors";
+}
+
+void ShowImage(QTreeWidgetItem* item, const std::string& image) {
+    item->setIcon(0, Icon(IconOfImage(image)));
+    item->setData(0, ImageRole, Qs(image));
+}
+
+QString DocumentsFolder() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+} // namespace
+
+QStringList AskImportFilesWithDialog(QWidget* parent, const ImportFilesRequest& request) {
+    QFileDialog dialog(parent, request.Title, request.Folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(request.Filters);
+    dialog.selectNameFilter(request.Filters.value(request.SelectedFilter));
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles();
+}
+
+QString AskFolderWithDialog(QWidget* parent, const QString& title, const QString& startFolder) {
+    return QFileDialog::getExistingDirectory(parent, title, startFolder, QFileDialog::ShowDirsOnly);
+}
+
+bool MoveToDesktopTrash(const QString& path) { return QFile::moveToTrash(path); }
+
+LibraryPart::LibraryPart(MainWindow& window) : window_(window), tree_(window.findChild<QTreeWidget*>("Tree")) {
+    connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (item) LoadNode(item->data(0, KeyRole).toString().toStdString());
+    });
+    connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { OnExpandedChanged(item, true); });
+    connect(tree_, &QTreeWidget::itemCollapsed, this,
+            [this](QTreeWidgetItem* item) { OnExpandedChanged(item, false); });
+    connect(window.findChild<QAbstractButton*>("cmdRafraichir"), &QAbstractButton::clicked, this,
+            &LibraryPart::BuildTree);
+    connect(window.findChild<QAbstractButton*>("cmdEffacerFichier"), &QAbstractButton::clicked, this,
+            &LibraryPart::TrashCommand);
+    connect(window.findChild<QAbstractButton*>("cmdImporterProfil"), &QAbstractButton::clicked, this,
+            &LibraryPart::ImportCommand);
+    connect(&window, &MainWindow::ViewsReady, this, [this] {
+        started_ = true;
+        BuildTree();
+    });
+    connect(&window, &MainWindow::LibraryFilesChanged, this, &LibraryPart::BuildTree);
+}
+
+LibraryPart::~LibraryPart() = default;
+
+void LibraryPart::BuildTree() {
+    if (!started_) return;
+    model_ = plz::BuildLibraryTree(window_.App().LibraryRoot);
+    // The widgets follow the model; no expand signal may touch the model meanwhile.
+    const QSignalBlocker quiet(tree_);
+    tree_->clear();
+    std::vector<QTreeWidgetItem*> items(model_.Nodes.size(), nullptr);
+    for (size_t k = 0; k < model_.Nodes.size(); ++k) {
+        const LibraryNode& node = model_.Nodes[k];
+        QTreeWidgetItem* item = node.Parent < 0 ? new QTreeWidgetItem(tree_)
+                                                : new QTreeWidgetItem(items[static_cast<size_t>(node.Parent)]);
+        item->setText(0, Qs(node.Text));
+        item->setData(0, KeyRole, Qs(node.Key));
+        item->setToolTip(0, QDir::toNativeSeparators(Qs(node.Key)));
+        ShowImage(item, node.Image);
+        items[k] = item;
+    }
+    if (!items.empty()) items.front()->setExpanded(true);
+}
+
+QTreeWidgetItem* LibraryPart::ItemOf(const std::string& path) const {
+    const QString key = Qs(path);
+    for (QTreeWidgetItemIterator it(tree_); *it; ++it)
+        if ((*it)->data(0, KeyRole).toString() == key) return *it;
+    return nullptr;
+}
+
+bool LibraryPart::ShowNode(const std::string& path) {
+    QTreeWidgetItem* item = ItemOf(path);
+    if (!item) return false;
+    for (QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent()) parent->setExpanded(true);
+    item->setExpanded(true);
+    tree_->setCurrentItem(item);
+    tree_->scrollToItem(item);
+    return true;
+}
+
+void LibraryPart::OnExpandedChanged(QTreeWidgetItem* item, bool expanded) {
+    const int node = model_.Find(item->data(0, KeyRole).toString().toStdString());
+    if (node < 0) return;
+    model_.SetExpanded(node, expanded);
+    ShowImage(item, model_.Nodes[static_cast<size_t>(node)].Image);
+}
+
+void LibraryPart::LoadNode(const std::string& path) {
+    const LoadResult loaded = LoadPreview(window_.App(), path);
+    if (!loaded.Ok()) {
+        // The preview keeps what it showed.
+        window_.Person().ShowMessage(loaded.Message, MessageIcon::Error);
+        return;
+    }
+    emit window_.PreviewChanged();
+}
+
+void LibraryPart::ImportCommand() {
+    if (!started_) return;
+    ImportFilesRequest request;
+    request.Title = QString::fromUtf8(ImportTitle);
+    request.Folder = DocumentsFolder();
+    request.Filters = ImportFilters();
+    request.SelectedFilter = 8;
+    const QStringList files = AskImportFiles(&window_, request);
+    if (files.isEmpty()) return;
+
+    const QString start = Qs(ImportStartFolder(window_.App().LibraryRoot));
+    const QString folder = AskFolder(&window_, QString::fromUtf8(FolderTitle), start);
+    std::vector<std::string> chosen;
+    for (const QString& file : files) chosen.push_back(file.toStdString());
+    const ImportResult copied = ImportFiles(chosen, folder.toStdString());
+    if (copied.Message == MessageCopyCancelled) {
+        window_.Person().ShowMessage(MessageCopyCancelled, MessageIcon::Information);
+        return;
+    }
+    BuildTree();
+    if (copied.Message == MessageCopied) {
+        window_.Person().ShowMessage(MessageCopied, MessageIcon::Information);
+        return;
+    }
+    // Some files were not copied: say which instead of announcing success.
+    MessageRequest box;
+    box.Number = copied.Message;
+    box.Icon = MessageIcon::Error;
+    for (const std::string& file : copied.FailedFiles) {
+        if (!box.Prefix.empty()) box.Prefix += "\r\n";
+        box.Prefix += FileNameOf(file);
+    }
+    window_.Person().Show(box);
+}
+
+void LibraryPart::TrashCommand() {
+    if (!started_) return;
+    const std::string& path = window_.App().PreviewFilePath;
+    Operator& person = window_.Person();
+    if (path.empty()) {
+        person.ShowText(NothingClickedText, MessageIcon::Information, NothingClickedTitle);
+        return;
+    }
+    // The library folder itself stays: without it there is nothing to show
+    // or import into until the next start.
+    const QString target = Qs(path);
+    const bool isRoot = QFileInfo(target) == QFileInfo(Qs(window_.App().LibraryRoot));
+    if (isRoot || !MoveToTrash(target)) {
+        person.ShowText(TrashFailedText, MessageIcon::Error, TrashFailedTitle);
+        return;
+    }
+    person.ShowText(TrashedText, MessageIcon::Information, TrashedTitle);
+    BuildTree();
+}
+
+} // namespace plz::ui
