@@ -77,6 +77,7 @@ std::string MakeBmp(const BmpSpec& s) {
             for (int32_t x = 0; x < s.Width; ++x) {
                 const uint32_t v = s.Value(x, row);
                 if (s.Bits < 8) {
+                    if (v == 0) continue;  // also keeps odd depths such as 3 bits from shifting out of range
                     const size_t bit = static_cast<size_t>(x) * s.Bits;
                     line[bit / 8] = static_cast<char>(static_cast<uint8_t>(line[bit / 8]) | (v << (8 - s.Bits - bit % 8)));
                 } else {
