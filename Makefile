@@ -2,13 +2,16 @@
 # the Debian packages the build needs when one is missing.
 BUILD     ?= build
 BENCH_BUILD ?= build-bench
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 300
 JOBS      ?= $(shell nproc)
 PACKAGES  := cmake g++ make pkg-config qt6-base-dev qt6-svg-dev qt6-image-formats-plugins \
              libgl-dev libdxflib-dev libgtest-dev libbenchmark-dev xvfb xauth \
-             python3-ezdxf potrace imagemagick
+             python3-ezdxf potrace imagemagick clang libclang-rt-14-dev
 SUDO      := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test bench core clean
+.PHONY: all deps configure build run test bench core sanitize fuzz clean
 
 all: build
 
@@ -44,5 +47,22 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
+# The core tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer
+# at -O1; any report fails the test that made it.
+sanitize: deps
+	cmake -S . -B $(ASAN_BUILD) -DPLENZOR_CORE_ONLY=ON -DPLENZOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g"
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1 \
+	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+# Every reader of outside input under libFuzzer (clang, with both sanitizers),
+# FUZZ_SECONDS per target; see fuzz/run-fuzzers.sh.
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DPLENZOR_CORE_ONLY=ON -DPLENZOR_FUZZ=ON \
+	      -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target plenzor_fuzz_targets
+	fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) build-core
+	rm -rf $(BUILD) $(BENCH_BUILD) build-core $(ASAN_BUILD) $(FUZZ_BUILD)
