@@ -1,0 +1,371 @@
+// plenzor-cli run as a person runs it: every command prints JSON with the keys
+// it promises and exits 0, or exits 1 with its message on standard error and
+// nothing on standard output.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace plz {
+namespace {
+
+// A JSON value, enough to check what the commands print.
+struct Json {
+    enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
+    double number = 0;
+    std::string text;
+    std::vector<Json> items;
+    std::map<std::string, Json> members;
+
+    bool Has(const std::string& key) const { return kind == Object && members.count(key) > 0; }
+    const Json& operator[](const std::string& key) const { return members.at(key); }
+};
+
+// A strict parser: the whole text must be one value; false on any fault.
+class JsonParser {
+public:
+    explicit JsonParser(const std::string& text) : s_(text) {}
+    bool Parse(Json& out) {
+        if (!Value(out, 0)) return false;
+        Space();
+        return pos_ == s_.size();
+    }
+
+private:
+    void Space() {
+        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\n' || s_[pos_] == '\r' || s_[pos_] == '\t'))
+            ++pos_;
+    }
+    bool Literal(const char* word) {
+        const std::string w(word);
+        if (s_.compare(pos_, w.size(), w) != 0) return false;
+        pos_ += w.size();
+        return true;
+    }
+    bool Str(std::string& out) {
+        if (pos_ >= s_.size() || s_[pos_] != '"') return false;
+        for (++pos_; pos_ < s_.size(); ++pos_) {
+            const char c = s_[pos_];
+            if (c == '"') {
+                ++pos_;
+                return true;
+            }
+            if (static_cast<unsigned char>(c) < 0x20) return false;
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (++pos_ >= s_.size()) return false;
+            const char e = s_[pos_];
+            if (e == 'u') {
+                if (pos_ + 4 >= s_.size()) return false;
+                for (int k = 1; k <= 4; ++k)
+                    if (!std::isxdigit(static_cast<unsigned char>(s_[pos_ + k]))) return false;
+                pos_ += 4;
+                out += '?';
+            } else if (std::string("\"\\/bfnrt").find(e) != std::string::npos) {
+                out += e;
+            } else {
+                return false;
+            }
+        }
+        return false;
+    }
+    bool Num(double& out) {
+        const size_t start = pos_;
+        if (pos_ < s_.size() && s_[pos_] == '-') ++pos_;
+        auto digits = [this] {
+            const size_t from = pos_;
+            while (pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+            return pos_ > from;
+        };
+        if (!digits()) return false;
+        if (pos_ < s_.size() && s_[pos_] == '.') {
+            ++pos_;
+            if (!digits()) return false;
+        }
+        if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
+            ++pos_;
+            if (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
+            if (!digits()) return false;
+        }
+        out = std::stod(s_.substr(start, pos_ - start));
+        return true;
+    }
+    bool Value(Json& out, int depth) {
+        if (depth > 64) return false;
+        Space();
+        if (pos_ >= s_.size()) return false;
+        const char c = s_[pos_];
+        if (c == '{') {
+            out.kind = Json::Object;
+            ++pos_;
+            Space();
+            if (pos_ < s_.size() && s_[pos_] == '}') return ++pos_, true;
+            for (;;) {
+                Space();
+                std::string key;
+                if (!Str(key)) return false;
+                Space();
+                if (pos_ >= s_.size() || s_[pos_++] != ':') return false;
+                if (out.members.count(key)) return false;  // a key printed twice
+                if (!Value(out.members[key], depth + 1)) return false;
+                Space();
+                if (pos_ < s_.size() && s_[pos_] == ',') {
+                    ++pos_;
+                    continue;
+                }
+                return pos_ < s_.size() && s_[pos_++] == '}';
+            }
+        }
+        if (c == '[') {
+            out.kind = Json::Array;
+            ++pos_;
+            Space();
+            if (pos_ < s_.size() && s_[pos_] == ']') return ++pos_, true;
+            for (;;) {
+                out.items.emplace_back();
+                if (!Value(out.items.back(), depth + 1)) return false;
+                Space();
+                if (pos_ < s_.size() && s_[pos_] == ',') {
+                    ++pos_;
+                    continue;
+                }
+                return pos_ < s_.size() && s_[pos_++] == ']';
+            }
+        }
+        if (c == '"') {
+            out.kind = Json::String;
+            return Str(out.text);
+        }
+        if (Literal("null")) return out.kind = Json::Null, true;
+        if (Literal("true")) return out.kind = Json::Bool, out.number = 1, true;
+        if (Literal("false")) return out.kind = Json::Bool, true;
+        out.kind = Json::Number;
+        return Num(out.number);
+    }
+
+    const std::string& s_;
+    size_t pos_ = 0;
+};
+
+TEST(JsonChecker, AcceptsJsonAndRejectsTheRest) {
+    const struct {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {R"({"a": [1, -2.5e3, "x\"y", null, true], "b": {}})", true},
+        {"[]", true},
+        {R"({"a": 1,})", false},
+        {R"({"a": nan})", false},
+        {R"({"a": 1} extra)", false},
+        {R"({"a": 1, "a": 2})", false},
+        {"", false},
+        {"[1, 2", false},
+    };
+    for (const auto& c : cases) {
+        Json value;
+        EXPECT_EQ(JsonParser(c.text).Parse(value), c.valid) << c.text;
+    }
+}
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quoted(const std::string& arg) {
+    std::string q = "'";
+    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+CliRun RunCli(const std::vector<std::string>& args) {
+    test::TempFolder scratch;
+    std::string command = Quoted(PLENZOR_CLI);
+    for (const std::string& a : args) command += ' ' + Quoted(a);
+    command += " 2>" + Quoted(scratch.File("stderr")) + " </dev/null";
+    CliRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = test::ReadBytes(scratch.File("stderr"));
+    return run;
+}
+
+// A square profile of 20 mm inside a 200 x 100 mm block, as the program saves it.
+void WriteSquareProject(const std::string& path) {
+    test::WriteBytes(path,
+                     "[ParametresSequences]\r\nNombreSequences=1\r\n"
+                     "[Sequence1]\r\nNombrePoints=5\r\n"
+                     "1=40.000000:20.000000:0\r\n2=60.000000:20.000000:0\r\n3=60.000000:40.000000:0\r\n"
+                     "4=40.000000:40.000000:0\r\n5=40.000000:20.000000:0\r\n"
+                     "[Bloc]\r\nBlocX=200.000000\r\nBlocY=100.000000\r\n"
+                     "[Decoupe]\r\nTypeEntree=0\r\nTypeSortie=0\r\n");
+}
+
+// A 12 x 12 black square on white, plain PBM.
+void WriteSquarePicture(const std::string& path) {
+    std::string pbm = "P1\n24 24\n";
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 24; ++x) pbm += (x >= 6 && x < 18 && y >= 6 && y < 18) ? "1 " : "0 ";
+        pbm += '\n';
+    }
+    test::WriteBytes(path, pbm);
+}
+
+bool IsPointList(const Json& v) {
+    if (v.kind != Json::Array) return false;
+    for (const Json& p : v.items)
+        if (p.kind != Json::Array || p.items.size() != 2 || p.items[0].kind != Json::Number ||
+            p.items[1].kind != Json::Number)
+            return false;
+    return true;
+}
+
+class CliCommands : public ::testing::Test {
+protected:
+    test::TempFolder folder;
+};
+
+TEST_F(CliCommands, SuccessfulCommandsPrintTheirKeys) {
+    const std::string project = folder.File("square.plz");
+    WriteSquareProject(project);
+    const std::string picture = folder.File("square.pbm");
+    WriteSquarePicture(picture);
+    const std::string airfoil = test::DataFile("library/samples/dat/e387.dat");
+
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {{"--version"}, {"program", "version"}},
+        {{"preview", airfoil}, {"profiles"}},
+        {{"texts", "francais"}, {"code", "flag", "messages", "labels", "controls"}},
+        {{"texts", "english", "Plenzor_v1.0"}, {"code", "flag", "messages", "labels", "controls"}},
+        {{"burst", "--machine", "Plenzor_v1.2", "--speeds", "1", "4", "1", "--steps", "1600", "0", "1600", "0"},
+         {"flags", "ticks", "counts", "ramp_start", "ramp_end", "decel_tick", "duration", "status", "bytes"}},
+        {{"vectorise", picture}, {"width", "height", "traced", "outlines", "millimetres"}},
+        {{"plan", project},
+         {"path", "entry", "exit", "offset_path", "wire", "messages", "motion_seconds", "warmup_seconds",
+          "duration_text", "records"}},
+        {{"cut", project}, {"messages", "outcome", "trace", "final_steps", "simulated_seconds"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(run.err.empty()) << run.err;
+        Json value;
+        ASSERT_TRUE(JsonParser(run.out).Parse(value)) << run.out.substr(0, 400);
+        ASSERT_EQ(value.kind, Json::Object);
+        for (const std::string& key : c.keys) EXPECT_TRUE(value.Has(key)) << key;
+        EXPECT_EQ(value.members.size(), c.keys.size());
+    }
+}
+
+TEST_F(CliCommands, OutputsHoldWhatTheyPromise) {
+    {
+        const CliRun run = RunCli({"preview", test::DataFile("library/samples/dat/e387.dat")});
+        Json v;
+        ASSERT_TRUE(JsonParser(run.out).Parse(v));
+        ASSERT_EQ(v["profiles"].items.size(), 1u);
+        const Json& profile = v["profiles"].items[0];
+        for (const char* key : {"points", "min_x", "max_x", "min_y", "max_y"}) ASSERT_TRUE(profile.Has(key)) << key;
+        EXPECT_TRUE(IsPointList(profile["points"]));
+        // The airfoil's chord becomes 100 mm.
+        EXPECT_NEAR(profile["max_x"].number - profile["min_x"].number, 100.0, 0.01);
+    }
+    {
+        const CliRun run = RunCli({"texts", "francais"});
+        Json v;
+        ASSERT_TRUE(JsonParser(run.out).Parse(v));
+        ASSERT_TRUE(v["messages"].Has("51"));
+        EXPECT_EQ(v["messages"]["51"]["title"].text, "Copie de fichiers");
+    }
+    {
+        WriteSquarePicture(folder.File("square.pbm"));
+        const std::string dxf = folder.File("square.dxf");
+        const CliRun run = RunCli({"vectorise", folder.File("square.pbm"), "--dxf", dxf});
+        Json v;
+        ASSERT_TRUE(JsonParser(run.out).Parse(v)) << run.err;
+        EXPECT_EQ(v["width"].number, 24);
+        ASSERT_FALSE(v["outlines"].items.empty());
+        EXPECT_TRUE(IsPointList(v["outlines"].items[0]["points"]));
+        // The saved drawing reads back through the preview command.
+        const CliRun back = RunCli({"preview", dxf});
+        EXPECT_EQ(back.exitCode, 0) << back.err;
+    }
+    {
+        WriteSquareProject(folder.File("square.plz"));
+        const CliRun run = RunCli({"plan", folder.File("square.plz")});
+        Json v;
+        ASSERT_TRUE(JsonParser(run.out).Parse(v)) << run.err;
+        EXPECT_TRUE(IsPointList(v["wire"]));
+        EXPECT_FALSE(v["wire"].items.empty());
+        EXPECT_GT(v["records"].number, 0);
+    }
+    {
+        // The whole cut on the simulated machine ends with message 39, the wire at rest.
+        const CliRun run = RunCli({"cut", folder.File("square.plz")});
+        Json v;
+        ASSERT_TRUE(JsonParser(run.out).Parse(v)) << run.err;
+        EXPECT_EQ(v["outcome"].text, "completed");
+        ASSERT_FALSE(v["messages"].items.empty());
+        EXPECT_EQ(v["messages"].items.back().number, 39);
+        ASSERT_EQ(v["final_steps"].items.size(), 4u);
+        EXPECT_EQ(v["final_steps"].items[0].number, 0);
+    }
+}
+
+TEST_F(CliCommands, FailuresExitOneWithTheMessageOnStandardError) {
+    const std::string broken = folder.File("broken.dxf");
+    test::WriteBytes(broken, std::string("\x00\x01garbage\xff", 10));
+    const std::string noProject = folder.File("missing.plz");
+    const struct {
+        std::vector<std::string> args;
+        std::string says;  // a piece of the message
+    } cases[] = {
+        {{"frobnicate"}, "unknown command"},
+        {{"preview"}, "usage"},
+        {{"preview", folder.File("missing.dat")}, "Impossible"},
+        {{"preview", broken}, "Impossible"},
+        {{"burst", "--machine", "Plenzor_v1.2", "--speeds", "1", "4"}, "usage"},
+        {{"burst", "--machine", "NoSuchMachine", "--speeds", "1", "4", "1", "--steps", "1", "0", "1", "0"},
+         "unknown machine type"},
+        {{"burst", "--machine", "Plenzor_v1.2", "--speeds", "1", "x", "1", "--steps", "1", "0", "1", "0"},
+         "not a speed"},
+        {{"vectorise", folder.File("missing.bmp")}, ""},
+        {{"vectorise", broken, "--threshold", "500"}, "--threshold"},
+        {{"plan", noProject}, "cannot read the project"},
+        {{"plan", noProject, "--heat", "0"}, "heat"},
+        {{"cut", noProject}, "cannot read the project"},
+        {{"cut", noProject, "--stop-at-record", "1", "--then", "resume"}, "--stop-at-record"},
+    };
+    for (const auto& c : cases) {
+        std::string name;
+        for (const std::string& a : c.args) name += a + ' ';
+        SCOPED_TRACE(name);
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.empty()) << run.out.substr(0, 200);
+        EXPECT_FALSE(run.err.empty());
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+}
+
+} // namespace
+} // namespace plz
