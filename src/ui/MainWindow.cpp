@@ -115,15 +115,7 @@ bool MainWindow::Startup() {
     ApplyLanguage();
     BuildTableDrawing(app_.MachineTypeName, table_);
     // 12: the initial block.
-    const BlockSize block = DefaultBlockSize(machine_->Type);
-    app_.CurrentProject.BlockWidth = block.Width;
-    app_.CurrentProject.BlockHeight = block.Height;
-    const MachineType& type = machine_->Type;
-    Control<QLineEdit>("txtBloc", 0)->setText(QString::number(RoundHalfEven(block.Height)));
-    Control<QLineEdit>("txtBloc", 1)->setText(QString::number(RoundHalfEven(block.Width)));
-    Control<QLabel>("lblBlocMaxi", 0)->setText(QString("< %1 mm").arg(RoundHalfEven(type.TravelY - type.TravelMargin)));
-    Control<QLabel>("lblBlocMaxi", 1)->setText(
-        QString("< %1 mm").arg(RoundHalfEven(type.TravelX - 2 * type.TravelMargin)));
+    DeriveBlockBounds();
     LayoutControls();
     // 15: editor state.
     app_.CurrentProject.ProjectHasFile = false;
@@ -163,6 +155,30 @@ bool MainWindow::Startup() {
     if (detected == StartupLink::TooOld) return false;
     emit StartupFinished();
     return true;
+}
+
+void MainWindow::DeriveBlockBounds() {
+    const BlockSize block = DefaultBlockSize(machine_->Type);
+    app_.CurrentProject.BlockWidth = block.Width;
+    app_.CurrentProject.BlockHeight = block.Height;
+    const MachineType& type = machine_->Type;
+    Control<QLineEdit>("txtBloc", 0)->setText(QString::number(RoundHalfEven(block.Height)));
+    Control<QLineEdit>("txtBloc", 1)->setText(QString::number(RoundHalfEven(block.Width)));
+    Control<QLabel>("lblBlocMaxi", 0)->setText(QString("< %1 mm").arg(RoundHalfEven(type.TravelY - type.TravelMargin)));
+    Control<QLabel>("lblBlocMaxi", 1)->setText(
+        QString("< %1 mm").arg(RoundHalfEven(type.TravelX - 2 * type.TravelMargin)));
+}
+
+void MainWindow::MachineTypeApplied() {
+    DeriveBlockBounds();
+    BuildTableDrawing(app_.MachineTypeName, table_);
+    ApplyMachineCaption();
+    emit MachineTypeChanged();
+}
+
+void MainWindow::ReloadMaterials() {
+    ShowOutcome(materials_.LoadMaterials(app_));
+    FillMaterialList();
 }
 
 void MainWindow::ApplyMachineCaption() {

@@ -75,6 +75,11 @@ public:
     void ReloadLanguage();
     // Applies the operating mode to the controls.
     void ApplyMode();
+    // Reloads the materials database and fills the material list again.
+    void ReloadMaterials();
+    // After a new machine type was loaded: the default block and its limits,
+    // the frame drawing and the caption follow it (MachineTypeChanged tells the views).
+    void MachineTypeApplied();
 
 
     // The close sequence without the window system's event: true when the
@@ -92,6 +97,8 @@ signals:
     void Resized();
     // The operating mode changed.
     void ModeApplied();
+    // Another machine type was loaded (the frame drawing and the block changed).
+    void MachineTypeChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -117,6 +124,7 @@ private:
     void PlaceOverlays();
     void LayoutOnResize();
     void LoadLanguageTexts();
+    void DeriveBlockBounds();
     void ApplyMachineCaption();
     void ApplyCutHeat(int sliderValue);
     void ApplySpeedSlider(int sliderValue);

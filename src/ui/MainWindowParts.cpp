@@ -1,10 +1,12 @@
 // The parts of the main window: each brings one area of the window to life
 // (its handlers, its drawing) and lives as long as the window.
 #include "ui/MainWindow.h"
+#include "ui/SettingsPart.h"
 
 namespace plz::ui {
 
 void MainWindow::CreateParts() {
+    parts_.push_back(std::make_unique<SettingsPart>(*this));
 }
 
 } // namespace plz::ui
