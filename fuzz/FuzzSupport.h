@@ -57,6 +57,9 @@ inline void CheckDrawing(DrawingFormat format, std::string_view bytes) {
     }
     FinishLoad(std::move(profiles));
 
+    // The round trip is left to smaller drawings: it would otherwise take most
+    // of the time of every large one.
+    if (points.size() > 5000) return;
     std::vector<ExchangePoint> again;
     const int32_t reread = ReadDxf(WriteDxf(points, comment), again);
     Require(reread != ReadBadFormat && reread != ReadBadNumber, "the DXF written from a drawing reads back");

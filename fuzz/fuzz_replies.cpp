@@ -10,6 +10,7 @@
 // bytes 2..16 of the reply, the part of the packet the program reads.
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "FuzzSupport.h"
@@ -103,7 +104,7 @@ void RunProcedure(uint8_t choice, const uint8_t* p, MachineContext& m) {
 // fuzzed one.
 void RunCut(const uint8_t* p, std::string_view replies) {
     CutSettings settings;
-    HeadlessCut cut(settings, {});
+    HeadlessCut cut(settings, [](int) { return std::string(); });
     if (!cut.Valid()) return;
     Project project;
     Sequence square;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -43,7 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const IniDocument again = IniDocument::FromBytes(doc.ToBytes());
     fuzz::Require(again.Get("Machine", "Type", "") == "Plenzor_v1.2", "a value set survives a write");
 
-    if (!WriteFileAtomically(SettingsPath(), bytes)) return 0;
+    {
+        std::ofstream out(SettingsPath(), std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) return 0;
+    }
     const SettingsFile settings(SettingsPath());
     (void)SimulationSpeedFactor(settings);
     MachineType type;

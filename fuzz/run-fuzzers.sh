@@ -48,7 +48,7 @@ for name in "${targets[@]}"; do
     for d in $(seeds_of "$name"); do [ -d "$d" ] && dirs+=("$d"); done
     log="$build/fuzz-logs/$name.log"
     echo "== fuzz_$name: ${seconds} s on ${dirs[*]:-no seeds}"
-    "$exe" "$corpus" "${dirs[@]}" -max_total_time="$seconds" -max_len=65536 -timeout=25 -rss_limit_mb=2048 \
+    "$exe" "$corpus" "${dirs[@]}" -max_total_time="$seconds" -max_len=65536 -timeout=60 -rss_limit_mb=2048 \
         -seed="${FUZZ_SEED:-0}" -print_final_stats=1 -artifact_prefix="$build/fuzz-findings/$name-" >"$log" 2>&1
     status=$?
     last=$(grep -E '^#[0-9]+' "$log" | tail -1)

@@ -13,6 +13,7 @@
 #include <numbers>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "library/Polylines.h"
 #include "library/ProfileFiles.h"
@@ -22,7 +23,9 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 constexpr double MmPerPoint = 25.4 / 72.0;
-constexpr size_t MaxSteps = 4'000'000;
+// The budget of a file: steps, loop turns and copied values together. The
+// largest sample drawing needs 13,000; a program past the budget is refused.
+constexpr size_t MaxSteps = 1'000'000;
 constexpr int MaxDepth = 64;
 constexpr size_t MaxStack = 20'000;
 
@@ -269,8 +272,18 @@ private:
         return proc;
     }
 
+    // Work that grows with a count (a loop turn, copying, rolling, making an
+    // array) is paid from the step budget, so no short program runs for long
+    // or fills the memory.
+    void Charge(size_t work) {
+        steps_ += work;
+        if (steps_ > MaxSteps) throw StopRunning{};
+    }
     void Push(Value v) {
-        if (stack_.size() >= MaxStack) stack_.erase(stack_.begin(), stack_.begin() + MaxStack / 2);
+        if (stack_.size() >= MaxStack) {
+            Charge(MaxStack);
+            stack_.erase(stack_.begin(), stack_.begin() + MaxStack / 2);
+        }
         stack_.push_back(std::move(v));
     }
     bool Has(size_t n) const { return stack_.size() >= n; }
@@ -309,6 +322,7 @@ private:
     }
 
     void RunProc(const Value& proc, int depth) {
+        Charge(1);  // a loop over an empty procedure still turns
         if (depth >= MaxDepth) return;
         if (proc.type != Value::Proc) {
             Execute(proc, depth + 1);
@@ -331,7 +345,7 @@ private:
             else Push(value);
             return;
         }
-        Builtin(name, depth);
+        if (notBuiltin_.count(name) == 0) Builtin(name, depth);
     }
 
     void EndArray() {
@@ -339,6 +353,7 @@ private:
         array.list = std::make_shared<ValueList>();
         size_t k = stack_.size();
         while (k > 0 && stack_[k - 1].type != Value::Mark) --k;
+        Charge(stack_.size() - k);
         for (size_t j = k; j < stack_.size(); ++j) array.list->push_back(stack_[j]);
         stack_.resize(k > 0 ? k - 1 : 0);
         Push(std::move(array));
@@ -524,7 +539,10 @@ private:
         return true;
     }
 
-    void Builtin(const std::string& n, int depth) {
+    void Builtin(const std::string& name, int depth) {
+        // A view compares its length first: the long chain below then costs
+        // little for the names it passes by (a file may call them millions of times).
+        const std::string_view n = name;
         double x[6];
         Matrix& m = gs_.ctm;
         // Path construction.
@@ -697,7 +715,10 @@ private:
                 Value a = Value::Of(Value::Array);
                 a.list = std::make_shared<ValueList>();
                 const double count = size.type == Value::Number ? size.num : 0.0;
-                if (count > 0 && count <= 65536) a.list->resize(static_cast<size_t>(count));
+                if (count > 0 && count <= 65536) {
+                    Charge(static_cast<size_t>(count));
+                    a.list->resize(static_cast<size_t>(count));
+                }
                 Push(a);
             } else {
                 Push(Value::Of(n == "dict" ? Value::Dict : Value::String));
@@ -720,6 +741,7 @@ private:
             Value a = Pop();
             if (a.type == Value::Array && a.list) {
                 const size_t k = a.list->size();
+                Charge(k);
                 if (stack_.size() >= k) {
                     for (size_t j = 0; j < k; ++j) (*a.list)[j] = stack_[stack_.size() - k + j];
                     stack_.resize(stack_.size() - k);
@@ -728,8 +750,10 @@ private:
             }
         } else if (n == "aload") {
             Value a = Pop();
-            if ((a.type == Value::Array || a.type == Value::Proc) && a.list)
+            if ((a.type == Value::Array || a.type == Value::Proc) && a.list) {
+                Charge(a.list->size());
                 for (const Value& e : *a.list) Push(e);
+            }
             Push(a);
         } else if (n == "length") {
             Value a = Pop();
@@ -763,6 +787,7 @@ private:
             Value k = Pop();
             if (k.type == Value::Number && k.num >= 0 && k.num <= static_cast<double>(stack_.size())) {
                 const size_t c = static_cast<size_t>(k.num), base = stack_.size() - c;
+                Charge(c);
                 for (size_t j = 0; j < c; ++j) Push(stack_[base + j]);
             }
         } else if (n == "index") {
@@ -774,6 +799,7 @@ private:
                 const long long count = static_cast<long long>(x[0]);
                 long long shift = static_cast<long long>(x[1]) % count;
                 if (shift < 0) shift += count;
+                Charge(static_cast<size_t>(count));
                 std::rotate(stack_.end() - count, stack_.end() - shift, stack_.end());
             }
         } else if (n == "clear") {
@@ -783,9 +809,11 @@ private:
         } else if (n == "mark") {
             Push(Value::Of(Value::Mark));
         } else if (n == "cleartomark") {
+            Charge(stack_.size());
             while (!stack_.empty() && stack_.back().type != Value::Mark) stack_.pop_back();
             Pop();
         } else if (n == "counttomark") {
+            Charge(stack_.size());
             size_t k = stack_.size();
             while (k > 0 && stack_[k - 1].type != Value::Mark) --k;
             Push(Value::Num(static_cast<double>(stack_.size() - k)));
@@ -905,13 +933,17 @@ private:
             Push(Value::Boolean(false));
         } else if (n == "showpage" || n == "end" || n == "stop" || n == "flushfile") {
             if (n == "flushfile") Pop();
+        } else {
+            // Anything else draws nothing; its operands stay where they are.
+            // Remembered, so that a loop calling it skips the chain above.
+            notBuiltin_.insert(name);
         }
-        // Anything else draws nothing; its operands stay where they are.
     }
 
     bool illustrator_;
     std::vector<Value> stack_;
     std::unordered_map<std::string, Value> dict_;
+    std::unordered_set<std::string> notBuiltin_;
     GraphicsState gs_;
     std::vector<GraphicsState> saved_;
     PolylineSet path_, painted_, scratch_;

@@ -12,6 +12,7 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -325,30 +326,62 @@ bool IniDocument::Save(const std::string& path) const { return WriteFileAtomical
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path target(path);
+    fs::path target(path);
+    // Through a link the file it names is replaced; the link stays a link.
+    if (fs::is_symlink(target, ec)) {
+        const fs::path real = fs::canonical(target, ec);
+        if (!ec) target = real;
+    }
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
-    std::random_device rd;
-    const fs::path temp = folder / (target.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
-    {
-        std::FILE* f = std::fopen(temp.string().c_str(), "wb");
-        if (!f) return false;
-        bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        ok = std::fflush(f) == 0 && ok;
-#ifndef _WIN32
-        ok = ::fsync(fileno(f)) == 0 && ok;
+    // A file marked read-only is left alone, as a write in place would leave it;
+    // the rename below would otherwise replace it without a word.
+#ifdef _WIN32
+    const bool existed = ::_access(target.string().c_str(), 0) == 0;
+    if (existed && ::_access(target.string().c_str(), 2) != 0) return false;
+#else
+    struct stat old {};
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    if (existed && ::access(target.c_str(), W_OK) != 0) return false;
 #endif
-        ok = std::fclose(f) == 0 && ok;
-        if (!ok) {
-            fs::remove(temp, ec);
-            return false;
-        }
+    std::random_device rd;
+    fs::path temp;
+    std::FILE* f = nullptr;
+    // "x": never opened over another save's temporary file.
+    for (int attempt = 0; attempt < 16 && !f; ++attempt) {
+        temp = folder / (target.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
+        f = std::fopen(temp.string().c_str(), "wbx");
+        if (!f && errno != EEXIST) return false;
+    }
+    if (!f) return false;
+#ifndef _WIN32
+    // The new file keeps the old one's permissions (a private file stays
+    // private), where the owner lets us.
+    if (existed) (void)::fchmod(fileno(f), old.st_mode & 07777);
+#endif
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fflush(f) == 0 && ok;
+#ifndef _WIN32
+    ok = ::fsync(fileno(f)) == 0 && ok;
+#endif
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        fs::remove(temp, ec);
+        return false;
     }
     fs::rename(temp, target, ec);
     if (ec) {
         fs::remove(temp, ec);
         return false;
     }
+#ifndef _WIN32
+    // The rename itself reaches the disk only with the folder.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+#endif
     return true;
 }
 

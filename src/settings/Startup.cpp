@@ -70,12 +70,16 @@ void EnsureDefaultMaterial(const SettingsFile& settings) {
 
 SliderStart HeatSliderStart(std::string_view storedHeat, int sliderMaximum) {
     const float value = static_cast<float>(ParseNumber(storedHeat));
+    // A value below the slider (a hand-edited file) starts it at 0: rounding
+    // a huge negative number to an int would be undefined.
+    if (!(value >= 0.0f)) return {0, 0};
     if (value <= static_cast<float>(sliderMaximum)) return {static_cast<int>(RoundHalfEven(value)), 0};
     return {sliderMaximum, 4};
 }
 
 SliderStart SpeedSliderStart(std::string_view storedSpeed, int sliderMaximum) {
     const float value = static_cast<float>(ParseNumber(storedSpeed));
+    if (!(value >= 0.0f)) return {0, 0};
     if (value * 10.0f <= static_cast<float>(sliderMaximum)) return {static_cast<int>(RoundHalfEven(value * 10.0f)), 0};
     return {sliderMaximum, 56};
 }
