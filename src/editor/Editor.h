@@ -346,6 +346,6 @@ int FilterDigitKey(int key);
 
 // "##0.0" and "##0" as the editor shows numbers.
 std::string FormatOneDecimal(double value);
-std::string FormatWhole(double value);
+std::string FormatNoDecimals(double value);
 
 } // namespace plz

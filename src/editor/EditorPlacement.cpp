@@ -181,13 +181,13 @@ bool Editor::EnterBlockSize(int index, std::string text, int* message) {
     const double value = number ? ParseNumber(text) : 0.0;
     if (!number || !(value > 1.0) || static_cast<float>(value) > maximum) {
         blockBoxes_.LimitAlarm[box] = true;
-        std::string shown = FormatWhole(dimension);
+        std::string shown = FormatNoDecimals(dimension);
         blockBoxes_.Text[box] = PointDecimal(shown);
         return false;
     }
     blockBoxes_.LimitAlarm[box] = false;
     dimension = static_cast<float>(value);
-    std::string shown = FormatWhole(value);
+    std::string shown = FormatNoDecimals(value);
     blockBoxes_.Text[box] = PointDecimal(shown);
     const int fitMessage = ApplyBlockFit();
     if (message) *message = fitMessage;
@@ -200,7 +200,7 @@ void Editor::BlockBoxLostFocus(int index) {
     if (index < 0 || index > 1) return;
     const size_t box = static_cast<size_t>(index);
     blockBoxes_.LimitAlarm[box] = false;
-    blockBoxes_.Text[box] = FormatWhole(index == 0 ? project().BlockHeight : project().BlockWidth);
+    blockBoxes_.Text[box] = FormatNoDecimals(index == 0 ? project().BlockHeight : project().BlockWidth);
 }
 
 // --- carrying ------------------------------------------------------------------------

@@ -31,7 +31,7 @@ const char* FrenchLabel(int number) {
 } // namespace
 
 std::string FormatOneDecimal(double value) { return FormatFixed(value, 1); }
-std::string FormatWhole(double value) { return FormatFixed(value, 0); }
+std::string FormatNoDecimals(double value) { return FormatFixed(value, 0); }
 
 Editor::Editor(AppState& app, MachineLimits machine) : app_(app), machine_(machine), preview_(app) {
     ResetToolState();
@@ -50,8 +50,8 @@ void Editor::Start() {
 }
 
 void Editor::RefreshBlockBoxes() {
-    blockBoxes_.Text[0] = FormatWhole(project().BlockHeight);
-    blockBoxes_.Text[1] = FormatWhole(project().BlockWidth);
+    blockBoxes_.Text[0] = FormatNoDecimals(project().BlockHeight);
+    blockBoxes_.Text[1] = FormatNoDecimals(project().BlockWidth);
 }
 
 void Editor::ClearViewTemporary() {

@@ -1,31 +1,74 @@
 #include "ui/DrawingSurface.h"
 
+#include <algorithm>
+
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QWheelEvent>
 
 namespace plz::ui {
 
 DrawingSurface::DrawingSurface(QWidget* parent, const QString& name) : QWidget(parent) {
     setObjectName(name);
     setAutoFillBackground(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(120, 80);
+    // Moves without a button held drive the highlights, snaps and handles.
+    setMouseTracking(true);
+    MakeLayers(size());
 }
 
-void DrawingSurface::paintEvent(QPaintEvent*) {
+void DrawingSurface::MakeLayers(QSize size) {
+    if (Flush) Flush();
+    const QSize s(std::max(1, size.width()), std::max(1, size.height()));
+    persistent_ = QImage(s, QImage::Format_RGB32);
+    temporary_ = QImage(s, QImage::Format_ARGB32_Premultiplied);
+    ClearPersistent();
+    ClearTemporary();
+}
+
+void DrawingSurface::ClearPersistent() {
+    if (Flush) Flush();
+    persistent_.fill(Qt::white);
+    update();
+}
+
+void DrawingSurface::ClearTemporary() {
+    if (Flush) Flush();
+    temporary_.fill(Qt::transparent);
+    update();
+}
+
+void DrawingSurface::paintEvent(QPaintEvent* event) {
+    if (Flush) Flush();
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    if (!layer_.isNull()) painter.drawPixmap(0, 0, layer_);
+    const QRect area = event->rect();
+    painter.drawImage(area, persistent_, area);
+    painter.drawImage(area, temporary_, area);
     painter.setPen(QColor(160, 160, 160));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void DrawingSurface::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (layer_.size() != event->size()) {
-        layer_ = QPixmap(event->size());
-        layer_.fill(Qt::transparent);
-    }
+    if (persistent_.size() != event->size()) MakeLayers(event->size());
     if (OnResized) OnResized();
+}
+
+void DrawingSurface::mousePressEvent(QMouseEvent* event) { emit MousePressed(event); }
+void DrawingSurface::mouseMoveEvent(QMouseEvent* event) { emit MouseMoved(event); }
+void DrawingSurface::mouseReleaseEvent(QMouseEvent* event) { emit MouseReleased(event); }
+void DrawingSurface::mouseDoubleClickEvent(QMouseEvent* event) { emit MouseDoubleClicked(event); }
+
+void DrawingSurface::wheelEvent(QWheelEvent* event) {
+    emit WheelTurned(event);
+    event->accept();
+}
+
+void DrawingSurface::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    emit PointerLeft();
 }
 
 } // namespace plz::ui

@@ -1,10 +1,18 @@
 #pragma once
 // A white picture surface of the main window: the source preview, the project
-// view and the cut view draw on one each.
+// view, the add-point box and the cut view draw on one each. It holds two
+// layers the size of the widget: the persistent picture (opaque, white when
+// cleared), which the redraw procedures rebuild, and a transparent temporary
+// layer shown over it for the feedback of drags, snaps and rubber bands.
+// Pointer and wheel events are passed on as signals, so the part that owns
+// the drawing decides what they mean.
 #include <functional>
 
-#include <QPixmap>
+#include <QImage>
 #include <QWidget>
+
+class QMouseEvent;
+class QWheelEvent;
 
 namespace plz::ui {
 
@@ -13,17 +21,41 @@ class DrawingSurface : public QWidget {
 public:
     DrawingSurface(QWidget* parent, const QString& name);
 
-    // The persistent layer; the owner redraws it and calls update().
-    QPixmap& Layer() { return layer_; }
-    // Called after a resize, before painting, so the owner can redraw.
+    QImage& PersistentLayer() { return persistent_; }
+    QImage& TemporaryLayer() { return temporary_; }
+    // Persistent layer white, temporary layer transparent.
+    void ClearPersistent();
+    void ClearTemporary();
+
+    // Called before the layers are painted or replaced, so that a painter still
+    // open on one of them can be ended first.
+    std::function<void()> Flush;
+    // Called after a resize (the layers are new and empty), so the owner can redraw.
     std::function<void()> OnResized;
+
+signals:
+    void MousePressed(QMouseEvent* event);
+    void MouseMoved(QMouseEvent* event);
+    void MouseReleased(QMouseEvent* event);
+    void MouseDoubleClicked(QMouseEvent* event);
+    void WheelTurned(QWheelEvent* event);
+    void PointerLeft();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
-    QPixmap layer_;
+    void MakeLayers(QSize size);
+
+    QImage persistent_;
+    QImage temporary_;
 };
 
 } // namespace plz::ui

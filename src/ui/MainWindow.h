@@ -99,6 +99,10 @@ signals:
     void ModeApplied();
     // Another machine type was loaded (the frame drawing and the block changed).
     void MachineTypeChanged();
+    // PreviewSequences were replaced (a file loaded, outlines handed over): the preview redraws.
+    void PreviewChanged();
+    // A file was written into a folder the library may show: the library tree is rebuilt.
+    void LibraryFilesChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -235,9 +235,9 @@ QWidget* MainWindow::BuildRightSide() {
     previewColumn->addWidget(PictureButton(previewButtons, "cmdAfficherSensSequ", "arrow-right"));
     previewColumn->addWidget(PictureButton(previewButtons, "cmdMiroirFichierSource", "flip-horizontal"));
     previewColumn->addWidget(PictureButton(previewButtons, "cmdInverserSensSequ", "arrows-left-right"));
-    auto* addPoint = Label(previewButtons, "pctAjoutPoint");
-    addPoint->setPixmap(Icon("point").pixmap(22, 22));
-    previewColumn->addWidget(addPoint);
+    // The add-point box lies in the preview's lower-left corner (placed by the preview part).
+    auto* addPoint = new DrawingSurface(preview_, "pctAjoutPoint");
+    addPoint->setFixedSize(30, 30);
     previewColumn->addStretch();
     previewRow->addWidget(previewButtons);
     editingColumn->addLayout(previewRow, 1);

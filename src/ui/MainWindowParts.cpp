@@ -1,11 +1,13 @@
 // The parts of the main window: each brings one area of the window to life
 // (its handlers, its drawing) and lives as long as the window.
+#include "ui/EditorPart.h"
 #include "ui/MainWindow.h"
 #include "ui/SettingsPart.h"
 
 namespace plz::ui {
 
 void MainWindow::CreateParts() {
+    parts_.push_back(std::make_unique<EditorPart>(*this));
     parts_.push_back(std::make_unique<SettingsPart>(*this));
 }
 

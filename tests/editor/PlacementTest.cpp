@@ -197,7 +197,7 @@ TEST_F(Placement, BlockSizeEntryChecksTheMachineLimits) {
         EXPECT_EQ(editor.BlockBoxTexts().LimitAlarm[static_cast<size_t>(c.box)], !c.accepted);
         if (!c.accepted) {
             EXPECT_EQ(after, before);
-            EXPECT_EQ(editor.BlockBoxTexts().Text[static_cast<size_t>(c.box)], FormatWhole(before));
+            EXPECT_EQ(editor.BlockBoxTexts().Text[static_cast<size_t>(c.box)], FormatNoDecimals(before));
         }
     }
     EXPECT_FLOAT_EQ(project().BlockWidth, 12.0f);

@@ -1,0 +1,184 @@
+// The project file commands of the tool bar: New, Open, Save, Save as / Export.
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QRegularExpression>
+#include <QTabWidget>
+
+#include "library/ProfileLoading.h"
+#include "ui/ApplyTexts.h"
+#include "ui/EditorPart.h"
+#include "ui/MainWindow.h"
+#include "ui/PreviewPart.h"
+
+namespace plz::ui {
+
+namespace {
+
+const char* OpenTitle = "Choisissez un fichier profil (.dxf, .dat, .plt, .eps, .txt)";
+const char* SaveTitle = "Enregistrer/Exporter";
+
+QStringList OpenFilters() {
+    return {QString::fromUtf8("Plenzor Software (*.plz)"),
+            QString::fromUtf8("DAO (*.dxf)"),
+            QString::fromUtf8("Coordonnées et export SketchUp ou Scratch (*.txt)"),
+            QString::fromUtf8("Profil (*.dat)"),
+            QString::fromUtf8("Plotter (*.plt)"),
+            QString::fromUtf8("Encapsulated PostScript (*.eps)"),
+            QString::fromUtf8("Complexes (*.cpx)"),
+            QString::fromUtf8("RPFC (*.fc)"),
+            QString::fromUtf8("Tous les fichiers connus (*.plz *.dxf *.txt *.dat *.plt *.cpx *.fc)")};
+}
+
+QStringList SaveFilters() {
+    return {QString::fromUtf8("Projet Plenzor Software (*.plz)"), QString::fromUtf8("DAO (*.dxf)")};
+}
+
+// "DAO (*.dxf)" gives "dxf"; a filter of several patterns gives nothing.
+QString SuffixOf(const QString& filter) {
+    const QRegularExpressionMatch match = QRegularExpression(R"(\(\*\.(\w+)\)$)").match(filter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+} // namespace
+
+FileDialogAnswer AskFileWithDialog(QWidget* parent, const FileDialogRequest& request) {
+    QFileDialog dialog(parent, request.Title, request.Folder);
+    dialog.setNameFilters(request.Filters);
+    const QString preselected = request.Filters.value(request.SelectedFilter);
+    dialog.selectNameFilter(preselected);
+    if (request.Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // A name typed without extension takes the one of the chosen type.
+        dialog.setDefaultSuffix(SuffixOf(preselected));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString& filter) { dialog.setDefaultSuffix(SuffixOf(filter)); });
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    FileDialogAnswer answer;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return answer;
+    answer.Path = dialog.selectedFiles().front();
+    answer.Filter = static_cast<int>(request.Filters.indexOf(dialog.selectedNameFilter()));
+    return answer;
+}
+
+void EditorPart::ConnectFileCommands() {
+    connect(window_.findChild<QAbstractButton*>("cmdNouveauProjet"), &QAbstractButton::clicked, this,
+            &EditorPart::NewProjectCommand);
+    connect(window_.findChild<QAbstractButton*>("cmdOuvrirFichierSequ"), &QAbstractButton::clicked, this,
+            &EditorPart::OpenCommand);
+    connect(save_[0], &QAbstractButton::clicked, this, [this] { SaveAsCommand(); });
+    connect(save_[1], &QAbstractButton::clicked, this, &EditorPart::SaveCommand);
+}
+
+QString EditorPart::LastFolder() const {
+    return Qs(window_.Settings().ReadSetting("Fichiers", "DernierRepertoire", window_.App().ProgramFolder));
+}
+
+// Message 11 before the project is replaced. Yes saves it first; when that save
+// does not happen (dialog cancelled, write failed) the command stops, so that a
+// project the person wanted to keep is never dropped.
+bool EditorPart::AskToSaveFirst(bool cancelStops) {
+    if (!editor_.NeedsSaveQuestion()) return true;
+    const MessageAnswer answer =
+        window_.Person().ShowMessage(11, MessageIcon::Warning, MessageButtons::YesNoCancel);
+    if (answer == MessageAnswer::Cancel) return !cancelStops;
+    if (answer != MessageAnswer::Yes) return true;
+    if (editor_.SaveEnabled()) {
+        const FileCommandResult saved = editor_.SaveProject(&window_.Settings());
+        ShowMessage(saved.Message);
+        return saved.Message == 0;
+    }
+    return SaveAsCommand();
+}
+
+void EditorPart::NewProjectCommand() {
+    if (!started_ || !AskToSaveFirst(true)) return;
+    editor_.NewProject();
+    viewFitted_ = true;
+    window_.Tabs()->setCurrentIndex(0);
+    Sync(true);
+}
+
+void EditorPart::OpenCommand() {
+    if (!started_) return;
+    FileDialogRequest request;
+    request.Title = QString::fromUtf8(OpenTitle);
+    request.Folder = LastFolder();
+    request.Filters = OpenFilters();
+    request.SelectedFilter = 8;
+    const FileDialogAnswer answer = AskFile(&window_, request);
+    if (answer.Path.isEmpty()) return;
+    OpenChosenFile(answer.Path);
+}
+
+void EditorPart::OpenChosenFile(const QString& path) {
+    const std::string file = path.toStdString();
+    AppState& app = window_.App();
+    const LoadResult loaded = OpenProfileFile(app, file);
+    if (!loaded.OpenAsProject) {
+        if (!loaded.Ok()) {
+            ShowMessage(loaded.Message);
+            return;
+        }
+        if (!loaded.RememberFolder.empty())
+            window_.Settings().WriteSetting("Fichiers", "DernierRepertoire", loaded.RememberFolder);
+        emit window_.PreviewChanged();
+        return;
+    }
+    // A project: the question of New project, where Cancel goes on like No.
+    if (!AskToSaveFirst(false)) return;
+    const FileCommandResult opened =
+        editor_.OpenProject(file, &window_.Settings(), window_.Tabs()->currentIndex() == 0);
+    if (opened.Message) {
+        Sync(true);
+        ShowMessage(opened.Message);
+        return;
+    }
+    viewFitted_ = true;
+    window_.Tabs()->setCurrentIndex(0);
+    // The entry and exit options of the file, selected as a click selects them.
+    const Project& project = app.CurrentProject;
+    const std::pair<const char*, int> options[] = {{"optEntrerBloc", project.EntryType},
+                                                   {"optSortirBloc", project.ExitType}};
+    for (const auto& [name, index] : options) {
+        if (index < 0 || index > 2) continue;
+        if (auto* option = window_.findChild<QAbstractButton*>(QString("%1_%2").arg(name).arg(index)))
+            option->click();
+    }
+    // The preview's profiles are finished and drawn again as after any load.
+    FinishPreview(app);
+    emit window_.PreviewChanged();
+    Sync(true);
+}
+
+void EditorPart::SaveCommand() {
+    if (!started_ || !editor_.SaveEnabled()) return;
+    ShowMessage(editor_.SaveProject(&window_.Settings()).Message);
+}
+
+bool EditorPart::SaveAsCommand() {
+    if (!started_) return false;
+    FileDialogRequest request;
+    request.Save = true;
+    request.Title = QString::fromUtf8(SaveTitle);
+    request.Folder = LastFolder();
+    request.Filters = SaveFilters();
+    request.SelectedFilter = 0;
+    const FileDialogAnswer answer = AskFile(&window_, request);
+    if (answer.Path.isEmpty()) return false;
+    // The type chosen in the dialog, not the typed extension, decides what is written.
+    const SaveAsType type = answer.Filter == 1 ? SaveAsType::Dxf : SaveAsType::Project;
+    const FileCommandResult written = editor_.SaveProjectAs(answer.Path.toStdString(), type, &window_.Settings());
+    if (written.Message) {
+        ShowMessage(written.Message);
+        return false;
+    }
+    emit window_.LibraryFilesChanged();
+    Sync(true);
+    return true;
+}
+
+} // namespace plz::ui

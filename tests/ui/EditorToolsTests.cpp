@@ -1,0 +1,259 @@
+// The tool box on the real project view: selection, drags, the entry strip,
+// the point tools, the arrange buttons, the Delete key and undo.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+
+#include "EditorTestsSupport.h"
+
+namespace plz {
+namespace {
+
+using test::EditorGui;
+using test::Profile;
+
+Sequence Square(float x, float y, float size) {
+    return Profile({{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}, {x, y}});
+}
+
+// Clicks the middle of a profile's box.
+void ClickProfile(EditorGui& gui, size_t index, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    const Sequence& s = gui.project().ProjectSequences[index];
+    gui.Click(gui.view(), gui.ViewPixel((s.MinX + s.MaxX) / 2, (s.MinY + s.MaxY) / 2), keys);
+}
+
+TEST(EditorTools, ClickCtrlClickBandAndEscapeSelect) {
+    EditorGui gui;
+    gui.Place({Square(20, 20, 20), Square(60, 20, 20)});
+    auto* label = gui.find<QLabel>("lblDimensionSelection");
+
+    ClickProfile(gui, 0);
+    EXPECT_EQ(gui.project().SelectedCount, 1);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), QString::fromUtf8("Sélection : 20.0 mm x 20.0 mm"));
+    EXPECT_TRUE(gui.find<QLineEdit>("txtMesures_0")->isEnabled());
+
+    ClickProfile(gui, 1, Qt::ControlModifier);
+    EXPECT_EQ(gui.project().SelectedCount, 2);
+    EXPECT_EQ(label->text(), QString::fromUtf8("Sélection : 60.0 mm x 20.0 mm"));
+    ClickProfile(gui, 0, Qt::ControlModifier);
+    EXPECT_EQ(gui.project().SelectedCount, 1);
+    EXPECT_TRUE(gui.project().ProjectSequences[1].IsSelected());
+
+    gui.Key(Qt::Key_Escape);
+    EXPECT_EQ(gui.project().SelectedCount, 0);
+    EXPECT_FALSE(label->isVisible());
+    EXPECT_FALSE(gui.find<QLineEdit>("txtMesures_0")->isEnabled());
+
+    // A Ctrl band from empty space toggles every profile it encloses.
+    gui.Drag(gui.view(), gui.ViewPixel(10, 10), gui.view(), gui.ViewPixel(90, 50), Qt::ControlModifier);
+    EXPECT_EQ(gui.project().SelectedCount, 2);
+}
+
+TEST(EditorTools, MoveDragShowsTheTotalAndMovesAtTheDrop) {
+    EditorGui gui;
+    gui.Place({Square(20, 20, 20)});
+    ClickProfile(gui, 0);
+    const QPointF start = gui.ViewPixel(30, 30), end = gui.ViewPixel(40, 35);
+    const float dx = gui.ViewPoint(end).first - gui.ViewPoint(start).first;
+    const float dy = gui.ViewPoint(end).second - gui.ViewPoint(start).second;
+    gui.Drag(gui.view(), start, gui.view(), end);
+    const Sequence& s = gui.project().ProjectSequences[0];
+    EXPECT_NEAR(s.MinX, 20.0f + dx, 1e-3f);
+    EXPECT_NEAR(s.MinY, 20.0f + dy, 1e-3f);
+    EXPECT_EQ(gui.find<QLineEdit>("txtMesures_0")->text().toStdString(), FormatOneDecimal(dx));
+    EXPECT_EQ(gui.find<QLineEdit>("txtMesures_1")->text().toStdString(), FormatOneDecimal(dy));
+
+    // A drag released outside the view changes nothing.
+    const float before = s.MinX;
+    gui.Move(gui.view(), gui.ViewPixel(s.MinX + 5, s.MinY + 5));
+    gui.Press(gui.view(), gui.ViewPixel(s.MinX + 5, s.MinY + 5));
+    gui.Move(gui.view(), gui.ViewPixel(s.MinX + 25, s.MinY + 5), Qt::LeftButton);
+    gui.Release(gui.view(), QPointF(-40, -40));
+    EXPECT_FLOAT_EQ(gui.project().ProjectSequences[0].MinX, before);
+}
+
+TEST(EditorTools, RotatingAQuarterTurnShows90Or270) {
+    const struct {
+        double endDx, endDy;  // pixels from the centre, Y downwards
+        const char* shown;
+    } cases[] = {{0, -40, "90.0"}, {0, 40, "270.0"}};
+    for (const auto& c : cases) {
+        EditorGui gui;
+        // A square whose centre is the point shown by a whole pixel, so that the
+        // pointer's angles about it are exact.
+        const QPointF centre = gui.ViewPixel(70, 70);
+        const auto [cx, cy] = gui.ViewPoint(centre);
+        gui.Place({Square(cx - 50, cy - 50, 100)});
+        gui.click("optOutils_1");
+        ClickProfile(gui, 0);
+        ASSERT_EQ(gui.project().SelectedCount, 1);
+        gui.Drag(gui.view(), centre + QPointF(40, 0), gui.view(), centre + QPointF(c.endDx, c.endDy));
+        EXPECT_EQ(gui.find<QLineEdit>("txtMesures_0")->text(), c.shown);
+        EXPECT_FALSE(gui.find<QLineEdit>("txtMesures_1")->isVisible());
+    }
+}
+
+TEST(EditorTools, TypedEntriesAreTotalsSinceTheSelection) {
+    EditorGui gui;
+    gui.Place({Square(20, 20, 20)});
+    ClickProfile(gui, 0);
+    const Sequence& s = gui.project().ProjectSequences[0];
+
+    gui.Type("txtMesures_0", "12,5");
+    EXPECT_FLOAT_EQ(s.MinX, 32.5f);
+    EXPECT_EQ(gui.find<QLineEdit>("txtMesures_0")->text(), "12.5");
+    gui.Type("txtMesures_0", "12.5");
+    EXPECT_FLOAT_EQ(s.MinX, 32.5f);
+
+    // Tab applies the Y box and goes back to the X box.
+    gui.Type("txtMesures_1", "-4", false);
+    QTest::keyClick(gui.find<QLineEdit>("txtMesures_1"), Qt::Key_Tab);
+    EXPECT_FLOAT_EQ(s.MinY, 16.0f);
+    EXPECT_TRUE(gui.find<QLineEdit>("txtMesures_0")->hasFocus());
+
+    // Not a number: message 15, the text stays for correcting.
+    gui.Type("txtMesures_0", "1-2");
+    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{15});
+    EXPECT_EQ(gui.gui.person.Shown.back().Icon, MessageIcon::Error);
+    EXPECT_EQ(gui.find<QLineEdit>("txtMesures_0")->text(), "1-2");
+    EXPECT_FLOAT_EQ(s.MinX, 32.5f);
+    // A letter never reaches the box.
+    gui.Type("txtMesures_0", "7a", false);
+    EXPECT_EQ(gui.find<QLineEdit>("txtMesures_0")->text(), "7");
+
+    // Rotation: 450 degrees shows 90.0.
+    gui.click("optOutils_1");
+    gui.Key(Qt::Key_Escape);
+    ClickProfile(gui, 0);
+    gui.Type("txtMesures_0", "450");
+    EXPECT_EQ(gui.find<QLineEdit>("txtMesures_0")->text(), "90.0");
+
+    // Stretch: 200 % doubles about the frame's centre, 100 % returns, 0 % is refused.
+    gui.click("optOutils_2");
+    gui.Key(Qt::Key_Escape);
+    ClickProfile(gui, 0);
+    const float width = s.MaxX - s.MinX;
+    gui.Type("txtMesures_0", "200");
+    EXPECT_NEAR(s.MaxX - s.MinX, 2 * width, 1e-3f);
+    gui.Type("txtMesures_0", "100");
+    EXPECT_NEAR(s.MaxX - s.MinX, width, 1e-3f);
+    gui.gui.person.Shown.clear();
+    gui.Type("txtMesures_1", "0");
+    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{15});
+    EXPECT_NEAR(s.MaxY - s.MinY, width, 1e-3f);
+}
+
+TEST(EditorTools, CuttingATenPointProfileAtPoint4) {
+    EditorGui gui;
+    Sequence line;
+    for (int k = 1; k <= 10; ++k) line.Points.push_back(SequencePoint{10.0f * k, 50.0f + (k % 2)});
+    RecomputeBounds(line);
+    gui.Place({line});
+    gui.click("optOutils_5");
+    EXPECT_TRUE(gui.find<QCheckBox>("chkCouleurProfils")->isChecked());
+    EXPECT_TRUE(gui.find<QCheckBox>("chkVoirPoints")->isChecked());
+
+    gui.Click(gui.view(), gui.ViewPixel(10, 51));
+    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{13});
+    EXPECT_EQ(gui.project().ProjectCount(), 1);
+
+    gui.Click(gui.view(), gui.ViewPixel(40, 50));
+    ASSERT_EQ(gui.project().ProjectCount(), 2);
+    EXPECT_EQ(gui.project().ProjectSequences[0].PointCount(), 4);
+    EXPECT_EQ(gui.project().ProjectSequences[1].PointCount(), 7);
+    EXPECT_FLOAT_EQ(gui.project().ProjectSequences[1].Points[0].X, 40.0f);
+}
+
+TEST(EditorTools, TheEntryPointOfAClosedSquare) {
+    EditorGui gui;
+    gui.Place({Square(20, 20, 20)});
+    gui.click("optOutils_6");
+    gui.Click(gui.view(), gui.ViewPixel(40, 40));
+    const Sequence& s = gui.project().ProjectSequences[0];
+    ASSERT_EQ(s.PointCount(), 5);
+    const float expected[5][2] = {{40, 40}, {20, 40}, {20, 20}, {40, 20}, {40, 40}};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_FLOAT_EQ(s.Points[static_cast<size_t>(k)].X, expected[k][0]) << k;
+        EXPECT_FLOAT_EQ(s.Points[static_cast<size_t>(k)].Y, expected[k][1]) << k;
+    }
+}
+
+TEST(EditorTools, MeasuringBetweenTwoBlockCorners) {
+    EditorGui gui;
+    gui.click("optOutils_4");
+    gui.Click(gui.view(), gui.ViewPixel(2, 0));
+    gui.Click(gui.view(), gui.ViewPixel(242, 0));
+    auto* measure = gui.find<QLabel>("lblMesure");
+    EXPECT_TRUE(measure->isVisible());
+    EXPECT_EQ(measure->text(), "240.0");
+    EXPECT_EQ(gui.find<QLabel>("lblMetre")->text(), QString::fromUtf8("Suivant X : 240.0 mm - Suivant Y : 0.0 mm"));
+    gui.click("optOutils_0");
+    EXPECT_FALSE(measure->isVisible());
+}
+
+TEST(EditorTools, ReversingRunsAndTheDeleteKey) {
+    EditorGui gui;
+    std::vector<Sequence> profiles;
+    for (int k = 1; k <= 6; ++k) profiles.push_back(Profile({{20.0f * k, 50.0f}, {20.0f * k + 10, 60.0f}}));
+    gui.Place(profiles);
+    for (size_t k : {1u, 2u, 3u, 5u}) ClickProfile(gui, k, Qt::ControlModifier);
+    ASSERT_EQ(gui.project().SelectedCount, 4);
+    gui.click("cmdInverser");
+    const float firstX[6] = {20, 80, 60, 40, 100, 120};  // the old left end of each, in the new order
+    for (size_t k = 0; k < 6; ++k) {
+        const Sequence& s = gui.project().ProjectSequences[k];
+        EXPECT_FLOAT_EQ(s.MinX, firstX[k]) << k;
+        // Profiles 2, 3, 4 and 6 now run from right to left.
+        EXPECT_EQ(s.Points.front().X > s.Points.back().X, k != 0 && k != 4) << k;
+    }
+
+    // In a text box the Delete key edits the text.
+    gui.find<QLineEdit>("txtBloc_0")->setFocus();
+    QApplication::processEvents();
+    gui.Key(Qt::Key_Delete);
+    EXPECT_EQ(gui.project().ProjectCount(), 6);
+    gui.view()->setFocus();
+    QApplication::processEvents();
+    gui.Key(Qt::Key_Delete);
+    EXPECT_EQ(gui.project().ProjectCount(), 2);
+
+    // Deleting everything shows the whole travel again and can be undone.
+    gui.Drag(gui.view(), gui.ViewPixel(5, 5), gui.view(), gui.ViewPixel(200, 100));
+    ASSERT_EQ(gui.project().SelectedCount, 2);
+    gui.click("cmdPoubelle");
+    EXPECT_EQ(gui.project().ProjectCount(), 0);
+    EXPECT_FALSE(gui.find<QLineEdit>("txtMesures_0")->isEnabled());
+    gui.click("cmdUndo_0");
+    EXPECT_EQ(gui.project().ProjectCount(), 2);
+}
+
+TEST(EditorTools, UndoKeepsTwentyStatesAndTheKeysFollowTheButtons) {
+    EditorGui gui;
+    gui.Place({Square(20, 20, 20)});
+    for (int k = 0; k < 25; ++k) gui.click("cmdInverser");
+    EXPECT_EQ(gui.model().GetHistory().Count(), 20);
+    auto* undo = gui.find<QAbstractButton>("cmdUndo_0");
+    auto* redo = gui.find<QAbstractButton>("cmdUndo_1");
+    for (int k = 0; k < 10; ++k) gui.click("cmdUndo_0");
+    for (int k = 0; k < 9; ++k) gui.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(gui.model().GetHistory().Index(), 1);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_TRUE(redo->isEnabled());
+    gui.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(gui.model().GetHistory().Index(), 1);
+
+    gui.Key(Qt::Key_Y, Qt::ControlModifier);
+    gui.Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(gui.model().GetHistory().Index(), 3);
+    // A new change drops what could have been redone.
+    gui.click("cmdInverser");
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_EQ(gui.model().GetHistory().Count(), 4);
+    gui.Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(gui.model().GetHistory().Index(), 4);
+}
+
+} // namespace
+} // namespace plz
