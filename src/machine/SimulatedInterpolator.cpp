@@ -206,8 +206,30 @@ void SimulatedInterpolator::FinishQueue() {
     }
 }
 
+// A stopped move leaves the wire where the program reckons it from the reply:
+// the part f = (T - rem - 1) / T of the record's counts, in 32-bit floats,
+// rounded half to even. Resume and return are planned from that point, so
+// the controller must hold it to the step. Switch stops keep the position at
+// which the switch tripped.
+void SimulatedInterpolator::SettleAtStopPoint() {
+    if (!active_ || queue_.empty()) return;
+    const MoveRecord& r = queue_.front().Record;
+    if ((r.Flags & (RecordDwell | RecordEnd)) != 0) return;
+    const int32_t ticks = static_cast<int32_t>(r.Ticks);
+    if (ticks <= 0) return;
+    const int32_t rem = static_cast<int32_t>(std::clamp<int64_t>(remaining_, 0, std::numeric_limits<int32_t>::max()));
+    const float f = static_cast<float>(ticks - rem - 1) / static_cast<float>(ticks);
+    for (size_t c = 0; c < 4; ++c) {
+        const int64_t n = r.Counts[c] / 2;
+        const int64_t d = (r.Flags & (1u << c)) ? n : -n;
+        pos_[c] = startPos_[c] + RoundHalfEven(f * static_cast<float>(d));
+    }
+    if (rightXFollows_) pos_[2] = pos_[0];
+}
+
 void SimulatedInterpolator::StopMotion(uint8_t why) {
     const bool wasRunning = running_;
+    if (wasRunning && (why & (MotionStopButton | MotionStoppedByCommand)) != 0) SettleAtStopPoint();
     running_ = false;
     status_ = static_cast<uint8_t>(status_ | MotionOver | why);
     heatOn_ = false;

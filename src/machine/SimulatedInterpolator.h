@@ -111,6 +111,7 @@ private:
     void StartFrontRecord();
     void FinishQueue();
     void StopMotion(uint8_t why);
+    void SettleAtStopPoint();
     std::array<int64_t, 4> PositionsAt(int64_t elapsed) const;
     // First elapsed tick, not before fromElapsed, at which a loop stops the active record; -1 for none.
     int64_t FirstSwitchStop(int64_t fromElapsed, uint8_t* why) const;

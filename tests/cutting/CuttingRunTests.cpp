@@ -135,8 +135,8 @@ TEST_F(CuttingRunTest, StopInASegmentThenResumeFinishesTheSamePath) {
     ASSERT_EQ(trace.back().What, TracePoint::Stop);
     const std::array<int64_t, 2> stopped{trace.back().Position[0], trace.back().Position[1]};
     // The computed stop point lies on the segment being cut, where the machine stands.
-    EXPECT_NEAR(rig.S().PosX, stopped[0], 1);
-    EXPECT_NEAR(rig.S().PosY, stopped[1], 1);
+    EXPECT_EQ(rig.S().PosX, stopped[0]);
+    EXPECT_EQ(rig.S().PosY, stopped[1]);
 
     const size_t wireBefore = rig.S().Cut.Wire.Points.size();
     rig.S().RepriseDecoupe();
@@ -177,22 +177,19 @@ TEST_F(CuttingRunTest, EveryReturnRouteEndsAtTheRestPosition) {
         StopMidRecord(r, 40);
         r.S().LancerDecoupe();
         ASSERT_EQ(r.S().Outcome, CutOutcome::Stopped);
-        // The return is planned from the computed stop point; the machine
-        // stands where it stopped. The two agree to a step at most (the
-        // simulator rounds its position down where the program rounds half to
-        // even); the return must take the wire exactly that far.
+        // The return is planned from the computed stop point, which is where
+        // the machine stands.
         const auto stopped = r.Sim().Position();
-        const int64_t offX = stopped[0] - r.S().PosX, offY = stopped[1] - r.S().PosY;
-        EXPECT_LE(std::abs(offX), 1);
-        EXPECT_LE(std::abs(offY), 1);
+        EXPECT_EQ(stopped[0], r.S().PosX);
+        EXPECT_EQ(stopped[1], r.S().PosY);
         r.S().ReturnRoute = route;
         r.S().LancerRetour();
         EXPECT_EQ(r.S().Outcome, CutOutcome::Returned);
         EXPECT_EQ(r.Person.Messages.back().Number, 44);
         EXPECT_EQ(r.Person.Texts["lblNumSegmentStop"], "Position de repos");
-        EXPECT_EQ(r.Sim().Position()[0], 0 + offX);
-        EXPECT_EQ(r.Sim().Position()[1], 266 * 1600 + offY);
-        EXPECT_EQ(r.Sim().Position()[3], 266 * 1600 + offY);
+        EXPECT_EQ(r.Sim().Position()[0], 0);
+        EXPECT_EQ(r.Sim().Position()[1], 266 * 1600);
+        EXPECT_EQ(r.Sim().Position()[3], 266 * 1600);
         EXPECT_FALSE(r.Sim().HeatOn());
         EXPECT_FALSE(r.S().StopPanelVisible);
         EXPECT_FALSE(r.S().ValidationPanelVisible);
