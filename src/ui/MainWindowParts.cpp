@@ -3,12 +3,14 @@
 #include "ui/EditorPart.h"
 #include "ui/MainWindow.h"
 #include "ui/SettingsPart.h"
+#include "ui/VectorisePart.h"
 
 namespace plz::ui {
 
 void MainWindow::CreateParts() {
     parts_.push_back(std::make_unique<EditorPart>(*this));
     parts_.push_back(std::make_unique<SettingsPart>(*this));
+    parts_.push_back(std::make_unique<VectorisePart>(*this));
 }
 
 } // namespace plz::ui
