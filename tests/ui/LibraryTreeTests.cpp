@@ -1,0 +1,388 @@
+// GUI tests of the library tree: what it shows, a click that loads a file into
+// the preview, the import with its dialogs, the move to the desktop's trash
+// and the refresh.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "GuiTestSupport.h"
+#include "ui/LibraryPart.h"
+
+namespace plz {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (qEnvironmentVariableIsSet(name)) old_ = qgetenv(name);
+        qputenv(name, QByteArray::fromStdString(value));
+    }
+    ~ScopedEnv() {
+        if (old_) qputenv(name_, *old_);
+        else qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<QByteArray> old_;
+};
+
+struct LibraryGui {
+    // fill puts files into the library folder before the window starts.
+    explicit LibraryGui(const std::function<void(const std::string& root)>& fill = {}) {
+        root = gui.folder.Path() + "/Bibliotheque";
+        fs::create_directories(root + "/Mes Decoupes");
+        if (fill) fill(root);
+        gui.Open();
+        window().show();
+        (void)QTest::qWaitForWindowExposed(&window());
+        QApplication::processEvents();
+        part = window().findChild<ui::LibraryPart*>();
+        tree = gui.Find<QTreeWidget>("Tree");
+        part->AskImportFiles = [this](QWidget*, const ui::ImportFilesRequest& request) {
+            FileRequests.push_back(request);
+            if (FileAnswers.empty()) return QStringList();
+            const QStringList answer = FileAnswers.front();
+            FileAnswers.pop_front();
+            return answer;
+        };
+        part->AskFolder = [this](QWidget*, const QString& title, const QString& start) {
+            FolderRequests.push_back({title, start});
+            if (FolderAnswers.empty()) return QString();
+            const QString answer = FolderAnswers.front();
+            FolderAnswers.pop_front();
+            return answer;
+        };
+        QObject::connect(&window(), &ui::MainWindow::PreviewChanged, [this] { ++previewChanges; });
+        gui.person.Shown.clear();
+    }
+
+    ui::MainWindow& window() { return *gui.window; }
+    AppState& app() { return window().App(); }
+    void click(const char* button) { gui.Find<QAbstractButton>(button)->click(); }
+
+    QTreeWidgetItem* item(const std::string& path) { return part->ItemOf(path); }
+    // A real pointer click on a node, its folders opened first so that it is visible.
+    void clickNode(const std::string& path) {
+        QTreeWidgetItem* node = item(path);
+        ASSERT_NE(node, nullptr) << path;
+        for (QTreeWidgetItem* p = node->parent(); p; p = p->parent()) p->setExpanded(true);
+        tree->scrollToItem(node);
+        QApplication::processEvents();
+        const QRect rect = tree->visualItemRect(node);
+        ASSERT_TRUE(rect.isValid()) << path;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    }
+    static std::string image(QTreeWidgetItem* node) {
+        return node->data(0, Qt::UserRole + 1).toString().toStdString();
+    }
+    // The texts of a node's children, in order.
+    static std::vector<std::string> children(QTreeWidgetItem* node) {
+        std::vector<std::string> out;
+        for (int k = 0; k < node->childCount(); ++k) out.push_back(node->child(k)->text(0).toStdString());
+        return out;
+    }
+    const MessageRequest& lastBox() { return gui.person.Shown.back(); }
+
+    test::GuiFixture gui;
+    std::string root;
+    ui::LibraryPart* part = nullptr;
+    QTreeWidget* tree = nullptr;
+    int previewChanges = 0;
+    std::deque<QStringList> FileAnswers;
+    std::deque<QString> FolderAnswers;
+    std::vector<ui::ImportFilesRequest> FileRequests;
+    std::vector<std::pair<QString, QString>> FolderRequests;
+};
+
+std::string Airfoil() { return test::ReadBytes(test::DataFile("library/samples/dat/e387.dat")); }
+
+// Two blocks of point lines: two profiles side by side.
+const char* const TwoSquares = "0:0\n10:0\n10:10\n0:10\n0:0\nnext\n0:0\n5:0\n5:5\n0:5\n0:0\n";
+
+TEST(LibraryTree, ShowsFoldersFirstThenProfileFilesOnly) {
+    LibraryGui lib([](const std::string& root) {
+        fs::create_directories(root + "/Ailes/Vides");
+        test::WriteBytes(root + "/Ailes/e387.dat", Airfoil());
+        test::WriteBytes(root + "/Ailes/notes.doc", "text");
+        test::WriteBytes(root + "/Ailes/mixed.Dxf", "0\nEOF\n");
+        test::WriteBytes(root + "/Ailes/UPPER.TXT", TwoSquares);
+        test::WriteBytes(root + "/carre.txt", TwoSquares);
+    });
+    QTreeWidget* tree = lib.tree;
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* top = tree->topLevelItem(0);
+    EXPECT_EQ(top->text(0), "Bibliotheque");
+    EXPECT_EQ(LibraryGui::image(top), "Bibliotheque");
+    EXPECT_TRUE(top->isExpanded());
+    EXPECT_EQ(LibraryGui::children(top), (std::vector<std::string>{"Ailes", "Mes Decoupes", "carre.txt"}));
+
+    QTreeWidgetItem* wings = lib.item(lib.root + "/Ailes");
+    ASSERT_NE(wings, nullptr);
+    EXPECT_FALSE(wings->isExpanded());
+    EXPECT_EQ(LibraryGui::image(wings), "DossierFerme");
+    // The word-processor document and the mixed-case extension are not shown; empty folders are.
+    EXPECT_EQ(LibraryGui::children(wings), (std::vector<std::string>{"Vides", "UPPER.TXT", "e387.dat"}));
+    EXPECT_EQ(LibraryGui::image(lib.item(lib.root + "/Ailes/e387.dat")), "Decoupe");
+    EXPECT_EQ(lib.item(lib.root + "/Ailes/mixed.Dxf"), nullptr);
+
+    // Opening and closing a folder changes its picture; the root keeps its own.
+    wings->setExpanded(true);
+    EXPECT_EQ(LibraryGui::image(wings), "Dossier");
+    wings->setExpanded(false);
+    EXPECT_EQ(LibraryGui::image(wings), "DossierFerme");
+    top->setExpanded(false);
+    top->setExpanded(true);
+    EXPECT_EQ(LibraryGui::image(top), "Bibliotheque");
+    EXPECT_TRUE(lib.gui.person.Shown.empty());
+}
+
+TEST(LibraryTree, ClickOnAFileLoadsItIntoThePreview) {
+    LibraryGui lib([](const std::string& root) {
+        test::WriteBytes(root + "/e387.dat", Airfoil());
+        test::WriteBytes(root + "/carres.txt", TwoSquares);
+    });
+    lib.clickNode(lib.root + "/e387.dat");
+    EXPECT_EQ(lib.app().PreviewFilePath, lib.root + "/e387.dat");
+    ASSERT_EQ(lib.app().PreviewCount(), 1);
+    EXPECT_NEAR(lib.app().PreviewSequences[0].Width, 100.0f, 0.01f);
+    EXPECT_EQ(lib.previewChanges, 1);
+    // The preview was fitted and drawn from the loaded profile.
+    ASSERT_EQ(lib.app().PreviewScreenSequences.size(), 1u);
+    EXPECT_GT(lib.app().PreviewScreenSequences[0].Width, 100.0f);
+
+    lib.clickNode(lib.root + "/carres.txt");
+    ASSERT_EQ(lib.app().PreviewCount(), 2);
+    EXPECT_FLOAT_EQ(lib.app().PreviewSequences[1].MinY, lib.app().PreviewSequences[0].MinY);
+    EXPECT_EQ(lib.previewChanges, 2);
+    EXPECT_TRUE(lib.gui.person.Shown.empty());
+}
+
+TEST(LibraryTree, ClickOnAFolderOrABrokenFileKeepsThePreview) {
+    LibraryGui lib([](const std::string& root) {
+        test::WriteBytes(root + "/carres.txt", TwoSquares);
+        test::WriteBytes(root + "/broken.dxf", std::string("\x00\x01\x02garbage\xff", 12));
+        test::WriteBytes(root + "/nocolon.txt", "1 2\n3 4\n");
+    });
+    lib.clickNode(lib.root + "/carres.txt");
+    const std::vector<Sequence> shown = lib.app().PreviewSequences;
+    ASSERT_EQ(shown.size(), 2u);
+
+    // A folder: recorded as the item to delete; the profiles stay and are drawn again.
+    lib.clickNode(lib.root + "/Mes Decoupes");
+    EXPECT_EQ(lib.app().PreviewFilePath, lib.root + "/Mes Decoupes");
+    EXPECT_EQ(lib.app().PreviewCount(), 2);
+    EXPECT_TRUE(lib.gui.person.Shown.empty());
+
+    for (const char* name : {"/broken.dxf", "/nocolon.txt"}) {
+        lib.gui.person.Shown.clear();
+        const int changes = lib.previewChanges;
+        lib.clickNode(lib.root + name);
+        ASSERT_EQ(lib.gui.person.Numbers(), std::vector<int>{10}) << name;
+        EXPECT_EQ(lib.lastBox().Icon, MessageIcon::Error);
+        EXPECT_EQ(lib.app().PreviewFilePath, lib.root + name);
+        ASSERT_EQ(lib.app().PreviewCount(), 2) << name;
+        EXPECT_EQ(lib.app().PreviewSequences[0].Points.size(), shown[0].Points.size());
+        EXPECT_EQ(lib.previewChanges, changes) << name;
+    }
+}
+
+TEST(LibraryTree, RefreshAndSavedFilesRebuildTheTree) {
+    LibraryGui lib;
+    test::WriteBytes(lib.root + "/Mes Decoupes/nouveau.plz", "[ParametresSequences]\r\nNombreSequences=0\r\n");
+    EXPECT_EQ(lib.item(lib.root + "/Mes Decoupes/nouveau.plz"), nullptr);
+    lib.click("cmdRafraichir");
+    QTreeWidgetItem* added = lib.item(lib.root + "/Mes Decoupes/nouveau.plz");
+    ASSERT_NE(added, nullptr);
+    EXPECT_FALSE(added->parent()->isExpanded());
+
+    test::WriteBytes(lib.root + "/export.dxf", "0\nEOF\n");
+    emit lib.window().LibraryFilesChanged();
+    ASSERT_NE(lib.item(lib.root + "/export.dxf"), nullptr);
+
+    // After the vectorisation saves a file its node is shown and selected.
+    EXPECT_TRUE(lib.part->ShowNode(lib.root + "/Mes Decoupes/nouveau.plz"));
+    EXPECT_TRUE(lib.item(lib.root + "/Mes Decoupes")->isExpanded());
+    EXPECT_EQ(lib.tree->currentItem(), lib.item(lib.root + "/Mes Decoupes/nouveau.plz"));
+    EXPECT_FALSE(lib.part->ShowNode(lib.root + "/missing.dxf"));
+}
+
+TEST(LibraryImport, AsksForFilesThenTheFolder) {
+    LibraryGui lib;
+    test::TempFolder outside;
+    test::WriteBytes(outside.File("e387.dat"), Airfoil());
+    lib.FileAnswers.push_back({QString::fromStdString(outside.File("e387.dat"))});
+    lib.FolderAnswers.push_back(QString::fromStdString(lib.root + "/Mes Decoupes"));
+    lib.click("cmdImporterProfil");
+
+    ASSERT_EQ(lib.FileRequests.size(), 1u);
+    const ui::ImportFilesRequest& files = lib.FileRequests[0];
+    EXPECT_EQ(files.Title, QString::fromUtf8("Choisissez les fichiers à copier dans la bibliothèque et cliquez sur Ouvrir"));
+    EXPECT_EQ(files.SelectedFilter, 8);
+    ASSERT_EQ(files.Filters.size(), 10);
+    EXPECT_TRUE(files.Filters[8].startsWith("Tous les fichiers connus"));
+    for (const char* pattern : {"*.plz", "*.dxf", "*.txt", "*.dat", "*.plt", "*.eps", "*.cpx", "*.fc"})
+        EXPECT_TRUE(files.Filters[8].contains(pattern)) << pattern;
+    ASSERT_EQ(lib.FolderRequests.size(), 1u);
+    EXPECT_EQ(lib.FolderRequests[0].first, QString::fromUtf8("Sélectionnez le dossier de destination"));
+    EXPECT_EQ(lib.FolderRequests[0].second, QString::fromStdString(lib.root));
+
+    EXPECT_EQ(test::ReadBytes(lib.root + "/Mes Decoupes/e387.dat"), Airfoil());
+    EXPECT_NE(lib.item(lib.root + "/Mes Decoupes/e387.dat"), nullptr);
+    ASSERT_EQ(lib.gui.person.Numbers(), std::vector<int>{51});
+    EXPECT_EQ(lib.lastBox().Icon, MessageIcon::Information);
+}
+
+TEST(LibraryImport, OutcomesOfTheDialogsAndTheCopies) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> files;  // under the outside folder; "missing.dxf" does not exist
+        bool chooseFolder;
+        std::vector<int> messages;
+        MessageIcon icon;
+        std::vector<const char*> copied;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {"files cancelled", {}, false, {}, MessageIcon::None, {}, ""},
+        {"folder cancelled", {"a.txt"}, false, {50}, MessageIcon::Information, {}, ""},
+        {"two files, one replacing", {"a.txt", "b.plt"}, true, {51}, MessageIcon::Information, {"a.txt", "b.plt"}, ""},
+        {"one file missing", {"a.txt", "missing.dxf"}, true, {54}, MessageIcon::Error, {"a.txt"}, "missing.dxf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LibraryGui lib;
+        const std::string target = lib.root + "/Mes Decoupes";
+        test::WriteBytes(target + "/a.txt", "old");
+        test::TempFolder outside;
+        test::WriteBytes(outside.File("a.txt"), TwoSquares);
+        test::WriteBytes(outside.File("b.plt"), "IN;PU0,0;PD400,0;");
+        QStringList chosen;
+        for (const char* f : c.files) chosen << QString::fromStdString(outside.File(f));
+        lib.FileAnswers.push_back(chosen);
+        lib.FolderAnswers.push_back(c.chooseFolder ? QString::fromStdString(target) : QString());
+        lib.click("cmdImporterProfil");
+
+        EXPECT_EQ(lib.FolderRequests.size(), c.files.empty() ? 0u : 1u);
+        EXPECT_EQ(lib.gui.person.Numbers(), c.messages);
+        if (!c.messages.empty()) {
+            EXPECT_EQ(lib.lastBox().Icon, c.icon);
+            EXPECT_EQ(lib.lastBox().Prefix, c.prefix);
+        }
+        for (const char* f : c.copied) {
+            EXPECT_EQ(test::ReadBytes(target + "/" + f), test::ReadBytes(outside.File(f))) << f;
+            EXPECT_NE(lib.item(target + "/" + f), nullptr) << f;
+        }
+        if (c.copied.empty()) {
+            EXPECT_EQ(test::ReadBytes(target + "/a.txt"), "old");
+            EXPECT_EQ(lib.item(target + "/b.plt"), nullptr);
+        }
+    }
+}
+
+// The desktop's trash of a home inside the test's folder, so nothing reaches the real one.
+struct TrashHome {
+    explicit TrashHome(const std::string& folder)
+        : home(folder + "/home"),
+          homeEnv("HOME", home),
+          dataEnv("XDG_DATA_HOME", home + "/.local/share") {
+        fs::create_directories(home + "/.local/share");
+    }
+    // Names of the items in the trash.
+    std::vector<std::string> Trashed() const {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(home + "/.local/share/Trash/files", ec))
+            out.push_back(entry.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::string home;
+    ScopedEnv homeEnv, dataEnv;
+};
+
+TEST(LibraryTrash, NothingClickedAsksForAClick) {
+    LibraryGui lib;
+    lib.click("cmdEffacerFichier");
+    ASSERT_EQ(lib.gui.person.Shown.size(), 1u);
+    EXPECT_EQ(lib.lastBox().Number, 0);
+    EXPECT_EQ(lib.lastBox().Text, "Vous devez d'abord cliquer sur le fichier à supprimer");
+    EXPECT_EQ(lib.lastBox().Title, "Pas de sélection");
+    EXPECT_EQ(lib.lastBox().Icon, MessageIcon::Information);
+}
+
+TEST(LibraryTrash, FileGoesToTheTrashAndASecondPressFails) {
+    LibraryGui lib([](const std::string& root) { test::WriteBytes(root + "/Mes Decoupes/e387.dat", Airfoil()); });
+    TrashHome trash(lib.gui.folder.Path());
+    const std::string file = lib.root + "/Mes Decoupes/e387.dat";
+    lib.clickNode(file);
+    lib.gui.person.Shown.clear();
+
+    lib.click("cmdEffacerFichier");
+    ASSERT_EQ(lib.gui.person.Shown.size(), 1u);
+    EXPECT_EQ(lib.lastBox().Text, "Déplacement dans la corbeille effectué");
+    EXPECT_EQ(lib.lastBox().Title, "Suppression");
+    EXPECT_EQ(lib.lastBox().Icon, MessageIcon::Information);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(trash.Trashed(), std::vector<std::string>{"e387.dat"});
+    EXPECT_EQ(lib.item(file), nullptr);
+    // The preview still names the removed file; the next press cannot move it.
+    EXPECT_EQ(lib.app().PreviewFilePath, file);
+    lib.click("cmdEffacerFichier");
+    ASSERT_EQ(lib.gui.person.Shown.size(), 2u);
+    EXPECT_EQ(lib.lastBox().Text, "Le déplacement dans la corbeille n'a pas pu être effectué");
+    EXPECT_EQ(lib.lastBox().Title, "Echec de la suppression");
+    EXPECT_EQ(lib.lastBox().Icon, MessageIcon::Error);
+}
+
+TEST(LibraryTrash, ClickedFolderGoesWhole) {
+    LibraryGui lib([](const std::string& root) {
+        fs::create_directories(root + "/Ailes/Sous");
+        test::WriteBytes(root + "/Ailes/Sous/e387.dat", Airfoil());
+    });
+    TrashHome trash(lib.gui.folder.Path());
+    lib.clickNode(lib.root + "/Ailes");
+    lib.click("cmdEffacerFichier");
+    EXPECT_EQ(lib.lastBox().Text, "Déplacement dans la corbeille effectué");
+    EXPECT_FALSE(fs::exists(lib.root + "/Ailes"));
+    EXPECT_EQ(trash.Trashed(), std::vector<std::string>{"Ailes"});
+    EXPECT_TRUE(fs::exists(trash.home + "/.local/share/Trash/files/Ailes/Sous/e387.dat"));
+    EXPECT_EQ(lib.item(lib.root + "/Ailes"), nullptr);
+}
+
+TEST(LibraryTrash, RefusedMovesKeepTheTree) {
+    LibraryGui lib([](const std::string& root) { test::WriteBytes(root + "/e387.dat", Airfoil()); });
+    std::vector<QString> asked;
+    lib.part->MoveToTrash = [&asked](const QString& path) {
+        asked.push_back(path);
+        return false;  // the trash refused, or the person said no
+    };
+    lib.clickNode(lib.root + "/e387.dat");
+    lib.click("cmdEffacerFichier");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(lib.lastBox().Title, "Echec de la suppression");
+    EXPECT_TRUE(fs::exists(lib.root + "/e387.dat"));
+    EXPECT_NE(lib.item(lib.root + "/e387.dat"), nullptr);
+
+    // The library folder itself is never moved: the tree would have nothing left to show.
+    lib.clickNode(lib.root);
+    lib.click("cmdEffacerFichier");
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(lib.lastBox().Title, "Echec de la suppression");
+    EXPECT_TRUE(fs::is_directory(lib.root + "/Mes Decoupes"));
+}
+
+} // namespace
+} // namespace plz
