@@ -1,6 +1,7 @@
 // The parts of the main window: each brings one area of the window to life
 // (its handlers, its drawing) and lives as long as the window.
 #include "ui/EditorPart.h"
+#include "ui/LibraryPart.h"
 #include "ui/MainWindow.h"
 #include "ui/SettingsPart.h"
 #include "ui/VectorisePart.h"
@@ -9,6 +10,7 @@ namespace plz::ui {
 
 void MainWindow::CreateParts() {
     parts_.push_back(std::make_unique<EditorPart>(*this));
+    parts_.push_back(std::make_unique<LibraryPart>(*this));
     parts_.push_back(std::make_unique<SettingsPart>(*this));
     parts_.push_back(std::make_unique<VectorisePart>(*this));
 }
