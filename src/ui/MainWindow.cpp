@@ -59,9 +59,8 @@ MainWindow::MainWindow(MainWindowOptions options)
         ShowOutcome(materials_.ApplyListedMaterial(index, app_));
         FillMaterialList();
     });
-    for (const char* name : {"cmdDecouper", "cmdDeplacementsManuels", "cmdRetourOrigine", "cmdPlierLePortique"})
-        connect(Control<QAbstractButton>(name), &QAbstractButton::clicked, this,
-                &MainWindow::ShowCuttingDisabledIfUnplugged);
+    connect(Control<QAbstractButton>("cmdDecouper"), &QAbstractButton::clicked, this,
+            &MainWindow::ShowCuttingDisabledIfUnplugged);
     screenSaverTimer_ = new QTimer(this);
     screenSaverTimer_->setInterval(30000);
     connect(screenSaverTimer_, &QTimer::timeout, this, [] { KeepScreenSaverActive(); });

@@ -420,12 +420,13 @@ void MainWindow::BuildManualPanel(QWidget* parent) {
     auto* arrowGrid = new QGridLayout(arrows);
     auto* arrowGroup = new QButtonGroup(arrows);
     arrowGroup->setObjectName("optManuel");
-    // Eight directions around the GO/STOP pair.
+    // Eight directions around the GO/STOP pair, row by row from the top left.
     const struct {
         const char* icon;
         int row, column;
-    } directions[] = {{"arrow-up", 0, 1},   {"arrow-up-right", 0, 2}, {"arrow-right", 1, 2},  {"arrow-down-right", 2, 2},
-                      {"arrow-down", 2, 1}, {"arrow-down-left", 2, 0}, {"arrow-left", 1, 0}, {"arrow-up-left", 0, 0}};
+    } directions[] = {{"arrow-up-left", 0, 0},   {"arrow-up", 0, 1},   {"arrow-up-right", 0, 2},
+                      {"arrow-left", 1, 0},      {"arrow-right", 1, 2}, {"arrow-down-left", 2, 0},
+                      {"arrow-down", 2, 1},      {"arrow-down-right", 2, 2}};
     for (int k = 0; k < 8; ++k)
         arrowGrid->addWidget(PictureOption(arrows, ArrayName("optManuel", k), directions[k].icon, arrowGroup, k),
                              directions[k].row, directions[k].column);

@@ -3,12 +3,14 @@
 #include "ui/EditorPart.h"
 #include "ui/LibraryPart.h"
 #include "ui/MainWindow.h"
+#include "ui/ManualPanel.h"
 #include "ui/SettingsPart.h"
 #include "ui/VectorisePart.h"
 
 namespace plz::ui {
 
 void MainWindow::CreateParts() {
+    parts_.push_back(std::make_unique<ManualPanel>(*this));
     parts_.push_back(std::make_unique<EditorPart>(*this));
     parts_.push_back(std::make_unique<LibraryPart>(*this));
     parts_.push_back(std::make_unique<SettingsPart>(*this));
