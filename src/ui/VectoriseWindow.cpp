@@ -25,6 +25,7 @@
 #include "core/Paths.h"
 #include "ui/ApplyTexts.h"
 #include "ui/DrawingSurface.h"
+#include "ui/Fonts.h"
 #include "ui/LibraryPart.h"
 #include "ui/MainWindow.h"
 #include "ui/Widgets.h"
@@ -165,6 +166,7 @@ VectoriseWindow::VectoriseWindow(MainWindow& window)
     setObjectName("frmImpConv");
     setWindowTitle(Fr(VectoriseText::WindowCaption));
     setModal(true);
+    setFont(PlainFont());
     BuildControls();
     ApplyControlTexts(this, objectName(), window_.Texts());
     ResetControls();
