@@ -109,6 +109,15 @@ EditorPart::EditorPart(MainWindow& window)
         editor_.RedrawViewOnly();
         Sync(true);
     });
+    connect(&window, &MainWindow::MachineTypeChanged, this, [this] {
+        if (!started_) return;
+        // Another travel and a new default block: the view shows them, the caption keeps the file.
+        ApplyMachine();
+        editor_.RefreshBlockBoxes();
+        if (viewFitted_ && !editor_.View().ZoomBloc) editor_.ZoomAutoToutVoir();
+        editor_.RedrawViewOnly();
+        Sync(true);
+    });
 }
 
 EditorPart::~EditorPart() {
@@ -153,6 +162,13 @@ void EditorPart::FindControls() {
     }
     viewWarning_->setStyleSheet("QLabel { color: rgb(128, 0, 0); background: white; border: 1px solid rgb(128, 0, 0); }");
     measure_->setStyleSheet("QLabel { color: black; background: white; border: 1px solid rgb(156, 86, 228); }");
+    // The strip is one line: captions and texts keep their own width, the
+    // selection size takes what is left at the right end.
+    for (QLabel* label : {viewWarning_, measure_, metre_, selection_, stripCaptions_[0], stripCaptions_[1]})
+        label->setWordWrap(false);
+    for (QLabel* label : {metre_, stripCaptions_[0], stripCaptions_[1]})
+        label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    selection_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     selection_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // The zoom slider rests at 0; a step up zooms in, a step down zooms out.

@@ -126,7 +126,11 @@ void PainterCanvas::SetLayer(Layer layer) { layer_ = layer; }
 void PainterCanvas::ClearLayer(Layer layer) {
     if (painter_ && painterLayer_ == layer) Flush();
     if (layer == Layer::Persistent) {
+        // A picture rebuilt from scratch shows nothing of the feedback drawn over the old one.
+        if (painter_) Flush();
         surface_->ClearPersistent();
+        if (temporaryDrawn_) surface_->ClearTemporary();
+        temporaryDrawn_ = false;
     } else if (temporaryDrawn_) {
         // The temporary layer is cleared at every pointer move: only when something is on it.
         surface_->ClearTemporary();
@@ -210,17 +214,24 @@ void PainterCanvas::Polyline(std::span<const SequencePoint> points, float dx, fl
 
     run_.clear();
     QPointF previous = map(points[0]);
+    bool previousHuge = Huge(previous);
+    int cellX = previousHuge ? 0 : static_cast<int>(previous.x());
+    int cellY = previousHuge ? 0 : static_cast<int>(previous.y());
     const size_t last = points.size() - 1;
     for (size_t k = 1; k <= last; ++k) {
         const QPointF current = map(points[k]);
-        // A point on the pixel of the point before adds nothing to the picture.
-        if (k < last && std::floor(current.x()) == std::floor(previous.x()) &&
-            std::floor(current.y()) == std::floor(previous.y()))
-            continue;
+        const bool huge = Huge(current);
+        if (!huge) {
+            // A point on the pixel of the point kept before adds nothing to the picture.
+            const int x = static_cast<int>(current.x()), y = static_cast<int>(current.y());
+            if (k < last && !previousHuge && x == cellX && y == cellY) continue;
+            cellX = x;
+            cellY = y;
+        }
         const double minX = std::min(previous.x(), current.x()), maxX = std::max(previous.x(), current.x());
         const double minY = std::min(previous.y(), current.y()), maxY = std::max(previous.y(), current.y());
         if (maxX >= x0 && minX <= x1 && maxY >= y0 && minY <= y1) {
-            if (Huge(previous) || Huge(current)) {
+            if (previousHuge || huge) {
                 DrawRun(painter);
                 DrawClippedSegment(painter, previous, current);
             } else {
@@ -231,6 +242,7 @@ void PainterCanvas::Polyline(std::span<const SequencePoint> points, float dx, fl
             DrawRun(painter);
         }
         previous = current;
+        previousHuge = huge;
     }
     DrawRun(painter);
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -34,6 +35,7 @@ PreviewPart::PreviewPart(MainWindow& window, Editor& editor, std::function<void(
     warning_ = window.findChild<QLabel*>("lblAvertissementSequ");
     warning_->setParent(&window);
     warning_->setStyleSheet("QLabel { color: rgb(128, 0, 0); background: white; border: 1px solid rgb(128, 0, 0); }");
+    warning_->setWordWrap(false);
     warning_->hide();
 
     const char* names[3] = {"cmdAfficherSensSequ", "cmdMiroirFichierSource", "cmdInverserSensSequ"};
@@ -80,7 +82,16 @@ PreviewPart::~PreviewPart() {
 }
 
 void PreviewPart::SetButtonsVisible(bool visible) {
-    for (QAbstractButton* button : buttons_) button->setVisible(visible);
+    // Their column goes with them, and the row of the preview gives up its share of
+    // the height (a hidden row keeps its stretch), so the enlarged project view gets it all.
+    buttons_[0]->parentWidget()->setVisible(visible);
+    if (!visible) warning_->hide();
+    if (auto* column = qobject_cast<QBoxLayout*>(preview_->parentWidget()->layout())) {
+        for (int k = 0; k < column->count(); ++k) {
+            QLayout* row = column->itemAt(k)->layout();
+            if (row && row->indexOf(preview_) >= 0) column->setStretch(k, visible ? 1 : 0);
+        }
+    }
 }
 
 void PreviewPart::PlaceAddBox() {
