@@ -81,7 +81,8 @@ QString AskFolderWithDialog(QWidget* parent, const QString& title, const QString
 
 bool MoveToDesktopTrash(const QString& path) { return QFile::moveToTrash(path); }
 
-LibraryPart::LibraryPart(MainWindow& window) : window_(window), tree_(window.findChild<QTreeWidget*>("Tree")) {
+LibraryPart::LibraryPart(MainWindow& window)
+    : QObject(&window), window_(window), tree_(window.findChild<QTreeWidget*>("Tree")) {
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         if (item) LoadNode(item->data(0, KeyRole).toString().toStdString());
     });
