@@ -590,7 +590,8 @@ void EditorPart::Sync(bool force) {
     SyncButtons();
     SyncStrip(force);
     SyncLabels();
-    view_->setCursor(CursorOf(editor_.Pointer(), tools.CurrentTool));
+    const Qt::CursorShape shape = CursorOf(editor_.Pointer(), tools.CurrentTool);
+    if (view_->cursor().shape() != shape) view_->setCursor(shape);
 }
 
 void EditorPart::SyncButtons() {

@@ -95,6 +95,34 @@ TEST(EditorTools, RotatingAQuarterTurnShows90Or270) {
     }
 }
 
+TEST(EditorTools, StretchHandlesFollowThePointerAndTheKeys) {
+    EditorGui gui;
+    gui.Place({Square(20, 20, 20)});
+    gui.click("optOutils_2");
+    ClickProfile(gui, 0);
+    // Over the middle-right handle the pointer shows a left-right arrow.
+    gui.Move(gui.view(), gui.ViewPixel(40, 30));
+    EXPECT_EQ(gui.model().Tools().ActiveHandle, "MD");
+    EXPECT_EQ(gui.view()->cursor().shape(), Qt::SizeHorCursor);
+    gui.Drag(gui.view(), gui.ViewPixel(40, 30), gui.view(), gui.ViewPixel(50, 30));
+    const Sequence& s = gui.project().ProjectSequences[0];
+    EXPECT_NEAR(s.MaxX - s.MinX, 30.0f, 1.0f);
+    EXPECT_FLOAT_EQ(s.MinX, 20.0f);
+    EXPECT_NEAR(s.MaxY - s.MinY, 20.0f, 1e-4f);
+
+    // With Alt the same handle mirrors about the frame's left edge.
+    const float right = s.MaxX;
+    gui.Drag(gui.view(), gui.ViewPixel(right, 30), gui.view(), gui.ViewPixel(right + 5, 30), Qt::AltModifier);
+    EXPECT_FLOAT_EQ(s.MaxX, 20.0f);
+    EXPECT_NEAR(s.MinX, 20.0f - (right - 20.0f), 1e-4f);
+
+    // Ctrl held shows the selection pointer until it is released.
+    QTest::keyPress(gui.KeyTarget(), Qt::Key_Control);
+    EXPECT_EQ(gui.view()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::keyRelease(gui.KeyTarget(), Qt::Key_Control);
+    EXPECT_NE(gui.view()->cursor().shape(), Qt::PointingHandCursor);
+}
+
 TEST(EditorTools, TypedEntriesAreTotalsSinceTheSelection) {
     EditorGui gui;
     gui.Place({Square(20, 20, 20)});
