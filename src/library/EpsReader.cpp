@@ -58,7 +58,11 @@ struct Value {
     }
 };
 
-struct StopRunning {};  // the step budget ran out
+struct StopRunning {};
+
+// A number of the program as an integer; one past the range of a 64-bit
+// integer (or not finite) counts as 0, where a plain conversion is undefined.
+long long WholeNumber(double v) { return std::fabs(v) < 9.0e18 ? static_cast<long long>(v) : 0; }  // the step budget ran out
 struct ExitLoop {};     // the exit operator
 
 struct Matrix {
@@ -795,9 +799,10 @@ private:
             if (k.type == Value::Number && k.num >= 0 && k.num < static_cast<double>(stack_.size()))
                 Push(stack_[stack_.size() - 1 - static_cast<size_t>(k.num)]);
         } else if (n == "roll") {
-            if (Numbers(2, x) && x[0] >= 0 && x[0] <= static_cast<double>(stack_.size()) && x[0] > 0) {
+            // A count below 1 rolls nothing (and would divide by zero below).
+            if (Numbers(2, x) && x[0] >= 1 && x[0] <= static_cast<double>(stack_.size())) {
                 const long long count = static_cast<long long>(x[0]);
-                long long shift = static_cast<long long>(x[1]) % count;
+                long long shift = WholeNumber(x[1]) % count;
                 if (shift < 0) shift += count;
                 Charge(static_cast<size_t>(count));
                 std::rotate(stack_.end() - count, stack_.end() - shift, stack_.end());
@@ -866,7 +871,7 @@ private:
             Push(Value::Boolean(r));
         } else if (n == "not") {
             Value a = Pop();
-            Push(a.type == Value::Bool ? Value::Boolean(a.num == 0) : Value::Num(static_cast<double>(~static_cast<long long>(a.num))));
+            Push(a.type == Value::Bool ? Value::Boolean(a.num == 0) : Value::Num(static_cast<double>(~WholeNumber(a.num))));
         } else if (n == "and" || n == "or" || n == "xor") {
             Value b = Pop(), a = Pop();
             const bool p = a.num != 0, q = b.num != 0;
