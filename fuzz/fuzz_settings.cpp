@@ -17,9 +17,11 @@
 
 namespace {
 
-// One settings file per fuzzing process, rewritten for every input.
+// One settings file per fuzzing process, rewritten for every input; in memory
+// where the system offers it, since every save of the file waits for the disk.
 const std::string& SettingsPath() {
-    static const std::string path = "/tmp/plenzor-fuzz-settings-" + std::to_string(::getpid()) + ".ini";
+    static const std::string path = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                                    "/plenzor-fuzz-settings-" + std::to_string(::getpid()) + ".ini";
     return path;
 }
 
