@@ -59,8 +59,6 @@ MainWindow::MainWindow(MainWindowOptions options)
         ShowOutcome(materials_.ApplyListedMaterial(index, app_));
         FillMaterialList();
     });
-    connect(Control<QAbstractButton>("cmdDecouper"), &QAbstractButton::clicked, this,
-            &MainWindow::ShowCuttingDisabledIfUnplugged);
     screenSaverTimer_ = new QTimer(this);
     screenSaverTimer_->setInterval(30000);
     connect(screenSaverTimer_, &QTimer::timeout, this, [] { KeepScreenSaverActive(); });
@@ -282,10 +280,6 @@ void MainWindow::ApplySpeedSlider(int sliderValue) {
     materials_.SpeedSliderChanged(sliderValue, app_);
     Control<QSlider>("hscVitesseManuel")->setValue(sliderValue);
     Control<QLabel>("lblVitesseDecoupe")->setText(FormatSpeed(app_.CutSpeed));
-}
-
-void MainWindow::ShowCuttingDisabledIfUnplugged() {
-    if (!machine_ || machine_->Link->IsConnected() != 1) person_->ShowCuttingDisabled();
 }
 
 bool MainWindow::RunCloseSequence() {

@@ -80,7 +80,10 @@ public:
     // After a new machine type was loaded: the default block and its limits,
     // the frame drawing and the caption follow it (MachineTypeChanged tells the views).
     void MachineTypeApplied();
-
+    // Fills the material list and its sliders from the database's selection.
+    void FillMaterialList();
+    // Shows the messages a material command produced.
+    void ShowOutcome(const MaterialOutcome& outcome);
 
     // The close sequence without the window system's event: true when the
     // program may end.
@@ -132,10 +135,7 @@ private:
     void ApplyMachineCaption();
     void ApplyCutHeat(int sliderValue);
     void ApplySpeedSlider(int sliderValue);
-    void FillMaterialList();
-    void ShowOutcome(const MaterialOutcome& outcome);
     void OnTabChanged(int index);
-    void ShowCuttingDisabledIfUnplugged();
 
     template <class T>
     T* Control(const char* name) const {

@@ -1,5 +1,6 @@
 // The parts of the main window: each brings one area of the window to life
 // (its handlers, its drawing) and lives as long as the window.
+#include "ui/CutPart.h"
 #include "ui/EditorPart.h"
 #include "ui/LibraryPart.h"
 #include "ui/MainWindow.h"
@@ -14,6 +15,7 @@ void MainWindow::CreateParts() {
     parts_.push_back(std::make_unique<EditorPart>(*this));
     parts_.push_back(std::make_unique<LibraryPart>(*this));
     parts_.push_back(std::make_unique<SettingsPart>(*this));
+    parts_.push_back(std::make_unique<CutPart>(*this));
     parts_.push_back(std::make_unique<VectorisePart>(*this));
 }
 

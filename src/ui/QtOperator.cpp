@@ -25,11 +25,19 @@ QMessageBox::Icon IconOf(MessageIcon icon) {
     return QMessageBox::NoIcon;
 }
 
-QWidget* Named(QWidget* window, std::string_view control) {
-    return window ? window->findChild<QWidget*>(FromUtf8(control)) : nullptr;
-}
-
 } // namespace
+
+QWidget* QtOperator::Named(std::string_view control) const {
+    // A cut updates the same few controls at every exchange: a search of the
+    // whole widget tree each time would cost more than the exchange itself.
+    if (!window_) return nullptr;
+    const std::string key(control);
+    auto found = named_.find(key);
+    if (found != named_.end() && found->second) return found->second;
+    QWidget* w = window_->findChild<QWidget*>(FromUtf8(control));
+    named_[key] = w;
+    return w;
+}
 
 std::pair<QString, QString> QtOperator::TextsOf(const MessageRequest& box) const {
     QString text, title;
@@ -67,31 +75,38 @@ void QtOperator::ShowCuttingDisabled() {
     if (texts_) ShowCuttingDisabledNotice(window_, *texts_);
 }
 
-void QtOperator::Pump() { QApplication::processEvents(QEventLoop::AllEvents); }
+void QtOperator::Pump() {
+    // 4 ms keeps the window at its frame rate and STOP well inside 100 ms,
+    // without paying an event-loop pass for every exchange with the machine.
+    constexpr qint64 kPumpIntervalMs = 4;
+    if (sincePump_.isValid() && sincePump_.elapsed() < kPumpIntervalMs) return;
+    QApplication::processEvents(QEventLoop::AllEvents);
+    sincePump_.start();
+}
 
 void QtOperator::SetText(std::string_view control, std::string_view text) {
-    QWidget* w = Named(window_, control);
+    QWidget* w = Named(control);
     if (auto* label = qobject_cast<QLabel*>(w)) label->setText(FromUtf8(text));
     else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(FromUtf8(text));
 }
 
 void QtOperator::SetVisible(std::string_view control, bool visible) {
-    if (QWidget* w = Named(window_, control)) w->setVisible(visible);
+    if (QWidget* w = Named(control)) w->setVisible(visible);
 }
 
 void QtOperator::SetEnabled(std::string_view control, bool enabled) {
-    if (QWidget* w = Named(window_, control)) w->setEnabled(enabled);
+    if (QWidget* w = Named(control)) w->setEnabled(enabled);
 }
 
 void QtOperator::SetProgress(std::string_view control, int value, int maximum) {
-    if (auto* bar = qobject_cast<QProgressBar*>(Named(window_, control))) {
+    if (auto* bar = qobject_cast<QProgressBar*>(Named(control))) {
         bar->setMaximum(maximum);
         bar->setValue(value);
     }
 }
 
 bool QtOperator::IsSelected(std::string_view control) const {
-    auto* button = qobject_cast<QAbstractButton*>(Named(window_, control));
+    auto* button = qobject_cast<QAbstractButton*>(Named(control));
     return button && button->isChecked();
 }
 

@@ -2,6 +2,11 @@
 // The person at the machine, as the windows meet them: message boxes from the
 // language's message table, control updates by control name, and letting the
 // window's events run while a machine procedure polls.
+#include <string>
+#include <unordered_map>
+
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QWidget>
 
 #include "i18n/LanguageSet.h"
@@ -16,6 +21,7 @@ public:
     void Bind(QWidget* window, const LanguageSet* texts) {
         window_ = window;
         texts_ = texts;
+        named_.clear();
     }
 
     MessageAnswer Show(const MessageRequest& box) override;
@@ -34,8 +40,14 @@ protected:
     QWidget* Window() const { return window_; }
 
 private:
+    QWidget* Named(std::string_view control) const;
+
     QWidget* window_;
+    mutable std::unordered_map<std::string, QPointer<QWidget>> named_;
     const LanguageSet* texts_;
+    // Wall time since the events last ran: a procedure polls far more often
+    // than a window needs redrawing, so Pump lets them run every few ms.
+    QElapsedTimer sincePump_;
 };
 
 // The "Découpe inactive" notice.

@@ -1,0 +1,207 @@
+#include "ui/CutPart.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "ui/ApplyTexts.h"
+#include "ui/DrawingSurface.h"
+#include "ui/MainWindow.h"
+#include "ui/Widgets.h"
+
+namespace plz::ui {
+namespace {
+
+int ZoomState(int checkState) {
+    if (checkState == Qt::Checked) return 1;
+    if (checkState == Qt::PartiallyChecked) return 2;
+    return 0;
+}
+
+} // namespace
+
+CutPart::CutPart(MainWindow& window) : window_(window), canvas_(window.CutSurface()) {
+    filmTimer_ = new QTimer(&window);
+    filmTimer_->setObjectName("TimerFilm");
+    filmTimer_->setInterval(20);
+    blinkTimer_ = new QTimer(&window);
+    blinkTimer_->setObjectName("TimerClignotement");
+    blinkTimer_->setInterval(500);
+    Connect();
+    ConnectMaterials();
+    connect(&window, &MainWindow::ViewsReady, this, &CutPart::Started);
+}
+
+CutPart::~CutPart() {
+    if (auto* surface = window_.CutSurface()) {
+        surface->OnResized = nullptr;
+        surface->Flush = nullptr;
+    }
+}
+
+void CutPart::Started() {
+    if (session_) return;
+    session_ = std::make_unique<CutSession>(window_.Machine(),
+                                            [this](int n) { return window_.Texts().Labels(n); });
+    session_->SetView(&canvas_, &window_.Table());
+    session_->SetMaterials(&window_.MaterialsDb());
+    DrawingSurface* surface = window_.CutSurface();
+    surface->Flush = [this] { canvas_.Flush(); };
+    surface->OnResized = [this] {
+        if (session_ && session_->CutTabShown && !inRun_) Run([](CutSession& s) { s.RedrawAll(); });
+    };
+    Show();
+}
+
+template <class Handler>
+void CutPart::Run(Handler handler) {
+    // While a run or a return streams, the session polls the window's events:
+    // only the buttons that act on a running procedure (STOP, heat) get through.
+    if (!session_ || inRun_) return;
+    inRun_ = true;
+    handler(*session_);
+    inRun_ = false;
+    Show();
+}
+
+void CutPart::Connect() {
+    auto button = [this](const QString& name) { return window_.findChild<QAbstractButton*>(name); };
+    auto slider = [this](const char* name) { return window_.findChild<QSlider*>(name); };
+
+    connect(window_.Tabs(), &QTabWidget::currentChanged, this,
+            [this](int index) { Run([index](CutSession& s) { s.SelectTab(index); }); });
+    for (int k = 0; k < 3; ++k) {
+        connect(button(ArrayName("optEntrerBloc", k)), &QAbstractButton::clicked, this, [this, k] {
+            Run([this, k](CutSession& s) { s.EntryExitClicked(k, window_.App().CurrentProject.ExitType); });
+        });
+        connect(button(ArrayName("optSortirBloc", k)), &QAbstractButton::clicked, this, [this, k] {
+            Run([this, k](CutSession& s) { s.EntryExitClicked(window_.App().CurrentProject.EntryType, k); });
+        });
+        connect(button(ArrayName("optTrajetRetour", k)), &QAbstractButton::clicked, this, [this, k] {
+            if (session_) session_->ReturnRoute = k;
+        });
+    }
+    for (int k = 1; k <= 3; ++k)
+        connect(button(ArrayName("optDecalage", k)), &QAbstractButton::clicked, this,
+                [this, k] { Run([k](CutSession& s) { s.OffsetClicked(false, k); }); });
+    for (int k = 0; k <= 10; ++k)
+        connect(button(ArrayName("optDecalageExpert", k)), &QAbstractButton::clicked, this,
+                [this, k] { Run([k](CutSession& s) { s.OffsetClicked(true, k); }); });
+    for (int k = 0; k < 2; ++k)
+        connect(button(ArrayName("optChauffePendantDecoupe", k)), &QAbstractButton::clicked, this, [this, k] {
+            // The lock may be opened while the wire cuts, so it acts during a run too.
+            if (!session_) return;
+            session_->HeatLockClicked(k);
+            Show();
+        });
+    connect(window_.findChild<QCheckBox*>("chkZoomDecoupe"), &QCheckBox::stateChanged, this,
+            [this](int state) { Run([state](CutSession& s) { s.ZoomBlockClicked(ZoomState(state)); }); });
+    connect(button("cmdSimulation"), &QAbstractButton::clicked, this,
+            [this] { Run([](CutSession& s) { s.SimulationClicked(); }); });
+    connect(filmTimer_, &QTimer::timeout, this, [this] { Run([](CutSession& s) { s.SimulationTick(); }); });
+    connect(blinkTimer_, &QTimer::timeout, this, [this] { Run([](CutSession& s) { s.BlinkTick(); }); });
+
+    connect(button("cmdDecouper"), &QAbstractButton::clicked, this,
+            [this] { Run([](CutSession& s) { s.Decouper(); }); });
+    connect(button("cmdAnnulerDecoupe"), &QAbstractButton::clicked, this,
+            [this] { Run([](CutSession& s) { s.AnnulerDecoupe(); }); });
+    connect(button("cmdFaireOrigineAvantDecoupe"), &QAbstractButton::clicked, this,
+            [this] { Run([](CutSession& s) { s.LancerDecoupe(); }); });
+    connect(button("cmdRepriseDecoupe"), &QAbstractButton::clicked, this,
+            [this] { Run([](CutSession& s) { s.RepriseDecoupe(); }); });
+    connect(button("cmdLancerRetourApresStop"), &QAbstractButton::clicked, this,
+            [this] { Run([](CutSession& s) { s.LancerRetour(); }); });
+    connect(button("cmdAnnulerReprise"), &QAbstractButton::clicked, this,
+            [this] { Run([](CutSession& s) { s.AnnulerReprise(); }); });
+    // These act on the procedure that is polling: they only raise its flags.
+    connect(button("cmdSTOP"), &QAbstractButton::clicked, this, [this] {
+        if (session_) session_->StopClicked();
+    });
+    connect(button("cmdStopRetourApresReprise"), &QAbstractButton::clicked, this, [this] {
+        if (session_) session_->StopRetour();
+    });
+    connect(slider("hscChauffePendantDecoupe"), &QSlider::valueChanged, this, [this](int value) {
+        if (session_) session_->HeatDuringCutChanged(value);
+    });
+    connect(slider("hscChauffeStop"), &QSlider::valueChanged, this, [this](int value) {
+        if (session_) session_->StopHeatChanged(value);
+    });
+
+    connect(&window_, &MainWindow::Resized, this, [this] {
+        if (session_ && session_->CutTabShown && !inRun_) Run([](CutSession& s) { s.RedrawAll(); });
+    });
+    connect(&window_, &MainWindow::MachineTypeChanged, this, [this] {
+        if (session_ && session_->CutTabShown && !inRun_) Run([](CutSession& s) { s.InitialisationDessinDecoupe(); });
+    });
+}
+
+void CutPart::ConnectMaterials() {
+    auto button = [this](const QString& name) { return window_.findChild<QAbstractButton*>(name); };
+    connect(button(ArrayName("cmdGestionMatiere", 0)), &QAbstractButton::clicked, this, &CutPart::NewMaterial);
+    connect(button(ArrayName("cmdGestionMatiere", 1)), &QAbstractButton::clicked, this, [this] {
+        window_.ShowOutcome(window_.MaterialsDb().OverwriteCurrent(window_.App()));
+        window_.FillMaterialList();
+    });
+    connect(button(ArrayName("cmdGestionMatiere", 2)), &QAbstractButton::clicked, this, [this] {
+        const MaterialOutcome outcome = window_.MaterialsDb().DeleteCurrent(window_.App(), [this](int message) {
+            return window_.Person().ShowMessage(message, MessageIcon::None, MessageButtons::YesNo) ==
+                   MessageAnswer::Yes;
+        });
+        window_.ShowOutcome(outcome);
+        window_.FillMaterialList();
+    });
+}
+
+void CutPart::NewMaterial() {
+    // The box's title and prompt are French in every language.
+    bool accepted = false;
+    const QString typed = QInputDialog::getText(&window_, QString::fromUtf8("Base de données Matières"),
+                                                QString::fromUtf8("Nom de la matière :"), QLineEdit::Normal, {},
+                                                &accepted);
+    if (!accepted) return;
+    const MaterialOutcome outcome =
+        window_.MaterialsDb().NewMaterial(typed.toStdString(), window_.App(), [this](int message) {
+            return window_.Person().ShowMessage(message, MessageIcon::None, MessageButtons::YesNo) ==
+                   MessageAnswer::Yes;
+        });
+    window_.ShowOutcome(outcome);
+    window_.FillMaterialList();
+}
+
+void CutPart::Show() {
+    canvas_.Flush();
+    window_.CutSurface()->update();
+    if (!session_) return;
+    const CutSession& s = *session_;
+    auto button = [this](const QString& name) { return window_.findChild<QAbstractButton*>(name); };
+    auto select = [](QAbstractButton* option) {
+        if (option && !option->isChecked()) {
+            const QSignalBlocker block(option);
+            option->setChecked(true);
+        }
+    };
+    select(button(ArrayName("optDecalage", s.NormalOffsetIndex)));
+    select(button(ArrayName("optDecalageExpert", s.ExpertOffsetIndex)));
+    select(button(ArrayName("optTrajetRetour", s.ReturnRoute)));
+    const Project& project = window_.App().CurrentProject;
+    select(button(ArrayName("optEntrerBloc", project.EntryType)));
+    select(button(ArrayName("optSortirBloc", project.ExitType)));
+    // The lock pair: the selected option is the state, the one in front the action offered.
+    select(button(ArrayName("optChauffePendantDecoupe", s.HeatLocked ? 1 : 0)));
+    QAbstractButton* offered = button(ArrayName("optChauffePendantDecoupe", s.HeatLocked ? 0 : 1));
+    button(ArrayName("optChauffePendantDecoupe", s.HeatLocked ? 1 : 0))->setVisible(false);
+    offered->setVisible(true);
+    offered->raise();
+
+    if (s.SimulationRunning && !filmTimer_->isActive()) filmTimer_->start();
+    if (!s.SimulationRunning && filmTimer_->isActive()) filmTimer_->stop();
+    if (s.BlinkTimerRunning && !blinkTimer_->isActive()) blinkTimer_->start();
+    if (!s.BlinkTimerRunning && blinkTimer_->isActive()) blinkTimer_->stop();
+}
+
+} // namespace plz::ui

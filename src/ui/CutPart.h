@@ -1,0 +1,48 @@
+#pragma once
+// The cut tab and its two overlay panels: the cut view, the entry and exit
+// options, the animation, the materials controls' management buttons, the
+// validation panel (offsets, heat during the cut, run, cancel, STOP) and the
+// stop/resume panel (resume, the three return routes, abandon). Clicks and
+// timer ticks go to one plz::CutSession; what it decides is written back into
+// the widgets here (option selections, timers, the picture).
+#include <memory>
+
+#include <QObject>
+
+#include "cutting/CutSession.h"
+#include "ui/PainterCanvas.h"
+
+class QTimer;
+
+namespace plz::ui {
+
+class MainWindow;
+
+class CutPart : public QObject {
+    Q_OBJECT
+public:
+    explicit CutPart(MainWindow& window);
+    ~CutPart() override;
+
+    // The session behind the tab; null until the machine exists.
+    CutSession* Session() { return session_.get(); }
+
+private:
+    void Started();
+    void Connect();
+    void ConnectMaterials();
+    // Runs one session call, then writes its state back.
+    template <class Handler>
+    void Run(Handler handler);
+    void Show();
+    void NewMaterial();
+
+    MainWindow& window_;
+    PainterCanvas canvas_;
+    std::unique_ptr<CutSession> session_;
+    QTimer* filmTimer_ = nullptr;
+    QTimer* blinkTimer_ = nullptr;
+    bool inRun_ = false;
+};
+
+} // namespace plz::ui

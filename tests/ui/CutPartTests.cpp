@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "GuiTestSupport.h"
+#include "library/ProfileFiles.h"
+#include "machine/Packets.h"
+#include "machine/SimulatedInterpolator.h"
+#include "ui/Widgets.h"
+
+namespace plz {
+namespace {
+
+// The scripted person, who can also press buttons while the cut polls the
+// machine (the virtual clock moves on with every exchange).
+class PumpingOperator : public test::ScriptedOperator {
+public:
+    std::function<void(int pump)> OnPump;
+    int Pumps = 0;
+    void Pump() override {
+        ++Pumps;
+        // A copy: the callback may clear OnPump while it runs.
+        if (auto callback = OnPump) callback(Pumps);
+        QtOperator::Pump();
+    }
+};
+
+struct CutGui {
+    test::TempFolder folder;
+    VirtualClock clock;
+    PumpingOperator person;
+    std::unique_ptr<ui::MainWindow> window;
+
+    CutGui() {
+        ui::MainWindowOptions options;
+        options.ProgramFolder = folder.Path();
+        options.Person = &person;
+        options.Time = &clock;
+        options.ChooseMachine = [](QWidget*) { return ui::WelcomeChoice{"Plenzor_v1.2", LinkKind::Simulation}; };
+        window = std::make_unique<ui::MainWindow>(std::move(options));
+        EXPECT_TRUE(window->Startup());
+        person.Shown.clear();
+    }
+    SimulatedInterpolator& Sim() { return *window->Simulator(); }
+    MachineContext& M() { return window->Machine(); }
+    template <class T = QWidget>
+    T* Find(const QString& name) const {
+        T* found = window->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    void Click(const QString& name) { Find<QAbstractButton>(name)->click(); }
+    bool Hidden(const QString& name) { return Find(name)->isHidden(); }
+    bool Checked(const QString& name) { return Find<QAbstractButton>(name)->isChecked(); }
+    int LastMessage() const { return person.Shown.empty() ? -1 : person.Shown.back().Number; }
+
+    // An E387 airfoil of 250 mm chord placed in the block, then the cut tab.
+    void PlaceAirfoilAndOpenCutTab() {
+        std::vector<ExchangePoint> points;
+        ASSERT_EQ(ReadDat(test::ReadBytes(test::DataFile("cutting/e387.dat")), points), ReadSucceeded);
+        Sequence s;
+        for (const ExchangePoint& p : points) {
+            SequencePoint q;
+            q.X = 15.0f + p.X * 250.0f;
+            q.Y = 80.0f + p.Y * 250.0f;
+            s.Points.push_back(q);
+        }
+        RecomputeBounds(s);
+        window->App().CurrentProject.ProjectSequences = {s};
+        window->Tabs()->setCurrentIndex(1);
+    }
+    void OpenValidationPanel() {
+        PlaceAirfoilAndOpenCutTab();
+        Click("cmdDecouper");
+        ASSERT_FALSE(Hidden("pctValidationDecoupe"));
+    }
+    // Presses cmdSTOP once the machine runs record k of the cut; returns the
+    // clock's time of the press in *pressedAt.
+    void StopAtRecord(int32_t k, double* pressedAt) {
+        QAbstractButton* stop = Find<QAbstractButton>("cmdSTOP");
+        person.OnPump = [this, k, pressedAt, stop](int) {
+            const MachineContext& m = M();
+            if (m.Buffer[1] != CmdInformation && m.Buffer[1] != CmdData) return;
+            if (stop->isHidden() || m.ReplyRecord() < k) return;
+            *pressedAt = clock.Now();
+            person.OnPump = nullptr;
+            stop->click();
+        };
+    }
+};
+
+TEST(CutPartGui, CutTabBuildsThePathAndTheOptionsFollowTheSession) {
+    CutGui gui;
+    gui.PlaceAirfoilAndOpenCutTab();
+    EXPECT_FALSE(gui.Hidden("pctDecoupe"));
+    EXPECT_TRUE(gui.Hidden("pctValidationDecoupe"));
+    gui.Click("optEntrerBloc_1");
+    EXPECT_EQ(gui.window->App().CurrentProject.EntryType, 1);
+    gui.Click("optSortirBloc_2");
+    EXPECT_EQ(gui.window->App().CurrentProject.ExitType, 2);
+
+    gui.Click("cmdDecouper");
+    ASSERT_FALSE(gui.Hidden("pctValidationDecoupe"));
+    EXPECT_FALSE(gui.Find<QLabel>("lblDureeDecoupe")->text().isEmpty());
+    // The cut starts with the zero offset and the heat locked.
+    EXPECT_TRUE(gui.Checked("optDecalage_2"));
+    EXPECT_TRUE(gui.Checked("optChauffePendantDecoupe_1"));
+    EXPECT_FALSE(gui.Find("hscChauffePendantDecoupe")->isEnabled());
+    gui.Click("optDecalage_3");
+    EXPECT_TRUE(gui.Checked("optDecalage_3"));
+    EXPECT_NE(gui.Find<QLabel>("lblDureeDecoupe")->text(), QString());
+    EXPECT_TRUE(gui.person.Shown.empty() || gui.LastMessage() == 52);
+
+    gui.Click("cmdAnnulerDecoupe");
+    EXPECT_TRUE(gui.Hidden("pctValidationDecoupe"));
+    EXPECT_TRUE(gui.Checked("optDecalage_2"));
+    gui.window->Tabs()->setCurrentIndex(0);
+    EXPECT_TRUE(gui.Hidden("pctDecoupe"));
+}
+
+TEST(CutPartGui, EmptyProjectCannotBeCut) {
+    CutGui gui;
+    gui.window->Tabs()->setCurrentIndex(1);
+    gui.Click("cmdDecouper");
+    EXPECT_EQ(gui.LastMessage(), 37);
+    EXPECT_TRUE(gui.Hidden("pctValidationDecoupe"));
+}
+
+TEST(CutPartGui, PlacedAirfoilIsCutToTheEndFromTheWindow) {
+    CutGui gui;
+    gui.OpenValidationPanel();
+    bool eventsRan = false;
+    QTimer::singleShot(0, gui.window.get(), [&] { eventsRan = true; });
+    bool stopShownWhileRunning = false;
+    QWidget* stop = gui.Find("cmdSTOP");
+    QWidget* cancel = gui.Find("cmdAnnulerDecoupe");
+    gui.person.OnPump = [&](int) {
+        if (!stop->isHidden() && cancel->isHidden()) stopShownWhileRunning = true;
+    };
+    gui.person.Shown.clear();
+    gui.Click("cmdFaireOrigineAvantDecoupe");
+    EXPECT_EQ(gui.LastMessage(), 39);
+    EXPECT_TRUE(eventsRan);  // the window's events ran while the cut streamed
+    EXPECT_TRUE(stopShownWhileRunning);
+    EXPECT_FALSE(gui.Sim().HeatOn());
+    EXPECT_TRUE(gui.window->App().WireAtRest);
+    EXPECT_TRUE(gui.Hidden("cmdSTOP"));
+    EXPECT_FALSE(gui.Hidden("cmdAnnulerDecoupe"));
+    EXPECT_FALSE(gui.Hidden("frameAction"));
+    const auto& trace = gui.Sim().Trace();
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back().What, TracePoint::RecordEnd);
+}
+
+TEST(CutPartGui, StopPressedDuringTheRunEndsItAtTheNextPoll) {
+    CutGui gui;
+    gui.OpenValidationPanel();
+    double pressedAt = -1.0;
+    gui.StopAtRecord(20, &pressedAt);
+    gui.Click("cmdFaireOrigineAvantDecoupe");
+    ASSERT_GE(pressedAt, 0.0);
+    // The machine stops well within 100 ms of the press on the clock.
+    ASSERT_FALSE(gui.Sim().Trace().empty());
+    EXPECT_EQ(gui.Sim().Trace().back().What, TracePoint::Stop);
+    EXPECT_LT(gui.Sim().Trace().back().Time - pressedAt, 0.1);
+    EXPECT_FALSE(gui.Sim().Running());
+    EXPECT_FALSE(gui.Sim().HeatOn());
+    EXPECT_FALSE(gui.Hidden("pctRepriseDecoupe"));
+    EXPECT_FALSE(gui.Find<QLabel>("lblNumSegmentStop")->text().isEmpty());
+}
+
+TEST(CutPartGui, AfterAStopResumeFinishesTheCut) {
+    CutGui gui;
+    gui.OpenValidationPanel();
+    double pressedAt = -1.0;
+    gui.StopAtRecord(25, &pressedAt);
+    gui.Click("cmdFaireOrigineAvantDecoupe");
+    ASSERT_FALSE(gui.Hidden("pctRepriseDecoupe"));
+    gui.Click("cmdRepriseDecoupe");
+    EXPECT_EQ(gui.LastMessage(), 39);
+    EXPECT_TRUE(gui.Hidden("pctRepriseDecoupe"));
+    EXPECT_FALSE(gui.Sim().HeatOn());
+}
+
+TEST(CutPartGui, AfterAStopEachReturnRouteReachesTheRestPosition) {
+    for (int route = 0; route < 3; ++route) {
+        SCOPED_TRACE(route);
+        CutGui gui;
+        gui.OpenValidationPanel();
+        double pressedAt = -1.0;
+        gui.StopAtRecord(30, &pressedAt);
+        gui.Click("cmdFaireOrigineAvantDecoupe");
+        ASSERT_FALSE(gui.Hidden("pctRepriseDecoupe"));
+        gui.Click(ui::ArrayName("optTrajetRetour", route));
+        EXPECT_TRUE(gui.Checked(ui::ArrayName("optTrajetRetour", route)));
+        gui.Click("cmdLancerRetourApresStop");
+        EXPECT_EQ(gui.LastMessage(), 44);
+        const auto at = gui.Sim().Position();
+        EXPECT_EQ(at[0], 0);
+        EXPECT_EQ(at[1], gui.M().Type.MmToSteps(2, gui.M().Type.TravelY));
+        EXPECT_FALSE(gui.Sim().HeatOn());
+        EXPECT_TRUE(gui.Hidden("pctRepriseDecoupe"));
+        EXPECT_TRUE(gui.Hidden("pctValidationDecoupe"));
+    }
+}
+
+TEST(CutPartGui, AfterAStopAbandonLeavesTheWireCold) {
+    CutGui gui;
+    gui.OpenValidationPanel();
+    double pressedAt = -1.0;
+    gui.StopAtRecord(15, &pressedAt);
+    gui.Click("cmdFaireOrigineAvantDecoupe");
+    ASSERT_FALSE(gui.Hidden("pctRepriseDecoupe"));
+    gui.Click("cmdAnnulerReprise");
+    EXPECT_EQ(gui.LastMessage(), 43);
+    EXPECT_FALSE(gui.Sim().HeatOn());
+    EXPECT_TRUE(gui.Hidden("pctRepriseDecoupe"));
+    EXPECT_TRUE(gui.Hidden("pctValidationDecoupe"));
+}
+
+TEST(CutPartGui, MaterialButtonsStoreAndRefuse) {
+    CutGui gui;
+    // The default material cannot be deleted.
+    gui.Click("cmdGestionMatiere_2");
+    EXPECT_EQ(gui.LastMessage(), 19);
+
+    // A new material under a name typed with blanks around it.
+    QTimer::singleShot(0, [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QInputDialog*>(top)) {
+                box->setTextValue("  Balsa  ");
+                box->accept();
+            }
+    });
+    gui.Click("cmdGestionMatiere_0");
+    auto* combo = gui.Find<QComboBox>("comboMatieres");
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_TRUE(combo->currentText().startsWith("Balsa - "));
+    EXPECT_EQ(gui.window->App().CurrentMaterialName, "Balsa");
+
+    // Deleting it, after Yes, brings the default material back.
+    gui.person.Answers = {MessageAnswer::Yes};
+    gui.Click("cmdGestionMatiere_2");
+    EXPECT_EQ(gui.LastMessage(), 20);
+    EXPECT_EQ(combo->count(), 1);
+    EXPECT_EQ(gui.window->App().CurrentMaterialName, DefaultMaterialName);
+}
+
+} // namespace
+} // namespace plz
