@@ -47,14 +47,14 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
-# The core tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer
-# at -O1; any report fails the test that made it.
+# Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer
+# at -O1 (Qt itself as installed); any report fails the test that made it.
 sanitize: deps
-	cmake -S . -B $(ASAN_BUILD) -DPLENZOR_CORE_ONLY=ON -DPLENZOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	cmake -S . -B $(ASAN_BUILD) -DPLENZOR_CORE_ONLY=OFF -DPLENZOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g"
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1 \
-	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # Every reader of outside input under libFuzzer (clang, with both sanitizers),
 # FUZZ_SECONDS per target; see fuzz/run-fuzzers.sh.

@@ -54,9 +54,11 @@ int main(int argc, char** argv) {
     using namespace plz::cli;
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help") {
-        std::cout << "usage: plenzor-cli --version | <command> [arguments]\ncommands:";
-        for (const auto& entry : CommandTable()) std::cout << ' ' << entry.first;
-        std::cout << '\n';
+        // Asked for, the usage is the answer; without a command it is an error.
+        std::ostream& out = args.empty() ? std::cerr : std::cout;
+        out << "usage: plenzor-cli --version | <command> [arguments]\ncommands:";
+        for (const auto& entry : CommandTable()) out << ' ' << entry.first;
+        out << '\n';
         return args.empty() ? 1 : 0;
     }
     if (args[0] == "--version") {
