@@ -8,20 +8,26 @@
 
 namespace {
 
-std::vector<plz::ExchangePoint> Polyline(int64_t n, bool noisy) {
+enum class Shape { Straight, Noisy, FarOut };
+
+// A 300 mm run; FarOut puts it 200 m from the origin, where floats are too
+// coarse for the quick window check and every window is settled point by point.
+std::vector<plz::ExchangePoint> Polyline(int64_t n, Shape shape) {
+    const bool noisy = shape == Shape::Noisy;
+    const float origin = shape == Shape::FarOut ? 200000.0f : 0.0f;
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
     std::vector<plz::ExchangePoint> pts;
     pts.reserve(static_cast<size_t>(n));
     for (int64_t k = 0; k < n; ++k) {
         const float t = float(k) * 300.0f / float(n);
-        pts.push_back({t + (noisy ? noise(rng) : 0.0f), 0.5f * t + (noisy ? noise(rng) : 0.0f)});
+        pts.push_back({origin + t + (noisy ? noise(rng) : 0.0f), origin + 0.5f * t + (noisy ? noise(rng) : 0.0f)});
     }
     return pts;
 }
 
-void Simplify(benchmark::State& state, bool noisy) {
-    const auto source = Polyline(state.range(0), noisy);
+void Simplify(benchmark::State& state, Shape shape) {
+    const auto source = Polyline(state.range(0), shape);
     const float tol = 300.0f / 5000.0f;
     for (auto _ : state) {
         state.PauseTiming();
@@ -32,10 +38,12 @@ void Simplify(benchmark::State& state, bool noisy) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_SimplifyStraight(benchmark::State& state) { Simplify(state, false); }
-void BM_SimplifyNoisy(benchmark::State& state) { Simplify(state, true); }
+void BM_SimplifyStraight(benchmark::State& state) { Simplify(state, Shape::Straight); }
+void BM_SimplifyNoisy(benchmark::State& state) { Simplify(state, Shape::Noisy); }
+void BM_SimplifyFarOut(benchmark::State& state) { Simplify(state, Shape::FarOut); }
 
 } // namespace
 
 BENCHMARK(BM_SimplifyStraight)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimplifyNoisy)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimplifyFarOut)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -46,7 +46,9 @@ static_assert(sizeof(ExchangePoint) == 16);
 
 // Thins points in place so that every dropped point lies within tol of the kept
 // polyline; returns the number kept. Same kept points as the window-growing
-// reference, without its quadratic cost on long straight runs.
+// reference, without its quadratic cost on long straight runs; only where a
+// window of over a thousand points cannot be settled without visiting every
+// point again does it keep one point more, to stay linear.
 int32_t SimplifySequence(std::vector<ExchangePoint>& points, float tol);
 // The direct window-growing form, kept as the reference the fast one is checked against.
 int32_t SimplifySequenceReference(std::vector<ExchangePoint>& points, float tol);

@@ -28,6 +28,9 @@ inline bool FailsFloat(const ExchangePoint& a, const ExchangePoint& e, const Exc
     return tol2 < d2;
 }
 
+// The longest window re-tested point by point; see SimplifySequence.
+constexpr size_t MaxRetestedWindow = 1000;
+
 bool WindowFails(const std::vector<ExchangePoint>& pts, size_t a, size_t i, float tol2) {
     const ExchangePoint& e = pts[a + i + 1];
     for (size_t j = 1; j <= i; ++j)
@@ -157,7 +160,13 @@ int32_t SimplifySequence(std::vector<ExchangePoint>& pts, float tol) {
         for (;;) {
             const ExchangePoint& e = pts[a + i + 1];
             if (!(box.Valid() && box.SurelyInside(e, tol, tol2))) {
-                if (WindowFails(pts, a, i, tol2)) {
+                // The box cannot vouch for this window (points right at the
+                // tolerance, or coordinates too large for a float to tell
+                // them apart), so every step re-tests the whole window. A
+                // window that long ends here, at a point already checked:
+                // the result stays within tolerance and no drawing makes the
+                // thinning quadratic.
+                if (i >= MaxRetestedWindow || WindowFails(pts, a, i, tol2)) {
                     failed = true;
                     break;
                 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "core/Sequence.h"
@@ -111,6 +113,38 @@ TEST(SimplifySequence, SameKeptPointsAsTheDirectForm) {
             ASSERT_EQ(fast[k].X, reference[k].X) << "trial " << trial;
             ASSERT_EQ(fast[k].Y, reference[k].Y) << "trial " << trial;
         }
+    }
+}
+
+// Where the quick box cannot settle a window (coordinates metres out, where a
+// float's rounding is as large as the tolerance), a long window is cut short
+// instead of being re-tested point by point; every dropped point must still
+// lie within the tolerance of the kept polyline. The arc bends so that windows
+// of over a thousand points are near the tolerance.
+TEST(SimplifySequence, LongUnsettledWindowsStillKeepEveryDroppedPointWithinTolerance) {
+    const float tol = 0.01f;
+    const double radius = 2000.0, step = 0.01;
+    std::vector<ExchangePoint> original;
+    for (int k = 0; k < 20000; ++k) {
+        const double angle = k * step / radius;
+        original.push_back({float(3000.0 + radius * std::cos(angle)), float(3000.0 + radius * std::sin(angle))});
+    }
+    std::vector<ExchangePoint> pts = original;
+    const int32_t kept = SimplifySequence(pts, tol);
+    ASSERT_GE(kept, 2);
+    EXPECT_EQ(pts.front().X, original.front().X);
+    EXPECT_EQ(pts.back().Y, original.back().Y);
+    size_t at = 1;
+    for (int32_t k = 0; k + 1 < kept; ++k) {
+        const ExchangePoint a = pts[size_t(k)], e = pts[size_t(k) + 1];
+        for (; at < original.size() && !(original[at].X == e.X && original[at].Y == e.Y); ++at) {
+            const ExchangePoint p = original[at];
+            const double sx = double(e.X) - a.X, sy = double(e.Y) - a.Y;
+            const double t = std::clamp(((p.X - a.X) * sx + (p.Y - a.Y) * sy) / (sx * sx + sy * sy), 0.0, 1.0);
+            ASSERT_LE(std::hypot(a.X + t * sx - p.X, a.Y + t * sy - p.Y), tol * 1.01) << "point " << at;
+        }
+        ASSERT_LT(at, original.size()) << "kept point " << k + 1 << " is not among the originals in order";
+        ++at;
     }
 }
 

@@ -191,6 +191,16 @@ TEST_F(BadInputLoading, EveryBrokenProjectFileGivesMessage10InThePreview) {
     }
 }
 
+// A drawing the fuzzer made of the stxxl logo: arcs two hundred metres from
+// the origin, where the thinning could not settle its windows quickly and once
+// spent seconds on them. It is a drawing all the same and reaches the preview.
+TEST_F(BadInputLoading, FuzzerDrawingFarFromTheOriginReachesThePreview) {
+    const LoadResult clicked = LoadPreview(state, test::DataFile("library/fuzz/eps-far-out-arcs.eps"));
+    EXPECT_EQ(clicked.Message, 0) << clicked.Detail;
+    ASSERT_FALSE(state.PreviewSequences.empty());
+    for (const Sequence& s : state.PreviewSequences) EXPECT_GE(s.Points.size(), 2u);
+}
+
 TEST_F(BadInputLoading, FilesThatAreNotFilesGiveMessage10) {
     std::filesystem::create_directory(folder.File("folder.dat"));
     for (const std::string& path : {folder.File("missing.cpx"), folder.File("missing.dxf"), folder.File("folder.dat")}) {
