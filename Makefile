@@ -44,7 +44,7 @@ core: deps
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DPLENZOR_BENCH=ON -DPLENZOR_CORE_ONLY=ON
-	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target plenzor_benchmarks
 	@for b in $(BENCH_BUILD)/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer

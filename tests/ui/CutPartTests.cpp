@@ -19,24 +19,10 @@
 namespace plz {
 namespace {
 
-// The scripted person, who can also press buttons while the cut polls the
-// machine (the virtual clock moves on with every exchange).
-class PumpingOperator : public test::ScriptedOperator {
-public:
-    std::function<void(int pump)> OnPump;
-    int Pumps = 0;
-    void Pump() override {
-        ++Pumps;
-        // A copy: the callback may clear OnPump while it runs.
-        if (auto callback = OnPump) callback(Pumps);
-        QtOperator::Pump();
-    }
-};
-
 struct CutGui {
     test::TempFolder folder;
     VirtualClock clock;
-    PumpingOperator person;
+    test::PumpingOperator person;
     std::unique_ptr<ui::MainWindow> window;
 
     CutGui() {
@@ -82,18 +68,26 @@ struct CutGui {
         Click("cmdDecouper");
         ASSERT_FALSE(Hidden("pctValidationDecoupe"));
     }
-    // Presses cmdSTOP once the machine runs record k of the cut; returns the
-    // clock's time of the press in *pressedAt.
-    void StopAtRecord(int32_t k, double* pressedAt) {
+    // The validation panel, then the cut with cmdSTOP pressed once the
+    // machine runs record k: the stop/resume panel is shown. Returns the
+    // clock's time of the press.
+    double CutStoppedAtRecord(int32_t k) {
+        OpenValidationPanel();
+        double pressedAt = -1.0;
         QAbstractButton* stop = Find<QAbstractButton>("cmdSTOP");
-        person.OnPump = [this, k, pressedAt, stop](int) {
+        person.OnPump = [this, k, &pressedAt, stop](int) {
             const MachineContext& m = M();
             if (m.Buffer[1] != CmdInformation && m.Buffer[1] != CmdData) return;
             if (stop->isHidden() || m.ReplyRecord() < k) return;
-            *pressedAt = clock.Now();
+            pressedAt = clock.Now();
             person.OnPump = nullptr;
             stop->click();
         };
+        Click("cmdFaireOrigineAvantDecoupe");
+        person.OnPump = nullptr;
+        EXPECT_GE(pressedAt, 0.0);
+        EXPECT_FALSE(Hidden("pctRepriseDecoupe"));
+        return pressedAt;
     }
 };
 
@@ -162,11 +156,7 @@ TEST(CutPartGui, PlacedAirfoilIsCutToTheEndFromTheWindow) {
 
 TEST(CutPartGui, StopPressedDuringTheRunEndsItAtTheNextPoll) {
     CutGui gui;
-    gui.OpenValidationPanel();
-    double pressedAt = -1.0;
-    gui.StopAtRecord(20, &pressedAt);
-    gui.Click("cmdFaireOrigineAvantDecoupe");
-    ASSERT_GE(pressedAt, 0.0);
+    const double pressedAt = gui.CutStoppedAtRecord(20);
     // The machine stops well within 100 ms of the press on the clock.
     ASSERT_FALSE(gui.Sim().Trace().empty());
     EXPECT_EQ(gui.Sim().Trace().back().What, TracePoint::Stop);
@@ -179,11 +169,7 @@ TEST(CutPartGui, StopPressedDuringTheRunEndsItAtTheNextPoll) {
 
 TEST(CutPartGui, AfterAStopResumeFinishesTheCut) {
     CutGui gui;
-    gui.OpenValidationPanel();
-    double pressedAt = -1.0;
-    gui.StopAtRecord(25, &pressedAt);
-    gui.Click("cmdFaireOrigineAvantDecoupe");
-    ASSERT_FALSE(gui.Hidden("pctRepriseDecoupe"));
+    gui.CutStoppedAtRecord(25);
     gui.Click("cmdRepriseDecoupe");
     EXPECT_EQ(gui.LastMessage(), 39);
     EXPECT_TRUE(gui.Hidden("pctRepriseDecoupe"));
@@ -194,11 +180,7 @@ TEST(CutPartGui, AfterAStopEachReturnRouteReachesTheRestPosition) {
     for (int route = 0; route < 3; ++route) {
         SCOPED_TRACE(route);
         CutGui gui;
-        gui.OpenValidationPanel();
-        double pressedAt = -1.0;
-        gui.StopAtRecord(30, &pressedAt);
-        gui.Click("cmdFaireOrigineAvantDecoupe");
-        ASSERT_FALSE(gui.Hidden("pctRepriseDecoupe"));
+        gui.CutStoppedAtRecord(30);
         gui.Click(ui::ArrayName("optTrajetRetour", route));
         EXPECT_TRUE(gui.Checked(ui::ArrayName("optTrajetRetour", route)));
         gui.Click("cmdLancerRetourApresStop");
@@ -214,11 +196,7 @@ TEST(CutPartGui, AfterAStopEachReturnRouteReachesTheRestPosition) {
 
 TEST(CutPartGui, AfterAStopAbandonLeavesTheWireCold) {
     CutGui gui;
-    gui.OpenValidationPanel();
-    double pressedAt = -1.0;
-    gui.StopAtRecord(15, &pressedAt);
-    gui.Click("cmdFaireOrigineAvantDecoupe");
-    ASSERT_FALSE(gui.Hidden("pctRepriseDecoupe"));
+    gui.CutStoppedAtRecord(15);
     gui.Click("cmdAnnulerReprise");
     EXPECT_EQ(gui.LastMessage(), 43);
     EXPECT_FALSE(gui.Sim().HeatOn());

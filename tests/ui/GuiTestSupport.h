@@ -2,6 +2,7 @@
 // GUI tests: a main window in a temporary program folder, on the simulated
 // machine with a virtual clock, whose message boxes are answered by a script.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,20 @@ public:
     std::deque<MessageAnswer> Answers;
     std::vector<MessageRequest> Shown;
     int CuttingDisabledShown = 0;
+};
+
+// The scripted person, who can also press buttons while a procedure polls the
+// machine (the virtual clock moves on with every exchange).
+class PumpingOperator : public ScriptedOperator {
+public:
+    std::function<void(int pump)> OnPump;
+    int Pumps = 0;
+    void Pump() override {
+        ++Pumps;
+        // A copy: the callback may clear OnPump while it runs.
+        if (auto callback = OnPump) callback(Pumps);
+        QtOperator::Pump();
+    }
 };
 
 struct GuiFixture {

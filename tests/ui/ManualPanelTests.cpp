@@ -16,23 +16,10 @@
 namespace plz {
 namespace {
 
-// The scripted person, who can also press buttons while a procedure polls the
-// machine (the virtual clock moves on by one exchange per poll).
-class PumpingOperator : public test::ScriptedOperator {
-public:
-    std::function<void(int pump)> OnPump;
-    int Pumps = 0;
-    void Pump() override {
-        ++Pumps;
-        if (OnPump) OnPump(Pumps);
-        QtOperator::Pump();
-    }
-};
-
 struct ManualGui {
     test::TempFolder folder;
     VirtualClock clock;
-    PumpingOperator person;
+    test::PumpingOperator person;
     std::unique_ptr<ui::MainWindow> window;
 
     explicit ManualGui(const std::string& machine = "Plenzor_v1.2") {
