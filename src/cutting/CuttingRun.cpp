@@ -27,6 +27,14 @@ constexpr int LabelAtRest = 27;
 constexpr int LabelWarmUp = 28;
 constexpr int LabelCuttingSegment = 29;
 
+// Ticks of the running record done so far, less one, from the remaining ticks
+// the machine reports. A count outside the record can only come from a
+// garbled reply; it is taken as the record's start or end so that neither the
+// subtraction nor the position derived from it overflows.
+int64_t TicksDone(int32_t moveTicks, int32_t remaining) {
+    return int64_t{moveTicks} - std::clamp<int64_t>(remaining, 0, moveTicks) - 1;
+}
+
 constexpr const char* WarmUpTicksError = "NBRt de la chauffe du fil égal à zéro, division impossible => ";
 constexpr const char* TicksError = "Erreur, NBRt=0, division impossible => ";
 constexpr const char* StopPositionError = "Erreur dans le calcul de la position du Stop => ";
@@ -77,7 +85,7 @@ bool CutSession::ShowProgress() {
             ShowPlain(m_.SupportText(WarmUpTicksError), MessageIcon::Error, CancelledTitle);
             return false;
         }
-        const int value = static_cast<int>(100.0 * (m_.MoveTicks - m_.RemainingTicks - 1) / m_.MoveTicks);
+        const int value = static_cast<int>(100.0 * double(TicksDone(m_.MoveTicks, m_.RemainingTicks)) / m_.MoveTicks);
         Person().SetProgress("progrbarChauffe", std::clamp(value, 0, 100), 100);
         return true;
     }
@@ -88,7 +96,7 @@ bool CutSession::ShowProgress() {
                      Label(LabelCuttingSegment) + SignedNumberText(c - 1) + "/" + SignedNumberText(n - 1));
     // A segment of no length runs in no time: there is nothing to show for it.
     if (m_.MoveTicks < 1) return true;
-    const float f = static_cast<float>(m_.MoveTicks - m_.RemainingTicks - 1) / static_cast<float>(m_.MoveTicks);
+    const float f = static_cast<float>(TicksDone(m_.MoveTicks, m_.RemainingTicks)) / static_cast<float>(m_.MoveTicks);
     const StepPoint& a = m_.StepPath[static_cast<size_t>(c - 1)];
     const StepPoint& b = m_.StepPath[static_cast<size_t>(c)];
     PosX = static_cast<int32_t>(RoundHalfEven(f * static_cast<float>(b.X - a.X))) + a.X;
@@ -342,7 +350,7 @@ int CutSession::StopPosition() {
         ShowPlain(m_.SupportText(TicksError));
         return 0;
     }
-    const float f = static_cast<float>(m_.MoveTicks - m_.RemainingTicks - 1) / static_cast<float>(m_.MoveTicks);
+    const float f = static_cast<float>(TicksDone(m_.MoveTicks, m_.RemainingTicks)) / static_cast<float>(m_.MoveTicks);
     const StepPoint& a = m_.StepPath[static_cast<size_t>(c - 1)];
     const StepPoint& b = m_.StepPath[static_cast<size_t>(c)];
     PosX = static_cast<int32_t>(RoundHalfEven(f * static_cast<float>(b.X - a.X))) + a.X;
@@ -471,7 +479,7 @@ void CutSession::LancerRetour() {
                 SendStopUntilConfirmed(m_);
                 return EndReturn(CutOutcome::ReturnStopped);
             }
-            const int value = static_cast<int>(100.0 * (m_.MoveTicks - m_.RemainingTicks - 1) / m_.MoveTicks);
+            const int value = static_cast<int>(100.0 * double(TicksDone(m_.MoveTicks, m_.RemainingTicks)) / m_.MoveTicks);
             person.SetProgress("progrbarRetour", std::clamp(value, 0, 100), 100);
         } else if (record >= 2) {
             person.SetVisible("progrbarRetour", false);

@@ -157,6 +157,55 @@ TEST_F(CuttingRunTest, StopInASegmentThenResumeFinishesTheSamePath) {
     }
 }
 
+// A machine whose replies all report the most negative remaining-tick count,
+// as a garbled packet could: the progress and the stop point were once worked
+// out from it with an overflowing subtraction.
+class GarbledTicksLink : public InterpolatorLink {
+public:
+    explicit GarbledTicksLink(InterpolatorLink& machine) : machine_(machine) {}
+    std::optional<int32_t> DllVersion() override { return machine_.DllVersion(); }
+    int32_t IsConnected() override { return machine_.IsConnected(); }
+    int32_t Send(CommandBuffer& buffer) override {
+        const int32_t result = machine_.Send(buffer);
+        if (result == LinkDone) {
+            buffer[13] = buffer[14] = buffer[15] = 0x00;
+            buffer[16] = 0x80;
+        }
+        return result;
+    }
+
+private:
+    InterpolatorLink& machine_;
+};
+
+TEST_F(CuttingRunTest, GarbledTickCountsKeepTheStopPointOnItsSegment) {
+    GarbledTicksLink link(rig.Sim());
+    rig.Context = std::make_unique<MachineContext>(rig.App, link, rig.Clock, rig.Person);
+    rig.Context->LoadMachineType();
+    rig.Session = std::make_unique<CutSession>(*rig.Context, test::FrenchLabel);
+    rig.Session->SetView(&rig.View, &rig.Table);
+    rig.Prepare();
+    const int32_t k = 30;
+    rig.Person.OnPump = [this, k](test::CutOperator& person) {
+        if (!IsCutReply(person, rig.M()) || rig.M().ReplyRecord() != k) return;
+        person.StopRequested = true;
+        person.OnPump = nullptr;
+    };
+    rig.S().LancerDecoupe();
+    ASSERT_EQ(rig.S().Outcome, CutOutcome::Stopped);
+    const int32_t c = rig.S().CurrentRecord;
+    ASSERT_GE(c, 1);
+    const StepPoint a = rig.M().StepPath[static_cast<size_t>(c - 1)];
+    const StepPoint b = rig.M().StepPath[static_cast<size_t>(c)];
+    EXPECT_GE(rig.S().PosX, std::min(a.X, b.X) - 1);
+    EXPECT_LE(rig.S().PosX, std::max(a.X, b.X) + 1);
+    EXPECT_GE(rig.S().PosY, std::min(a.Y, b.Y) - 1);
+    EXPECT_LE(rig.S().PosY, std::max(a.Y, b.Y) + 1);
+    EXPECT_FALSE(rig.Sim().HeatOn());
+    rig.Session.reset();
+    rig.Context.reset();
+}
+
 TEST_F(CuttingRunTest, StopInTheFirstSegmentKeepsEveryPoint) {
     rig.Prepare();
     const size_t points = rig.S().Cut.Wire.Points.size();
