@@ -9,6 +9,7 @@
 #include "ui/EditorPart.h"
 #include "ui/MainWindow.h"
 #include "ui/PreviewPart.h"
+#include "ui/Widgets.h"
 
 namespace plz::ui {
 
@@ -16,18 +17,6 @@ namespace {
 
 const char* OpenTitle = "Choisissez un fichier profil (.dxf, .dat, .plt, .eps, .txt)";
 const char* SaveTitle = "Enregistrer/Exporter";
-
-QStringList OpenFilters() {
-    return {QString::fromUtf8("Plenzor Software (*.plz)"),
-            QString::fromUtf8("DAO (*.dxf)"),
-            QString::fromUtf8("Coordonnées et export SketchUp ou Scratch (*.txt)"),
-            QString::fromUtf8("Profil (*.dat)"),
-            QString::fromUtf8("Plotter (*.plt)"),
-            QString::fromUtf8("Encapsulated PostScript (*.eps)"),
-            QString::fromUtf8("Complexes (*.cpx)"),
-            QString::fromUtf8("RPFC (*.fc)"),
-            QString::fromUtf8("Tous les fichiers connus (*.plz *.dxf *.txt *.dat *.plt *.cpx *.fc)")};
-}
 
 QStringList SaveFilters() {
     return {QString::fromUtf8("Projet Plenzor Software (*.plz)"), QString::fromUtf8("DAO (*.dxf)")};
@@ -107,7 +96,7 @@ void EditorPart::OpenCommand() {
     FileDialogRequest request;
     request.Title = QString::fromUtf8(OpenTitle);
     request.Folder = LastFolder();
-    request.Filters = OpenFilters();
+    request.Filters = ProfileFileFilters();
     request.SelectedFilter = 8;
     const FileDialogAnswer answer = AskFile(&window_, request);
     if (answer.Path.isEmpty()) return;

@@ -32,18 +32,9 @@ constexpr int KeyRole = Qt::UserRole;
 constexpr int ImageRole = Qt::UserRole + 1;
 
 QStringList ImportFilters() {
-    return {QString::fromUtf8("Plenzor Software (*.plz)"),
-            QString::fromUtf8("DAO (*.dxf)"),
-            QString::fromUtf8("Coordonnées et export SketchUp ou Scratch (*.txt)"),
-            QString::fromUtf8("Profil (*.dat)"),
-            QString::fromUtf8("Plotter (*.plt)"),
-            QString::fromUtf8("Encapsulated PostScript (*.eps)"),
-            QString::fromUtf8("Complexes (*.cpx)"),
-            QString::fromUtf8("RPFC (*.fc)"),
-            // EPS drawings are known files too: without them here they could
-            // only be imported through "all files".
-            QString::fromUtf8("Tous les fichiers connus (*.plz *.dxf *.txt *.dat *.plt *.eps *.cpx *.fc)"),
-            QString::fromUtf8("Tous les fichiers (*)")};
+    QStringList filters = ProfileFileFilters();
+    filters << QString::fromUtf8("Tous les fichiers (*)");
+    return filters;
 }
 
 const char* IconOfImage(const std::string& image) {

@@ -100,4 +100,18 @@ QComboBox* Combo(QWidget* parent, const QString& name) {
     return c;
 }
 
+QStringList ProfileFileFilters() {
+    return {QString::fromUtf8("Plenzor Software (*.plz)"),
+            QString::fromUtf8("DAO (*.dxf)"),
+            QString::fromUtf8("Coordonnées et export SketchUp ou Scratch (*.txt)"),
+            QString::fromUtf8("Profil (*.dat)"),
+            QString::fromUtf8("Plotter (*.plt)"),
+            QString::fromUtf8("Encapsulated PostScript (*.eps)"),
+            QString::fromUtf8("Complexes (*.cpx)"),
+            QString::fromUtf8("RPFC (*.fc)"),
+            // EPS drawings are known files too: without them here they could
+            // only be chosen through their own entry.
+            QString::fromUtf8("Tous les fichiers connus (*.plz *.dxf *.txt *.dat *.plt *.eps *.cpx *.fc)")};
+}
+
 } // namespace plz::ui

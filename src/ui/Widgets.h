@@ -35,6 +35,10 @@ QLineEdit* Edit(QWidget* parent, const QString& name);
 QProgressBar* Progress(QWidget* parent, const QString& name);
 QComboBox* Combo(QWidget* parent, const QString& name);
 
+// The file types of the profile dialogs (open, import into the library), the
+// known files together last.
+QStringList ProfileFileFilters();
+
 // A named child of root, or null.
 template <class T>
 T* Find(const QObject* root, const QString& name) {

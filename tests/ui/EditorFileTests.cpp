@@ -72,7 +72,8 @@ TEST(EditorFile, SavedProjectOpensPointForPointAfterARestart) {
     std::filesystem::remove(path);
     ASSERT_EQ(second.Requests.size(), 1u);
     EXPECT_EQ(second.Requests[0].SelectedFilter, 8);
-    EXPECT_EQ(second.Requests[0].Filters.size(), 9);
+    ASSERT_EQ(second.Requests[0].Filters.size(), 9);
+    EXPECT_TRUE(second.Requests[0].Filters[8].contains("*.eps"));  // an EPS drawing is a known file
     const auto& opened = second.project().ProjectSequences;
     ASSERT_EQ(opened.size(), saved.size());
     for (size_t i = 0; i < saved.size(); ++i) {
