@@ -123,13 +123,15 @@ QWidget* MainWindow::BuildCreationTab() {
 
     column->addWidget(TitleLabel(tab, "lblAlignerAjuster", "Aligner / Ajuster"));
     auto* align = Row();
-    const char* alignIcons[] = {"layout-align-left",  "layout-align-center", "layout-align-right",
-                                "layout-align-top",   "layout-align-middle", "layout-align-bottom"};
+    // Bottom, middle, top, then left, centre, right, as the buttons act.
+    const char* alignIcons[] = {"layout-align-bottom", "layout-align-middle", "layout-align-top",
+                                "layout-align-left",   "layout-align-center", "layout-align-right"};
     for (int k = 0; k < 6; ++k) align->addWidget(PictureButton(tab, ArrayName("cmdAligner", k), alignIcons[k]));
     align->addStretch();
     column->addLayout(align);
     auto* centre = Row();
-    const char* centreIcons[] = {"arrows-horizontal", "arrows-vertical", "arrows-maximize"};
+    // Fit to the block, centre across, centre up and down.
+    const char* centreIcons[] = {"arrows-maximize", "arrows-horizontal", "arrows-vertical"};
     for (int k = 0; k < 3; ++k) {
         auto* c = Check(tab, ArrayName("chkCentrer", k));
         c->setIcon(Icon(centreIcons[k]));
