@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,5 +34,25 @@ void WriteBytes(const std::string& path, std::string_view bytes) {
 }
 
 std::string DataFile(std::string_view name) { return std::string(PLENZOR_TEST_DATA) + "/" + std::string(name); }
+
+std::string NoiseBytes(size_t size) {
+    std::string b;
+    b.reserve(size);
+    uint32_t x = 99;
+    for (size_t k = 0; k < size; ++k) {
+        x = x * 1664525u + 1013904223u;
+        b += static_cast<char>(x >> 24);
+    }
+    return b;
+}
+
+std::string Utf16(std::string_view text) {
+    std::string out = "\xFF\xFE";
+    for (char c : text) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
 
 } // namespace plz::test

@@ -24,4 +24,9 @@ void WriteBytes(const std::string& path, std::string_view bytes);
 // A file of tests/data.
 std::string DataFile(std::string_view name);
 
+// Bytes of no format at all, the same on every run.
+std::string NoiseBytes(size_t size = 4096);
+// The text as a Windows editor saves it "in Unicode": UTF-16 with its mark.
+std::string Utf16(std::string_view text);
+
 } // namespace plz::test

@@ -15,25 +15,6 @@ namespace {
 
 using namespace test;
 
-std::string Utf16(std::string_view text) {
-    std::string out = "\xFF\xFE";
-    for (char c : text) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
-
-std::string Noise() {
-    std::string b;
-    uint32_t x = 99;
-    for (int k = 0; k < 4096; ++k) {
-        x = x * 1664525u + 1013904223u;
-        b += static_cast<char>(x >> 24);
-    }
-    return b;
-}
-
 const std::string Good =
     "[ParametresSequences]\r\nNombreSequences=1\r\n[Sequence1]\r\nNombrePoints=3\r\n1=0.000000:0.000000:0\r\n"
     "2=10.000000:0.000000:0\r\n3=10.000000:5.000000:0\r\n[Bloc]\r\nBlocX=200.000000\r\nBlocY=100.000000\r\n"
@@ -53,10 +34,10 @@ protected:
 TEST_F(BadInputProject, EveryBrokenFileGivesMessage10AndChangesNothing) {
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"empty", ""},
-        {"binary", Noise()},
+        {"binary", test::NoiseBytes()},
         {"cut before its entry and exit types", Good.substr(0, Good.find("[Decoupe]"))},
         {"cut inside a point", Good.substr(0, Good.find("3=10.0000") + 6)},
-        {"UTF-16", Utf16(Good)},
+        {"UTF-16", test::Utf16(Good)},
         {"2^31 profiles claimed", "[ParametresSequences]\r\nNombreSequences=2147483647\r\n" + Tail},
         {"2^31 points claimed", Profile1 + "NombrePoints=2147483647\r\n1=0:0:0\r\n" + Tail},
         {"a count beyond any integer", Profile1 + "NombrePoints=1" + std::string(400, '0') + "\r\n1=0:0:0\r\n" + Tail},

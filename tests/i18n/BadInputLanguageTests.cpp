@@ -11,23 +11,12 @@
 namespace plz {
 namespace {
 
-std::string Utf16(std::string_view text) {
-    std::string out = "\xFF\xFE";
-    for (char c : text) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
-
 const std::string Head = "[language]\ncode = \"english\"\nflag = \"gb\"\n";
 
 TEST(BadInputLanguage, BrokenFilesAreRefusedWholeAndByName) {
-    std::string noise;
-    for (int k = 0; k < 2048; ++k) noise += static_cast<char>((k * 131 + 7) & 0xFF);
     const std::vector<std::pair<const char*, std::string>> cases = {
-        {"binary", noise},
-        {"UTF-16", Utf16(Head + "[labels]\n18 = \"THE WIRE IS MOVING\"\n")},
+        {"binary", test::NoiseBytes()},
+        {"UTF-16", test::Utf16(Head + "[labels]\n18 = \"THE WIRE IS MOVING\"\n")},
         {"a label number past any integer", Head + "[labels]\n1" + std::string(40, '0') + " = \"x\"\n"},
         {"a message number past any integer", Head + "[messages]\n9" + std::string(40, '9') + ".text = \"x\"\n"},
         {"a line of a megabyte without its closing quote", Head + "[labels]\n18 = \"" + std::string(1 << 20, 'x') + "\n"},

@@ -18,26 +18,6 @@ struct BadFile {
     std::string Bytes;
 };
 
-std::string Binary() {
-    std::string b;
-    uint32_t x = 12345;
-    for (int k = 0; k < 4096; ++k) {
-        x = x * 1103515245u + 12345u;
-        b += static_cast<char>(x >> 24);
-    }
-    return b;
-}
-
-// The text as a Windows editor saves it "in Unicode": UTF-16 with its mark.
-std::string Utf16(std::string_view text) {
-    std::string out = "\xFF\xFE";
-    for (char c : text) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
-
 std::string Megabyte(char c) { return std::string(1 << 20, c); }
 
 // Digits of a number far beyond the range of a coordinate.
@@ -58,9 +38,9 @@ const std::string GoodPlz =
 std::vector<BadFile> BadFiles() {
     return {
         {"empty DXF", "a.dxf", ""},
-        {"binary DXF", "a.dxf", Binary()},
+        {"binary DXF", "a.dxf", test::NoiseBytes()},
         {"DXF cut off inside its entities", "a.dxf", GoodDxf.substr(0, 40)},
-        {"DXF in UTF-16", "a.dxf", Utf16(GoodDxf)},
+        {"DXF in UTF-16", "a.dxf", test::Utf16(GoodDxf)},
         {"DXF with a NaN coordinate", "a.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnan\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n"},
         {"DXF coordinate beyond range", "a.dxf",
          "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n" + Beyond() + "\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n"},
@@ -68,33 +48,33 @@ std::vector<BadFile> BadFiles() {
         {"DXF polyline claiming 2^31 vertices", "a.dxf",
          "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n90\n2147483647\n10\n0\n20\n0\n0\nENDSEC\n"},
         {"empty DAT", "a.dat", ""},
-        {"binary DAT", "a.dat", Binary()},
-        {"DAT in UTF-16", "a.dat", Utf16(GoodDat)},
+        {"binary DAT", "a.dat", test::NoiseBytes()},
+        {"DAT in UTF-16", "a.dat", test::Utf16(GoodDat)},
         {"DAT name line of a megabyte and no points", "a.dat", Megabyte('N') + "\n"},
         {"DAT with a NaN coordinate", "a.dat", "X\n1.0 0.0\nnan 0.1\n0 0\n"},
         {"DAT coordinate beyond range", "a.dat", "X\n1.0 0.0\n" + Beyond() + " 0.1\n0 0\n"},
         {"DAT Lednicer counts beyond the file", "a.dat", "L\n2000000000. 2000000000.\n0 0\n1 0\n0 0\n"},
         {"empty PLT", "a.plt", ""},
-        {"binary PLT", "a.plt", Binary()},
-        {"PLT in UTF-16", "a.plt", Utf16("IN;PU0,0;PD100,0,100,100;")},
+        {"binary PLT", "a.plt", test::NoiseBytes()},
+        {"PLT in UTF-16", "a.plt", test::Utf16("IN;PU0,0;PD100,0,100,100;")},
         {"PLT coordinate beyond range", "a.plt", "IN;PU0,0;PD" + Beyond() + ",0;"},
         {"PLT of a megabyte of pen-up moves", "a.plt", "IN;" + Megabyte(';')},
         {"empty EPS", "a.eps", ""},
-        {"binary EPS", "a.eps", Binary()},
-        {"EPS in UTF-16", "a.eps", Utf16("%!PS-Adobe-3.0 EPSF-3.0\n0 0 moveto 10 0 lineto 10 10 lineto stroke\n")},
+        {"binary EPS", "a.eps", test::NoiseBytes()},
+        {"EPS in UTF-16", "a.eps", test::Utf16("%!PS-Adobe-3.0 EPSF-3.0\n0 0 moveto 10 0 lineto 10 10 lineto stroke\n")},
         {"EPS string never closed over a megabyte", "a.eps", "%!PS-Adobe-3.0 EPSF-3.0\n(" + Megabyte('s')},
         {"EPS calling itself forever", "a.eps", "%!PS\n/a { a } def a\n"},
         {"TXT point without a colon", "a.txt", "0:0\n1.5 2.5\n"},
         {"TXT coordinate beyond range", "a.txt", "0:0\n" + Beyond() + ":1\n"},
         {"TXT line of a megabyte without a colon", "a.txt", "0:0\n1" + Megabyte('0') + "\n"},
         {"empty FC", "a.fc", ""},
-        {"binary FC", "a.fc", Binary()},
-        {"FC in UTF-16", "a.fc", Utf16("E1=0;0,E2=10;0,E3=10;4\r\n")},
+        {"binary FC", "a.fc", test::NoiseBytes()},
+        {"FC in UTF-16", "a.fc", test::Utf16("E1=0;0,E2=10;0,E3=10;4\r\n")},
         {"FC coordinate beyond range", "a.fc", "E1=0;0,E2=" + Beyond() + ";0\r\n"},
         {"FC megabyte of separators", "a.fc", Megabyte(',')},
         {"empty CPX", "a.cpx", ""},
-        {"binary CPX", "a.cpx", Binary()},
-        {"CPX in UTF-16", "a.cpx", Utf16(GoodCpx)},
+        {"binary CPX", "a.cpx", test::NoiseBytes()},
+        {"CPX in UTF-16", "a.cpx", test::Utf16(GoodCpx)},
         {"CPX cut off before its last point", "a.cpx", GoodCpx.substr(0, GoodCpx.size() - 8)},
         {"CPX claiming 2^31 points", "a.cpx", "[Emplanture]\r\nNombrePoints=2147483647\r\n1=0:0\r\n"},
         {"CPX with a NaN count", "a.cpx", "[Emplanture]\r\nNombrePoints=nan\r\n1=0:0\r\n"},
@@ -106,9 +86,9 @@ std::vector<BadFile> BadFiles() {
 std::vector<BadFile> BadProjects() {
     return {
         {"empty project", "a.plz", ""},
-        {"binary project", "a.plz", Binary()},
+        {"binary project", "a.plz", test::NoiseBytes()},
         {"project cut in half", "a.plz", Half(GoodPlz)},
-        {"project in UTF-16", "a.plz", Utf16(GoodPlz)},
+        {"project in UTF-16", "a.plz", test::Utf16(GoodPlz)},
         {"project claiming 2^31 profiles", "a.plz", "[ParametresSequences]\r\nNombreSequences=2147483647\r\n"},
         {"project profile claiming 2^31 points", "a.plz",
          "[ParametresSequences]\r\nNombreSequences=1\r\n[Sequence1]\r\nNombrePoints=2147483647\r\n1=0:0:0\r\n"

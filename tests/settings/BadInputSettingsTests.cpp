@@ -16,15 +16,6 @@
 namespace plz {
 namespace {
 
-std::string Utf16(std::string_view text) {
-    std::string out = "\xFF\xFE";
-    for (char c : text) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
-
 std::string MaterialFile(std::string_view heat, std::string_view speed) {
     return "[BDDMatieres]\r\nMatiereUtilisee=Depron\r\n[Matiere_Depron]\r\nChauffeDecoupe=" + std::string(heat) +
            "\r\nVitesseDecoupe=" + std::string(speed) + "\r\n";
@@ -36,8 +27,8 @@ TEST(BadInputSettings, StartUpReadsOfABrokenFileStayInRange) {
     const std::string huge = "1" + std::string(60, '0');
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"empty", ""},
-        {"binary", noise},
-        {"UTF-16", Utf16(MaterialFile("70", "3.0"))},
+        {"binary", test::NoiseBytes()},
+        {"UTF-16", test::Utf16(MaterialFile("70", "3.0"))},
         {"cut inside a value", MaterialFile("70", "3.0").substr(0, 70)},
         {"numbers past any range", MaterialFile(huge, huge)},
         {"negative numbers past any range", MaterialFile("-" + huge, "-" + huge)},
