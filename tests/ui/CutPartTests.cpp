@@ -19,33 +19,7 @@
 namespace plz {
 namespace {
 
-struct CutGui {
-    test::TempFolder folder;
-    VirtualClock clock;
-    test::PumpingOperator person;
-    std::unique_ptr<ui::MainWindow> window;
-
-    CutGui() {
-        ui::MainWindowOptions options;
-        options.ProgramFolder = folder.Path();
-        options.Person = &person;
-        options.Time = &clock;
-        options.ChooseMachine = [](QWidget*) { return ui::WelcomeChoice{"Plenzor_v1.2", LinkKind::Simulation}; };
-        window = std::make_unique<ui::MainWindow>(std::move(options));
-        EXPECT_TRUE(window->Startup());
-        person.Shown.clear();
-    }
-    SimulatedInterpolator& Sim() { return *window->Simulator(); }
-    MachineContext& M() { return window->Machine(); }
-    template <class T = QWidget>
-    T* Find(const QString& name) const {
-        T* found = window->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-    void Click(const QString& name) { Find<QAbstractButton>(name)->click(); }
-    bool Hidden(const QString& name) { return Find(name)->isHidden(); }
-    bool Checked(const QString& name) { return Find<QAbstractButton>(name)->isChecked(); }
+struct CutGui : test::SimulatedMachineGui {
     int LastMessage() const { return person.Shown.empty() ? -1 : person.Shown.back().Number; }
 
     // An E387 airfoil of 250 mm chord placed in the block, then the cut tab.

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 
 #include "TestSupport.h"
 #include "machine/Clock.h"
+#include "machine/SimulatedInterpolator.h"
 #include "ui/MainWindow.h"
 #include "ui/QtOperator.h"
 
@@ -53,6 +56,28 @@ public:
         if (auto callback = OnPump) callback(Pumps);
         QtOperator::Pump();
     }
+};
+
+// The main window started on a simulated machine with a virtual clock and a
+// person who can press buttons while a procedure polls.
+struct SimulatedMachineGui {
+    TempFolder folder;
+    VirtualClock clock;
+    PumpingOperator person;
+    std::unique_ptr<ui::MainWindow> window;
+
+    explicit SimulatedMachineGui(const std::string& machine = "Plenzor_v1.2");
+    SimulatedInterpolator& Sim() { return *window->Simulator(); }
+    MachineContext& M() { return window->Machine(); }
+    template <class T = QWidget>
+    T* Find(const QString& name) const {
+        T* found = window->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    void Click(const QString& name) { Find<QAbstractButton>(name)->click(); }
+    bool Hidden(const QString& name) { return Find(name)->isHidden(); }
+    bool Checked(const QString& name) { return Find<QAbstractButton>(name)->isChecked(); }
 };
 
 struct GuiFixture {

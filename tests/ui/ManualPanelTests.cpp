@@ -16,34 +16,10 @@
 namespace plz {
 namespace {
 
-struct ManualGui {
-    test::TempFolder folder;
-    VirtualClock clock;
-    test::PumpingOperator person;
-    std::unique_ptr<ui::MainWindow> window;
-
-    explicit ManualGui(const std::string& machine = "Plenzor_v1.2") {
-        ui::MainWindowOptions options;
-        options.ProgramFolder = folder.Path();
-        options.Person = &person;
-        options.Time = &clock;
-        options.ChooseMachine = [machine](QWidget*) { return ui::WelcomeChoice{machine, LinkKind::Simulation}; };
-        window = std::make_unique<ui::MainWindow>(std::move(options));
-        EXPECT_TRUE(window->Startup());
-        person.Shown.clear();
+struct ManualGui : test::SimulatedMachineGui {
+    explicit ManualGui(const std::string& machine = "Plenzor_v1.2") : SimulatedMachineGui(machine) {
         Sim().KeepPacketLog(true);
     }
-    SimulatedInterpolator& Sim() { return *window->Simulator(); }
-    MachineContext& M() { return window->Machine(); }
-    template <class T = QWidget>
-    T* Find(const QString& name) const {
-        T* found = window->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-    void Click(const QString& name) { Find<QAbstractButton>(name)->click(); }
-    bool Checked(const QString& name) { return Find<QAbstractButton>(name)->isChecked(); }
-    bool Hidden(const QString& name) { return Find(name)->isHidden(); }
     QString Text(const QString& name) { return Find<QLabel>(name)->text(); }
     void PlaceWire(double xMm, double yMm) { Sim().SetWirePosition(M().Type.MmToSteps(1, xMm), M().Type.MmToSteps(2, yMm)); }
     int64_t Steps(double mm) const { return window->Machine().Type.MmToSteps(1, mm); }
