@@ -8,8 +8,14 @@ FUZZ_SECONDS ?= 300
 JOBS      ?= $(shell nproc)
 PACKAGES  := cmake g++ make pkg-config qt6-base-dev qt6-svg-dev qt6-image-formats-plugins \
              libgl-dev libdxflib-dev libgtest-dev libbenchmark-dev xvfb xauth \
-             python3-ezdxf potrace imagemagick clang libclang-rt-14-dev
+             python3-ezdxf potrace imagemagick clang libclang-rt-14-dev ccache \
+             qt6-serialport-dev qt6-translations-l10n desktop-file-utils appstream \
+             fonts-dejavu-core python3-cairo hyperfine socat
 SUDO      := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# Compiler cache: paths are taken relative to the folder above the checkout, so
+# builds in other checkouts and in CI's clean clone share one cache.
+export CCACHE_BASEDIR ?= $(abspath $(CURDIR)/..)
+export CCACHE_NOHASHDIR ?= true
 
 .PHONY: all deps configure build run test bench core sanitize fuzz clean
 
