@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "TestSupport.h"
 #include "i18n/ControlCatalogue.h"
@@ -85,7 +86,8 @@ TEST_P(EverySet, IsCompleteAndHasNoStrayKeys) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, EverySet, ::testing::Values("francais", "USA", "english", "deutsch", "espanol"));
+INSTANTIATE_TEST_SUITE_P(Codes, EverySet, ::testing::Values("francais", "USA", "english", "deutsch", "espanol"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(LanguageFiles, CompiledCopiesMatchTheSourceFiles) {
     ASSERT_EQ(EmbeddedLanguageFiles().size(), LanguageCodes().size());
