@@ -45,6 +45,18 @@ OffsetResult ComputeWireOffset(const Sequence& path, float d) {
     }
     struct Shifted {
         float ax, ay, bx, by;
+        float nx, ny;  // the unit normal the segment was shifted along
+    };
+    // Where the path goes back along the line it came (a 180-degree turn) the
+    // two shifted lines are parallel, but rounding leaves a tiny determinant
+    // and their "meeting point" far off the block, which the travel clip
+    // would then turn into a run to the machine's edge and back. Opposite
+    // normals (within the rounding of their single-precision components) are
+    // taken as parallel lines: the point stays at the end of the first one.
+    auto TurnsBack = [](const Shifted& s, const Shifted& t) {
+        const double dot = static_cast<double>(s.nx) * t.nx + static_cast<double>(s.ny) * t.ny;
+        const double cross = static_cast<double>(s.nx) * t.ny - static_cast<double>(s.ny) * t.nx;
+        return dot < 0.0 && std::abs(cross) <= 1e-5;
     };
     std::vector<Shifted> segments(n - 1);
     for (size_t i = 0; i + 1 < n; ++i) {
@@ -59,7 +71,7 @@ OffsetResult ComputeWireOffset(const Sequence& path, float d) {
         const double length = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
         const float nx = static_cast<float>(dy / length);
         const float ny = static_cast<float>(-dx / length);
-        segments[i] = {p.X + d * nx, p.Y + d * ny, q.X + d * nx, q.Y + d * ny};
+        segments[i] = {p.X + d * nx, p.Y + d * ny, q.X + d * nx, q.Y + d * ny, nx, ny};
     }
     result.Path.Points.resize(n);
     result.Path.Points[0] = MakePoint(segments[0].ax, segments[0].ay);
@@ -67,6 +79,10 @@ OffsetResult ComputeWireOffset(const Sequence& path, float d) {
     for (size_t k = 1; k + 1 < n; ++k) {
         const Shifted& s = segments[k - 1];
         const Shifted& t = segments[k];
+        if (TurnsBack(s, t)) {
+            result.Path.Points[k] = MakePoint(s.bx, s.by);
+            continue;
+        }
         const Intersection x = IntersectSegments(s.ax, s.ay, s.bx, s.by, t.ax, t.ay, t.bx, t.by);
         result.Path.Points[k] = x.Code == IntersectParallel ? MakePoint(s.bx, s.by) : MakePoint(x.X, x.Y);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -191,6 +192,28 @@ TEST(WireOffsetTest, SquareKeepsSquareCornersAndMovesItsEndsAlongTheirNormals) {
 
 TEST(WireOffsetTest, CollinearMiddlePointIsTheEndOfTheFirstShiftedSegment) {
     ExpectNear(ComputeWireOffset(Poly({{0, 0}, {5, 0}, {20, 0}}), 1.0f).Path, {{0, -1}, {5, -1}, {20, -1}});
+}
+
+TEST(WireOffsetTest, TurnBackKeepsTheEndOfTheFirstShiftedSegment) {
+    // Out and back along one line: the two shifted lines are parallel, so the
+    // turn stays beside the far end instead of at a rounding-noise meeting point.
+    const XY start{20, 30};
+    for (const XY& far : {XY{100, 40}, XY{100, 53}, XY{143, 37}, XY{37, 150}, XY{-60, -11}}) {
+        for (const float d : {-0.5f, 0.5f}) {
+            SCOPED_TRACE(testing::Message() << "to (" << far.first << ", " << far.second << "), d = " << d);
+            const double dx = far.first - start.first, dy = far.second - start.second;
+            const double length = std::hypot(dx, dy);
+            const float nx = static_cast<float>(dy / length), ny = static_cast<float>(-dx / length);
+            const OffsetResult r = ComputeWireOffset(Poly({start, far, start}), d);
+            EXPECT_EQ(r.Message, 0);
+            ExpectNear(r.Path, {{start.first + d * nx, start.second + d * ny},
+                                {far.first + d * nx, far.second + d * ny},
+                                {start.first - d * nx, start.second - d * ny}});
+        }
+    }
+    // A sharp spike that is not a full turn still meets at its mitre point.
+    const OffsetResult spike = ComputeWireOffset(Poly({{0, 0}, {100, 0}, {0, 1}}), 0.5f);
+    EXPECT_GT(spike.Path.Points[1].X, 140.0f);
 }
 
 TEST(WireOffsetTest, CoincidentPointsOrNoSegmentFailWithMessageOne) {

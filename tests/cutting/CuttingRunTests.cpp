@@ -501,6 +501,40 @@ TEST_F(CuttingRunTest, OffsetButtonsRebuildTheWireOnlyInTheirModeWithThePanelSho
     EXPECT_TRUE(rig.View.WithPen(cutcolours::Offset).empty());
 }
 
+TEST_F(CuttingRunTest, OffsetOnAPathThatTurnsBackStaysBesideThePath) {
+    // A spur cut out and back along one line, then on along the block.
+    for (const auto& [x, y] : {std::pair{100.0f, 53.0f}, std::pair{130.0f, 92.0f}}) {
+        SCOPED_TRACE(testing::Message() << "spur to (" << x << ", " << y << ")");
+        CutRig r;
+        Sequence spur;
+        spur.Points = {MakePoint(40, 40), MakePoint(x, y), MakePoint(40, 40), MakePoint(40, 120), MakePoint(120, 120)};
+        RecomputeBounds(spur);
+        r.App.CurrentProject.ProjectSequences = {spur};
+        r.Prepare();
+        ASSERT_TRUE(r.S().ValidationPanelVisible);
+        const float plainSeconds = r.S().MotionSeconds;
+        ASSERT_EQ(r.S().Cut.Path.Points.size(), 5u);
+        for (const int button : {1, 3}) {  // -0.5 mm and +0.5 mm
+            SCOPED_TRACE(button);
+            r.Person.Messages.clear();
+            r.S().OffsetClicked(false, button);
+            EXPECT_TRUE(r.Person.Numbers().empty()) << "no truncation, no failure";
+            const Sequence& shifted = r.S().Cut.OffsetPath;
+            ASSERT_EQ(shifted.Points.size(), 5u);
+            // Within a few millimetres of the path (the mitre of an acute corner
+            // reaches a little further than the offset), far from the travel's edges.
+            for (const SequencePoint& p : shifted.Points) {
+                EXPECT_EQ(p.LimitCode, 0);
+                EXPECT_TRUE(p.X >= spur.MinX - 5 && p.X <= spur.MaxX + 5 && p.Y >= spur.MinY - 5 &&
+                            p.Y <= spur.MaxY + 5)
+                    << p.X << ", " << p.Y;
+            }
+            // Half a millimetre aside costs well under a second at 4 mm/s.
+            EXPECT_LT(r.S().MotionSeconds, plainSeconds + 1.0f);
+        }
+    }
+}
+
 TEST_F(CuttingRunTest, ChangedMaterialValuesAreOfferedForStorageBeforeTheCut) {
     test::TempFolder folder;
     test::WriteBytes(folder.File(SettingsFileName),
