@@ -47,7 +47,7 @@ int RunCut(const std::vector<std::string>& args) {
                            then == "abandon";
     if ((stopAt > 0) != !then.empty() || (!then.empty() && !knownThen)) return Fail(Usage);
 
-    const ProjectReadResult project = ReadProjectFile(parsed.ProjectPath);
+    const ProjectReadResult project = ReadProjectFile(ArgumentPath(parsed.ProjectPath));
     if (!project.Ok) return Fail("cannot read the project " + parsed.ProjectPath + ": " + project.Detail);
     const LanguageLoadResult language = LoadLanguage(FrenchCode);
     if (!language.Set) return Fail(language.Error);
@@ -62,32 +62,31 @@ int RunCut(const std::vector<std::string>& args) {
     placed.EntryType = project.Data.EntryType;
     placed.ExitType = project.Data.ExitType;
 
-    if (cut.Plan(placed)) {
-        if (stopAt > 0) {
-            // Stop once the machine is half-way through record K.
-            MachineContext& m = *cut.Context;
-            cut.Person.OnPump = [&m, stopAt](HeadlessOperator& person) {
-                if (!person.Streaming || (m.Buffer[1] != CmdInformation && m.Buffer[1] != CmdData)) return;
-                if (m.ReplyRecord() != stopAt || static_cast<size_t>(stopAt) > m.BurstRecords.size()) return;
-                if (2 * static_cast<int64_t>(m.ReplyRemainingTicks()) <
-                    m.BurstRecords[static_cast<size_t>(stopAt - 1)].Ticks) {
-                    person.StopRequested = true;
-                    person.OnPump = nullptr;
-                }
-            };
-        }
-        cut.Run();
-        cut.Person.OnPump = nullptr;
-        CutSession& session = *cut.Session;
-        if (session.Outcome == CutOutcome::Stopped && !then.empty()) {
-            if (then == "resume") {
-                session.RepriseDecoupe();
-            } else if (then == "abandon") {
-                session.AnnulerReprise();
-            } else {
-                session.ReturnRoute = then.back() - '0';
-                session.LancerRetour();
+    if (!cut.Plan(placed)) return Fail(RefusalText(cut.Person.Messages, cut.Person.Texts));
+    if (stopAt > 0) {
+        // Stop once the machine is half-way through record K.
+        MachineContext& m = *cut.Context;
+        cut.Person.OnPump = [&m, stopAt](HeadlessOperator& person) {
+            if (!person.Streaming || (m.Buffer[1] != CmdInformation && m.Buffer[1] != CmdData)) return;
+            if (m.ReplyRecord() != stopAt || static_cast<size_t>(stopAt) > m.BurstRecords.size()) return;
+            if (2 * static_cast<int64_t>(m.ReplyRemainingTicks()) <
+                m.BurstRecords[static_cast<size_t>(stopAt - 1)].Ticks) {
+                person.StopRequested = true;
+                person.OnPump = nullptr;
             }
+        };
+    }
+    cut.Run();
+    cut.Person.OnPump = nullptr;
+    CutSession& session = *cut.Session;
+    if (session.Outcome == CutOutcome::Stopped && !then.empty()) {
+        if (then == "resume") {
+            session.RepriseDecoupe();
+        } else if (then == "abandon") {
+            session.AnnulerReprise();
+        } else {
+            session.ReturnRoute = then.back() - '0';
+            session.LancerRetour();
         }
     }
 

@@ -46,7 +46,7 @@ std::string Numbers(const std::vector<int>& numbers) {
 int Plan(const std::vector<std::string>& args) {
     const CutArguments parsed = ParseCutArguments(args, {}, SettingsFileName);
     if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + Usage);
-    const ProjectReadResult project = ReadProjectFile(parsed.ProjectPath);
+    const ProjectReadResult project = ReadProjectFile(ArgumentPath(parsed.ProjectPath));
     if (!project.Ok) return Fail("cannot read the project " + parsed.ProjectPath + ": " + project.Detail);
     const LanguageLoadResult language = LoadLanguage(FrenchCode);
     if (!language.Set) return Fail(language.Error);
@@ -60,7 +60,7 @@ int Plan(const std::vector<std::string>& args) {
     placed.ProjectSequences = project.Data.Sequences;
     placed.EntryType = project.Data.EntryType;
     placed.ExitType = project.Data.ExitType;
-    cut.Plan(placed);
+    if (!cut.Plan(placed)) return Fail(RefusalText(cut.Person.Messages, cut.Person.Texts));
 
     const CutSession& session = *cut.Session;
     std::ostringstream out;

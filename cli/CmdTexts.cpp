@@ -15,6 +15,13 @@ namespace {
 
 int PrintTexts(const std::vector<std::string>& args) {
     if (args.empty() || args.size() > 2) return Fail("usage: plenzor-cli texts CODE [MACHINE_TYPE]");
+    // The program falls back to French for a code it does not know; asked by
+    // name, an unknown code is an error, not French in disguise.
+    if (ResolveLanguageCode(args[0]) != args[0]) {
+        std::string known;
+        for (const LanguageCode& code : LanguageCodes()) known += std::string(known.empty() ? "" : ", ") + code.Code;
+        return Fail("unknown language code: " + args[0] + " (known codes: " + known + ")");
+    }
     const LanguageLoadResult loaded = LoadLanguage(args[0]);
     if (!loaded.Set) return Fail(loaded.Error);
 

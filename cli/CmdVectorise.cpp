@@ -11,7 +11,6 @@
 #include "Commands.h"
 #include "Json.h"
 #include "core/Numbers.h"
-#include "i18n/LanguageFile.h"
 #include "settings/MachineType.h"
 #include "vectorise/ImageFiles.h"
 #include "vectorise/Vectorise.h"
@@ -20,13 +19,6 @@ namespace plz::cli {
 namespace {
 
 const char* Usage = "usage: plenzor-cli vectorise IMAGE [--threshold N] [--smoothing N] [--inner] [--dxf OUT.dxf]";
-
-// Message n of the French table, the language the command line speaks.
-std::string MessageText(int number) {
-    const LanguageLoadResult loaded = LoadLanguage("francais");
-    if (loaded.Set) return loaded.Set->Messages.Text(number);
-    return "message " + std::to_string(number);
-}
 
 bool WholeNumberIn(const std::string& text, int low, int high, int& value) {
     if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;

@@ -20,4 +20,15 @@ struct CommandRegistration {
 // Fails with a message on standard error; returns 1 for the caller to return.
 int Fail(const std::string& message);
 
+// Message n of the French table, the language the command line speaks.
+std::string MessageText(int number);
+
+// Why a cut was refused: the texts of the messages shown on the way, one a
+// line (number 0 is a box with a fixed text, taken in turn from fixedTexts).
+std::string RefusalText(const std::vector<int>& numbers, const std::vector<std::string>& fixedTexts);
+
+// A file named on the command line, made absolute against the working folder:
+// the core takes a name without a folder for no file at all.
+std::string ArgumentPath(const std::string& argument);
+
 } // namespace plz::cli

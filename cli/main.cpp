@@ -6,6 +6,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "i18n/LanguageFile.h"
 
 namespace plz::cli {
 
@@ -17,6 +21,31 @@ std::map<std::string, Command>& CommandTable() {
 int Fail(const std::string& message) {
     std::cerr << message << '\n';
     return 1;
+}
+
+std::string MessageText(int number) {
+    const LanguageLoadResult loaded = LoadLanguage(FrenchCode);
+    if (loaded.Set) return loaded.Set->Messages.Text(number);
+    return "message " + std::to_string(number);
+}
+
+std::string RefusalText(const std::vector<int>& numbers, const std::vector<std::string>& fixedTexts) {
+    std::string out;
+    size_t nextFixed = 0;
+    for (const int n : numbers) {
+        if (!out.empty()) out += '\n';
+        if (n == 0) out += nextFixed < fixedTexts.size() ? fixedTexts[nextFixed++] : std::string("(a message)");
+        else if (n < 0) out += "cutting is disabled";
+        else out += MessageText(n) + " (message " + std::to_string(n) + ")";
+    }
+    return out.empty() ? "the cut cannot be planned" : out;
+}
+
+std::string ArgumentPath(const std::string& argument) {
+    if (argument.empty()) return argument;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(argument, error);
+    return error ? argument : absolute.lexically_normal().string();
 }
 
 std::string JsonString(std::string_view text) {

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -189,9 +190,11 @@ std::string Quoted(const std::string& arg) {
     return q + "'";
 }
 
-CliRun RunCli(const std::vector<std::string>& args) {
+// Runs the command in workingFolder when one is given.
+CliRun RunCli(const std::vector<std::string>& args, const std::string& workingFolder = "") {
     test::TempFolder scratch;
-    std::string command = Quoted(PLENZOR_CLI);
+    std::string command = workingFolder.empty() ? "" : "cd " + Quoted(workingFolder) + " && ";
+    command += Quoted(PLENZOR_CLI);
     for (const std::string& a : args) command += ' ' + Quoted(a);
     command += " 2>" + Quoted(scratch.File("stderr")) + " </dev/null";
     CliRun run;
@@ -213,6 +216,16 @@ void WriteSquareProject(const std::string& path) {
                      "[Sequence1]\r\nNombrePoints=5\r\n"
                      "1=40.000000:20.000000:0\r\n2=60.000000:20.000000:0\r\n3=60.000000:40.000000:0\r\n"
                      "4=40.000000:40.000000:0\r\n5=40.000000:20.000000:0\r\n"
+                     "[Bloc]\r\nBlocX=200.000000\r\nBlocY=100.000000\r\n"
+                     "[Decoupe]\r\nTypeEntree=0\r\nTypeSortie=0\r\n");
+}
+
+// The square project moved wholly left of the machine's travel: the clip leaves nothing to cut.
+void WriteProjectOutsideTheTravel(const std::string& path) {
+    test::WriteBytes(path,
+                     "[ParametresSequences]\r\nNombreSequences=1\r\n"
+                     "[Sequence1]\r\nNombrePoints=3\r\n"
+                     "1=-60.000000:20.000000:0\r\n2=-40.000000:20.000000:0\r\n3=-40.000000:40.000000:0\r\n"
                      "[Bloc]\r\nBlocX=200.000000\r\nBlocY=100.000000\r\n"
                      "[Decoupe]\r\nTypeEntree=0\r\nTypeSortie=0\r\n");
 }
@@ -331,10 +344,42 @@ TEST_F(CliCommands, OutputsHoldWhatTheyPromise) {
     }
 }
 
+TEST_F(CliCommands, FilesNamedRelativeToTheWorkingFolder) {
+    test::WriteBytes(folder.File("wing.dat"), test::ReadBytes(test::DataFile("library/samples/dat/e387.dat")));
+    WriteSquareProject(folder.File("square.plz"));
+    WriteSquarePicture(folder.File("square.pbm"));
+    std::filesystem::create_directory(folder.File("sub"));
+    const struct {
+        std::vector<std::string> args;
+        const char* key;  // a list the output must hold something in
+    } cases[] = {
+        {{"preview", "wing.dat"}, "profiles"},
+        {{"preview", "./sub/../wing.dat"}, "profiles"},
+        {{"plan", "square.plz"}, "wire"},
+        {{"cut", "square.plz"}, "trace"},
+        {{"vectorise", "square.pbm"}, "outlines"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const CliRun run = RunCli(c.args, folder.Path());
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        Json v;
+        ASSERT_TRUE(JsonParser(run.out).Parse(v)) << run.out.substr(0, 200);
+        ASSERT_TRUE(v.Has(c.key));
+        EXPECT_FALSE(v[c.key].items.empty());
+    }
+}
+
 TEST_F(CliCommands, FailuresExitOneWithTheMessageOnStandardError) {
     const std::string broken = folder.File("broken.dxf");
     test::WriteBytes(broken, std::string("\x00\x01garbage\xff", 10));
     const std::string noProject = folder.File("missing.plz");
+    const std::string outside = folder.File("outside.plz");
+    WriteProjectOutsideTheTravel(outside);
+    const std::string noPoints = folder.File("empty.txt");
+    test::WriteBytes(noPoints, "a title line and nothing else\n");
+    const std::string unknownKind = folder.File("notes.xyz");
+    test::WriteBytes(unknownKind, "0:0\n10:10\n");
     const struct {
         std::vector<std::string> args;
         std::string says;  // a piece of the message
@@ -343,6 +388,11 @@ TEST_F(CliCommands, FailuresExitOneWithTheMessageOnStandardError) {
         {{"preview"}, "usage"},
         {{"preview", folder.File("missing.dat")}, "Impossible"},
         {{"preview", broken}, "Impossible"},
+        {{"preview", noPoints}, "no profile"},
+        {{"preview", unknownKind}, "Extension de fichier non valide"},
+        {{"texts", "klingon"}, "known codes: francais, USA, english, deutsch, espanol"},
+        {{"plan", outside}, "Pas de tracé chargé"},
+        {{"cut", outside}, "(message 37)"},
         {{"burst", "--machine", "Plenzor_v1.2", "--speeds", "1", "4"}, "usage"},
         {{"burst", "--machine", "NoSuchMachine", "--speeds", "1", "4", "1", "--steps", "1", "0", "1", "0"},
          "unknown machine type"},
