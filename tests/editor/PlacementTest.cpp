@@ -66,6 +66,9 @@ struct JoinCase {
     std::pair<float, float> firstPoint;
 };
 
+// A case prints as its name, so a test's listing names it instead of dumping its bytes.
+void PrintTo(const JoinCase& c, std::ostream* out) { *out << c.name; }
+
 class JoinRules : public EditorTest, public ::testing::WithParamInterface<JoinCase> {};
 
 TEST_P(JoinRules, DropJoinsTheNearestEnds) {
