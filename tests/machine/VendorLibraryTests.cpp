@@ -82,6 +82,19 @@ TEST(VendorLibrary, StartUpThroughTheLoadedLibrary) {
     setVersion(16);
 }
 
+#ifdef PLENZOR_PROGRAM_FOLDER
+TEST(VendorLibrary, TheProgramsOwnFolderOffersNoStandIn) {
+    // The program run from its build folder, with no vendor library installed:
+    // the missing library is reported and cutting stays disabled.
+    VendorRig rig(PLENZOR_PROGRAM_FOLDER);
+    EXPECT_EQ(DetectInterpolator(*rig.context), StartupLink::NoLibrary);
+    EXPECT_EQ(rig.person.Numbers(), std::vector<int>{7});
+    EXPECT_FALSE(rig.app.InterpolatorReady);
+    EXPECT_FALSE(EnsureInterpolatorReady(*rig.context));
+    EXPECT_EQ(rig.person.CuttingDisabledShown, 1);
+}
+#endif
+
 TEST(VendorLibrary, ALibraryWithoutTheFunctionsCannotBeCalled) {
     // Any shared library that is not the interpolator's: the C library itself.
     VendorLibraryLink link("libc.so.6");
