@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "library/ProfileFiles.h"
+#include "library/ProjectFile.h"
 
 namespace plz {
 namespace {
@@ -276,6 +278,7 @@ TEST_F(CliCommands, SuccessfulCommandsPrintTheirKeys) {
          {"path", "entry", "exit", "offset_path", "wire", "messages", "motion_seconds", "warmup_seconds",
           "duration_text", "records"}},
         {{"cut", project}, {"messages", "outcome", "trace", "final_steps", "simulated_seconds"}},
+        {{"export", project, folder.File("square.dxf")}, {"written", "format", "profiles", "points"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -367,6 +370,67 @@ TEST_F(CliCommands, FilesNamedRelativeToTheWorkingFolder) {
         ASSERT_TRUE(JsonParser(run.out).Parse(v)) << run.out.substr(0, 200);
         ASSERT_TRUE(v.Has(c.key));
         EXPECT_FALSE(v[c.key].items.empty());
+    }
+}
+
+TEST_F(CliCommands, ExportWritesTheDrawingTheWindowWrites) {
+    WriteSquareProject(folder.File("square.plz"));
+    // What the window's Export writes: the project's points through the DXF writer.
+    const ProjectReadResult read = ReadProjectFile(folder.File("square.plz"));
+    ASSERT_TRUE(read.Ok);
+    Project project;
+    project.ProjectSequences = read.Data.Sequences;
+    const std::string expected = WriteDxf(ProjectExportPoints(project), "");
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export", "square.plz", "square.dxf"},
+          std::vector<std::string>{"export", "--format", "dxf", folder.File("square.plz"), folder.File("square.dxf")}}) {
+        std::filesystem::remove(folder.File("square.dxf"));
+        const CliRun run = RunCli(args, folder.Path());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        Json v;
+        ASSERT_TRUE(JsonParser(run.out).Parse(v)) << run.out;
+        EXPECT_EQ(v["written"].text, folder.File("square.dxf"));
+        EXPECT_EQ(v["format"].text, "dxf");
+        EXPECT_EQ(v["profiles"].number, 1);
+        EXPECT_EQ(v["points"].number, 5);
+        EXPECT_EQ(test::ReadBytes(folder.File("square.dxf")), expected);
+    }
+    // The drawing reads back as the square.
+    const CliRun back = RunCli({"preview", folder.File("square.dxf")});
+    ASSERT_EQ(back.exitCode, 0) << back.err;
+    Json v;
+    ASSERT_TRUE(JsonParser(back.out).Parse(v));
+    ASSERT_EQ(v["profiles"].items.size(), 1u);
+    EXPECT_EQ(v["profiles"].items[0]["max_x"].number - v["profiles"].items[0]["min_x"].number, 20);
+}
+
+TEST_F(CliCommands, FailedExportLeavesTheTargetAsItWas) {
+    WriteSquareProject(folder.File("square.plz"));
+    test::WriteBytes(folder.File("empty.plz"),
+                     "[ParametresSequences]\r\nNombreSequences=0\r\n[Bloc]\r\nBlocX=200\r\nBlocY=100\r\n"
+                     "[Decoupe]\r\nTypeEntree=0\r\nTypeSortie=0\r\n");
+    test::WriteBytes(folder.File("broken.plz"), "[ParametresSequences]\r\nNombreSequences=3\r\n");
+    const std::string target = folder.File("kept.dxf");
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"export", folder.File("missing.plz"), target}, "cannot read the project"},
+        {{"export", folder.File("broken.plz"), target}, "cannot read the project"},
+        {{"export", folder.File("empty.plz"), target}, "Pas de tracé dans le bloc."},
+        {{"export", folder.File("square.plz"), target, "--format", "gif"}, "unknown format: gif (known formats: dxf)"},
+        {{"export", folder.File("square.plz")}, "usage"},
+        {{"export", folder.File("square.plz"), folder.File("no/such/folder/out.dxf")}, "cannot write"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args.back());
+        test::WriteBytes(target, "the previous drawing");
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(test::ReadBytes(target), "the previous drawing");
     }
 }
 

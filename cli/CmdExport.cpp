@@ -1,0 +1,84 @@
+// plenzor-cli export PROJECT.plz OUT [--format dxf]: writes the project as the
+// window's Export does (the same writer, saved through a temporary file and a
+// rename) and prints {"written": OUT, "format": "dxf", "profiles": n, "points": m}.
+// A project that cannot be read, holds no profile or cannot be written fails
+// with the reason on standard error and exit code 1; OUT is then left as it was.
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "Commands.h"
+#include "Json.h"
+#include "core/Project.h"
+#include "library/ProfileFiles.h"
+#include "library/ProjectFile.h"
+
+namespace plz::cli {
+namespace {
+
+constexpr const char* Usage = "usage: plenzor-cli export PROJECT.plz OUT [--format dxf]";
+
+inline constexpr int MessageNothingToExport = 53;
+inline constexpr int MessageCannotWrite = 54;
+
+// Writes the project to path; returns 0 or the number of the message that says why not.
+using Exporter = std::function<int(const Project& project, const std::string& path)>;
+
+int ExportDxf(const Project& project, const std::string& path) {
+    return EcrireFichier(ProjectExportPoints(project), path, "") == 1 ? 0 : MessageCannotWrite;
+}
+
+const std::map<std::string, Exporter>& Exporters() {
+    static const std::map<std::string, Exporter> formats = {
+        {"dxf", ExportDxf},
+    };
+    return formats;
+}
+
+int Export(const std::vector<std::string>& args) {
+    std::vector<std::string> paths;
+    std::string format = "dxf";
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--format") {
+            if (i + 1 >= args.size()) return Fail(Usage);
+            format = args[++i];
+        } else if (args[i].rfind("--", 0) == 0) {
+            return Fail("unknown option: " + args[i] + "\n" + Usage);
+        } else {
+            paths.push_back(args[i]);
+        }
+    }
+    if (paths.size() != 2) return Fail(Usage);
+    const auto exporter = Exporters().find(format);
+    if (exporter == Exporters().end()) {
+        std::string known;
+        for (const auto& entry : Exporters()) known += (known.empty() ? "" : ", ") + entry.first;
+        return Fail("unknown format: " + format + " (known formats: " + known + ")");
+    }
+
+    const std::string projectPath = ArgumentPath(paths[0]);
+    const std::string outPath = ArgumentPath(paths[1]);
+    const ProjectReadResult read = ReadProjectFile(projectPath);
+    if (!read.Ok) return Fail(MessageText(read.Message) + " (cannot read the project " + paths[0] + ": " + read.Detail + ")");
+    Project project;
+    project.BlockWidth = read.Data.BlockWidth;
+    project.BlockHeight = read.Data.BlockHeight;
+    project.ProjectSequences = read.Data.Sequences;
+    project.EntryType = read.Data.EntryType;
+    project.ExitType = read.Data.ExitType;
+    if (project.ProjectCount() == 0) return Fail(MessageText(MessageNothingToExport) + " (" + paths[0] + ")");
+    if (const int message = exporter->second(project, outPath); message != 0)
+        return Fail(MessageText(message) + " (cannot write " + paths[1] + ")");
+
+    size_t points = 0;
+    for (const Sequence& s : project.ProjectSequences) points += s.Points.size();
+    std::cout << "{\"written\": " << JsonString(outPath) << ", \"format\": " << JsonString(format)
+              << ", \"profiles\": " << project.ProjectCount() << ", \"points\": " << points << "}\n";
+    return 0;
+}
+
+const CommandRegistration registration("export", Export);
+
+} // namespace
+} // namespace plz::cli
