@@ -10,6 +10,7 @@
 
 #include "Commands.h"
 #include "Json.h"
+#include "core/Messages.h"
 #include "core/Project.h"
 #include "library/ProfileFiles.h"
 #include "library/ProjectFile.h"
@@ -19,14 +20,11 @@ namespace {
 
 constexpr const char* Usage = "usage: plenzor-cli export PROJECT.plz OUT [--format dxf]";
 
-inline constexpr int MessageNothingToExport = 53;
-inline constexpr int MessageCannotWrite = 54;
-
 // Writes the project to path; returns 0 or the number of the message that says why not.
 using Exporter = std::function<int(const Project& project, const std::string& path)>;
 
 int ExportDxf(const Project& project, const std::string& path) {
-    return EcrireFichier(ProjectExportPoints(project), path, "") == 1 ? 0 : MessageCannotWrite;
+    return EcrireFichier(ProjectExportPoints(project), path, "") == 1 ? 0 : Msg::OperationImpossible;
 }
 
 const std::map<std::string, Exporter>& Exporters() {
@@ -67,7 +65,7 @@ int Export(const std::vector<std::string>& args) {
     project.ProjectSequences = read.Data.Sequences;
     project.EntryType = read.Data.EntryType;
     project.ExitType = read.Data.ExitType;
-    if (project.ProjectCount() == 0) return Fail(MessageText(MessageNothingToExport) + " (" + paths[0] + ")");
+    if (project.ProjectCount() == 0) return Fail(MessageText(Msg::NothingInBlock) + " (" + paths[0] + ")");
     if (const int message = exporter->second(project, outPath); message != 0)
         return Fail(MessageText(message) + " (cannot write " + paths[1] + ")");
 

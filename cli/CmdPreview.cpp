@@ -8,6 +8,7 @@
 
 #include "Commands.h"
 #include "Json.h"
+#include "core/Messages.h"
 #include "core/Project.h"
 #include "library/ProfileLoading.h"
 
@@ -20,7 +21,7 @@ int Preview(const std::vector<std::string>& args) {
     // The tree shows only the files it can read; named here, any other file
     // is refused as the open command refuses it.
     if (ProfileFileKindOf(path) == ProfileFileKind::Unrecognised)
-        return Fail(MessageText(MessageBadExtension) + " (" + args[0] + ")");
+        return Fail(MessageText(Msg::BadExtension) + " (" + args[0] + ")");
     AppState state;
     const LoadResult result = LoadPreview(state, path);
     if (!result.Ok()) {
@@ -28,7 +29,7 @@ int Preview(const std::vector<std::string>& args) {
         if (!result.Detail.empty()) text += " (" + result.Detail + ")";
         return Fail(text);
     }
-    if (state.PreviewSequences.empty()) return Fail(MessageText(MessageReadFailed) + " (no profile in " + args[0] + ")");
+    if (state.PreviewSequences.empty()) return Fail(MessageText(Msg::ReadFailed) + " (no profile in " + args[0] + ")");
     std::string out = "{\"profiles\": [";
     for (size_t k = 0; k < state.PreviewSequences.size(); ++k) {
         const Sequence& s = state.PreviewSequences[k];

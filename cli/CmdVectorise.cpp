@@ -10,6 +10,7 @@
 
 #include "Commands.h"
 #include "Json.h"
+#include "core/Messages.h"
 #include "core/Numbers.h"
 #include "settings/MachineType.h"
 #include "vectorise/ImageFiles.h"
@@ -87,7 +88,7 @@ int Vectorise(const std::vector<std::string>& args) {
     work.Take(outcome.Outlines);
     if (!dxf.empty()) {
         if (SaveOutlinesDxf(work, dxf, machine.TravelX, machine.TravelY) != 1)
-            return Fail(MessageText(54) + " (cannot write " + dxf + ")");
+            return Fail(MessageText(Msg::OperationImpossible) + " (cannot write " + dxf + ")");
     } else {
         work.ScaleToMillimetres(machine.TravelX, machine.TravelY);
     }

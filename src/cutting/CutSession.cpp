@@ -1,5 +1,6 @@
 #include "cutting/CutSession.h"
 
+#include "core/Messages.h"
 #include "core/Numbers.h"
 #include "cutting/WireOffset.h"
 #include "machine/Bursts.h"
@@ -7,14 +8,6 @@
 namespace plz {
 
 namespace {
-// Message numbers of the cut tab.
-constexpr int MsgCoincidentPoints = 1;
-constexpr int MsgTruncated = 17;
-constexpr int MsgDurationFailed = 36;
-constexpr int MsgNothingToCut = 37;
-constexpr int MsgMaterialChanged = 38;
-constexpr int MsgOffsetTruncated = 52;
-
 // The controls the animation disables, in the order it disables them.
 const char* const AnimationControls[] = {
     "hscChauffeDecoupe", "comboMatieres",   "cmdGestionMatiere_0", "cmdGestionMatiere_1", "cmdGestionMatiere_2",
@@ -124,7 +117,7 @@ void CutSession::InitialisationDessinDecoupe() {
     if (ClipToTravel(Cut.Path, zone)) Cut.Truncated = true;
     if (!Cut.Path.Points.empty()) RecomputeBounds(Cut.Path);
     if (Cut.Truncated) {
-        Show(MsgTruncated, MessageIcon::Information);
+        Show(Msg::Truncated, MessageIcon::Information);
         Cut.Truncated = false;
     }
     CreationTrajetsEntreeSortie(Cut, project.EntryType, project.ExitType, project.BlockWidth, zone);
@@ -198,12 +191,12 @@ void CutSession::OffsetClicked(bool expertGroup, int index) {
     if (d == 0.0f || fellBack) Cut.OffsetPath = Cut.Path;
     if (ClipToTravel(Cut.OffsetPath, zone)) Cut.Truncated = true;
     if (Cut.Truncated) {
-        Show(MsgOffsetTruncated, MessageIcon::Information);
+        Show(Msg::OffsetTruncated, MessageIcon::Information);
         Cut.Truncated = false;
     }
     // A shifted path with nothing left to cut is no choice either.
     if (!fellBack && d != 0.0f && Cut.OffsetPath.Points.size() < 2) {
-        Show(MsgCoincidentPoints, MessageIcon::Error);
+        Show(Msg::CoincidentPoints, MessageIcon::Error);
         fellBack = true;
         Cut.OffsetPath = Cut.Path;
         ClipToTravel(Cut.OffsetPath, zone);
@@ -228,7 +221,7 @@ bool CutSession::CalculDureeDecoupe() {
                                                 static_cast<int>(RoundHalfEven(m_.App.CutHeat)));
     if (seconds == -1.0f || seconds < 0.0f) {
         MotionSeconds = -1.0f;
-        Show(MsgDurationFailed, MessageIcon::Error);
+        Show(Msg::DurationFailed, MessageIcon::Error);
         return false;
     }
     MotionSeconds = seconds;
@@ -337,7 +330,7 @@ void CutSession::Decouper() {
     // A project whose path is a single point, or was clipped away entirely,
     // has no segment to cut either.
     if (ProjectEmpty() || Cut.Path.Points.size() < 2 || Cut.Entry.Points.empty() || Cut.Exit.Points.empty()) {
-        Show(MsgNothingToCut, MessageIcon::Information);
+        Show(Msg::NothingToCut, MessageIcon::Information);
         return;
     }
     if (materials_) {
@@ -345,12 +338,14 @@ void CutSession::Decouper() {
         const float heat = StoredMaterialHeat(settings, m_.App.CurrentMaterialName);
         const float speed = StoredMaterialSpeed(settings, m_.App.CurrentMaterialName);
         if (heat != m_.App.CutHeat || speed != m_.App.CutSpeed) {
-            const MessageAnswer answer = Show(MsgMaterialChanged, MessageIcon::Warning, MessageButtons::YesNoCancel);
+            const MessageAnswer answer = Show(Msg::MaterialChanged, MessageIcon::Warning, MessageButtons::YesNoCancel);
             if (answer == MessageAnswer::Cancel) return;
             if (answer == MessageAnswer::Yes) {
                 const MaterialOutcome stored = materials_->OverwriteCurrent(m_.App);
                 for (int message : stored.Messages)
-                    Show(message, message == 21 || message == 58 ? MessageIcon::Error : MessageIcon::None);
+                    Show(message, message == Msg::HeatOutOfRange || message == Msg::SpeedOutOfRange
+                                      ? MessageIcon::Error
+                                      : MessageIcon::None);
             }
         }
     }

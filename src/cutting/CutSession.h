@@ -27,17 +27,17 @@ enum class CutOutcome {
     None,
     Refused,             // nothing to cut, or the preparation failed
     Ready,               // the validation panel is shown
-    Completed,           // message 39
+    Completed,           // Msg::EndOfCut
     Stopped,             // stopped during a segment: the stop/resume panel is shown
-    StoppedBeforeMotion, // stopped while loading or during the warm-up: message 41
-    Interrupted,         // homing or the move to the rest position stopped (message 42), or homing failed
-    Fault,               // a switch loop opened: message 26 or 27
-    SwitchTestFailed,    // message 30 or 45 at the start of the streaming
-    LinkLost,            // message 40
+    StoppedBeforeMotion, // stopped while loading or during the warm-up: Msg::StoppedBeforeMotion
+    Interrupted,         // homing or the move to the rest position stopped (Msg::Interrupted), or homing failed
+    Fault,               // a switch loop opened: Msg::HomeLoopOpen or Msg::LimitLoopOpen
+    SwitchTestFailed,    // Msg::SwitchesInactive or Msg::SwitchOpenAtStart at the start of the streaming
+    LinkLost,            // Msg::HeatNotSwitchedOff
     Failed,              // a position or tick error ended the run
-    Returned,            // the wire went back to its rest position: message 44
-    ReturnStopped,       // the return was stopped or failed: message 42, 26 or 27
-    Abandoned,           // message 43
+    Returned,            // the wire went back to its rest position: Msg::ReturnedAfterCut
+    ReturnStopped,       // the return was stopped or failed: Msg::Interrupted, Msg::HomeLoopOpen or Msg::LimitLoopOpen
+    Abandoned,           // Msg::Abandoned
 };
 const char* CutOutcomeName(CutOutcome outcome);
 

@@ -4,6 +4,7 @@
 // position by one of three routes, and abandoning the cut.
 #include <algorithm>
 
+#include "core/Messages.h"
 #include "core/Numbers.h"
 #include "cutting/CutSession.h"
 #include "cutting/WireOffset.h"
@@ -13,12 +14,6 @@
 namespace plz {
 
 namespace {
-constexpr int MsgEndOfCut = 39;
-constexpr int MsgStoppedBeforeMotion = 41;
-constexpr int MsgInterrupted = 42;
-constexpr int MsgAbandoned = 43;
-constexpr int MsgAtRest = 44;
-constexpr int MsgSwitchOpenAtStart = 45;
 
 constexpr int LabelHoming = 24;
 constexpr int LabelStopSegment = 25;
@@ -119,7 +114,7 @@ CutSession::StreamEnd CutSession::StreamBursts() {
     }
     if (HomeSwitchOpen(m_) || LimitSwitchOpen(m_)) {
         if (m_.LinkLost()) return StreamEnd::LinkLost;
-        Show(MsgSwitchOpenAtStart);
+        Show(Msg::SwitchOpenAtStart);
         return StreamEnd::SwitchTest;
     }
 
@@ -202,7 +197,7 @@ void CutSession::HeatOffEnd() {
         EndRunReady(CutOutcome::LinkLost);
         return;
     }
-    Show(MsgStoppedBeforeMotion, MessageIcon::Error);
+    Show(Msg::StoppedBeforeMotion, MessageIcon::Error);
     EndRunReady(CutOutcome::StoppedBeforeMotion);
 }
 
@@ -221,7 +216,7 @@ void CutSession::LancerDecoupe() {
     if (SwitchCheck(m_) != 1) return;
     if (m_.BurstRecords.size() < 2 || m_.StepPath.empty()) {
         // Nothing planned to stream (the duration could not be computed).
-        Show(36, MessageIcon::Error);
+        Show(Msg::DurationFailed, MessageIcon::Error);
         return;
     }
     SetCutPanelMode(1);
@@ -255,7 +250,7 @@ void CutSession::RunCut(bool withHoming) {
         const uint8_t status = m_.ReplyStatus();
         if (moved == MoveOutcome::NotSent || person.StopRequested || Has(status, MotionStopButton)) {
             person.StopRequested = false;
-            Show(MsgInterrupted, MessageIcon::Error);
+            Show(Msg::Interrupted, MessageIcon::Error);
             EndRunReady(CutOutcome::Interrupted);
             return;
         }
@@ -268,7 +263,7 @@ void CutSession::RunCut(bool withHoming) {
     const StreamEnd end = StreamBursts();
     switch (end) {
     case StreamEnd::LinkLost:
-        // Message 40 has been shown and the machine marked not ready.
+        // Msg::HeatNotSwitchedOff has been shown and the machine marked not ready.
         EndRunReady(CutOutcome::LinkLost);
         return;
     case StreamEnd::SwitchTest:
@@ -318,7 +313,7 @@ void CutSession::RunCut(bool withHoming) {
         person.StopRequested = false;
         HeatOff();
         m_.App.WireAtRest = true;
-        Show(MsgEndOfCut, MessageIcon::Information);
+        Show(Msg::EndOfCut, MessageIcon::Information);
         TraceDecoupe();
         EndRunReady(CutOutcome::Completed);
         return;
@@ -451,7 +446,7 @@ void CutSession::LancerRetour() {
         if (Has(status, MotionOver)) {
             if (Has(status, MotionStopButton) || Has(status, MotionStoppedByCommand)) {
                 if (Has(status, MotionStoppedByCommand)) person.StopRequested = false;
-                Show(MsgInterrupted, MessageIcon::Error);
+                Show(Msg::Interrupted, MessageIcon::Error);
                 return EndReturn(CutOutcome::ReturnStopped);
             }
             if (Has(status, MotionHomeLoopOpened)) {
@@ -465,7 +460,7 @@ void CutSession::LancerRetour() {
             if (Has(status, MotionRanToEnd)) {
                 person.SetText("lblNumSegmentStop", Label(LabelAtRest));
                 m_.App.WireAtRest = true;
-                Show(MsgAtRest, MessageIcon::Information);
+                Show(Msg::ReturnedAfterCut, MessageIcon::Information);
                 return EndReturn(CutOutcome::Returned);
             }
         }
@@ -487,7 +482,7 @@ void CutSession::LancerRetour() {
         }
         if (Has(status, MotionOver)) {
             // Over without a reason: the queue is gone; the wire stands where it stopped.
-            Show(MsgInterrupted, MessageIcon::Error);
+            Show(Msg::Interrupted, MessageIcon::Error);
             return EndReturn(CutOutcome::ReturnStopped);
         }
     }
@@ -524,7 +519,7 @@ void CutSession::AnnulerReprise() {
     Operator& person = Person();
     HeatOff();
     SendShortCommand(m_, CmdBuffer, QueueEmpty, 0);
-    Show(MsgAbandoned, MessageIcon::Information);
+    Show(Msg::Abandoned, MessageIcon::Information);
     Outcome = m_.LinkLost() ? CutOutcome::LinkLost : CutOutcome::Abandoned;
     person.SetText("lblAvertissementDecoupe", "");
     person.SetVisible("lblAvertissementDecoupe", false);

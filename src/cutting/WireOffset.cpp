@@ -1,5 +1,6 @@
 #include "cutting/WireOffset.h"
 
+#include "core/Messages.h"
 #include <cmath>
 #include <vector>
 
@@ -40,7 +41,7 @@ OffsetResult ComputeWireOffset(const Sequence& path, float d) {
     OffsetResult result;
     const size_t n = path.Points.size();
     if (n < 2) {
-        result.Message = 1;  // no segment to shift
+        result.Message = Msg::CoincidentPoints;  // no segment to shift
         return result;
     }
     struct Shifted {
@@ -65,7 +66,7 @@ OffsetResult ComputeWireOffset(const Sequence& path, float d) {
         const float dx = q.X - p.X;
         const float dy = q.Y - p.Y;
         if (std::abs(dx) < 0.01f && std::abs(dy) < 0.01f) {
-            result.Message = 1;
+            result.Message = Msg::CoincidentPoints;
             return result;
         }
         const double length = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);

@@ -246,7 +246,7 @@ public:
     // --- project file commands -------------------------------------------------------
     bool NeedsSaveQuestion() const { return project().ProjectCount() > 0; }
     void NewProject();
-    // Opens a project file (after the window asked message 11 and saved if wanted).
+    // Opens a project file (after the window asked Msg::SaveBeforeReplacing and saved if wanted).
     FileCommandResult OpenProject(const std::string& path, const SettingsFile* settings, bool creationTabShown = true);
     FileCommandResult SaveProject(const SettingsFile* settings);
     FileCommandResult SaveProjectAs(const std::string& path, SaveAsType type, const SettingsFile* settings,

@@ -2,6 +2,7 @@
 // typed move, rotation and stretch, and the key filters of the number boxes.
 #include <cmath>
 
+#include "core/Messages.h"
 #include "core/Numbers.h"
 #include "editor/Editor.h"
 
@@ -97,7 +98,7 @@ int Editor::ApplyEntry(int index, std::string text0, std::string text1) {
 
 int Editor::ApplyMoveEntry(int index, std::string text0, std::string text1) {
     std::string& typed = index == 0 ? text0 : text1;
-    if (!IsDecimalNumber(typed)) return 15;
+    if (!IsDecimalNumber(typed)) return Msg::NotANumber;
     const double v0 = ParseNumber(text0);
     const double v1 = ParseNumber(text1);
     for (Sequence& s : seqs()) {
@@ -116,7 +117,7 @@ int Editor::ApplyMoveEntry(int index, std::string text0, std::string text1) {
 }
 
 int Editor::ApplyRotateEntry(std::string text0) {
-    if (!IsDecimalNumber(text0)) return 15;
+    if (!IsDecimalNumber(text0)) return Msg::NotANumber;
     const double a = ParseNumber(text0);
     tools_.RotCentreX = (tools_.SelMinX + tools_.SelMaxX) / 2.0f;
     tools_.RotCentreY = (tools_.SelMinY + tools_.SelMaxY) / 2.0f;
@@ -140,12 +141,12 @@ int Editor::ApplyRotateEntry(std::string text0) {
 
 int Editor::ApplyStretchEntry(int index, std::string text0, std::string text1) {
     std::string& typed = index == 0 ? text0 : text1;
-    if (!IsDecimalNumber(typed)) return 15;
+    if (!IsDecimalNumber(typed)) return Msg::NotANumber;
     const double fx = ParseNumber(text0) / 100.0;
     const double fy = ParseNumber(text1) / 100.0;
     // A zero factor would flatten the selection for good and make every later
     // entry divide by zero: it is refused like a text that is not a number.
-    if (static_cast<float>(fx) == 0.0f || static_cast<float>(fy) == 0.0f) return 15;
+    if (static_cast<float>(fx) == 0.0f || static_cast<float>(fy) == 0.0f) return Msg::NotANumber;
     tools_.StretchRefX = (tools_.SelMinX + tools_.SelMaxX) / 2.0f;
     tools_.StretchRefY = (tools_.SelMinY + tools_.SelMaxY) / 2.0f;
     const double rx = tools_.StretchRefX, ry = tools_.StretchRefY;

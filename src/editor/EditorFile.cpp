@@ -1,6 +1,7 @@
 // The tool-bar commands around the project file: New, Open, Save, Save as / Export.
 #include <algorithm>
 
+#include "core/Messages.h"
 #include "core/Paths.h"
 #include "editor/Editor.h"
 #include "library/ProfileFiles.h"
@@ -47,7 +48,7 @@ FileCommandResult Editor::OpenProject(const std::string& path, const SettingsFil
     // The file is read whole before anything changes: a broken file leaves the
     // project as it was.
     ProjectReadResult read = ReadProjectFile(path);
-    if (!read.Ok) return {read.Message ? read.Message : 10, false};
+    if (!read.Ok) return {read.Message ? read.Message : Msg::ReadFailed, false};
     NewProject();
     Project& p = project();
     p.BlockWidth = std::min(read.Data.BlockWidth, MaxBlockWidth());
@@ -68,22 +69,22 @@ FileCommandResult Editor::SaveProject(const SettingsFile* settings) {
     if (!project().ProjectHasFile) return {0, false};
     std::string path = projectPath_;
     if (settings) path = settings->ReadSetting("Fichiers", "DernierProjet", projectPath_);
-    if (path.empty()) return {54, false};
-    if (!WriteProjectFile(path, project())) return {54, false};
+    if (path.empty()) return {Msg::OperationImpossible, false};
+    if (!WriteProjectFile(path, project())) return {Msg::OperationImpossible, false};
     return {0, true};
 }
 
 FileCommandResult Editor::SaveProjectAs(const std::string& path, SaveAsType type, const SettingsFile* settings,
                                         const DxfWriterFunction& dxfWriter) {
     if (type == SaveAsType::Project) {
-        if (!WriteProjectFile(path, project())) return {54, false};
+        if (!WriteProjectFile(path, project())) return {Msg::OperationImpossible, false};
         SetProjectFile(path, settings);
         return {0, true};
     }
-    if (project().ProjectCount() == 0) return {53, false};
+    if (project().ProjectCount() == 0) return {Msg::NothingInBlock, false};
     const std::vector<ExchangePoint> points = ProjectExportPoints(project());
     const int written = dxfWriter ? dxfWriter(points, path, std::string()) : EcrireFichier(points, path, "");
-    if (written != 1) return {54, false};
+    if (written != 1) return {Msg::OperationImpossible, false};
     if (settings) settings->WriteSetting("Fichiers", "DernierRepertoire", DirectoryOf(path));
     return {0, true};
 }

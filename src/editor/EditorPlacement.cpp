@@ -2,6 +2,7 @@
 // the add-point box, the join rules, block size entry, fit and centring.
 #include <cmath>
 
+#include "core/Messages.h"
 #include "core/Numbers.h"
 #include "editor/Drawing.h"
 #include "editor/Editor.h"
@@ -124,7 +125,7 @@ int Editor::ApplyBlockFit() {
         ComputeProjectBounds();
         const float w = ProjMaxX - ProjMinX;
         const float h = ProjMaxY - ProjMinY;
-        if (w == 0.0f || h == 0.0f) return 16;
+        if (w == 0.0f || h == 0.0f) return Msg::ZeroDimension;
         const float kx = static_cast<float>((static_cast<double>(p.BlockWidth) - 2.0 * machine_.PlacementMarginX) / w);
         const float ky = static_cast<float>((static_cast<double>(p.BlockHeight) - 2.0 * machine_.PlacementMarginY) / h);
         const float k = kx <= ky ? kx : ky;

@@ -2,6 +2,7 @@
 // and the insert-point command.
 #include <cmath>
 
+#include "core/Messages.h"
 #include "editor/Drawing.h"
 #include "editor/Editor.h"
 
@@ -155,8 +156,8 @@ int Editor::CutClick() {
     const int32_t k = pt.SnapPoint;
     const int32_t n = list[static_cast<size_t>(s - 1)].PointCount();
     if (k < 1 || k > n) return 0;
-    if (k == 1) return 13;
-    if (k == n) return 14;
+    if (k == 1) return Msg::CutOnFirstPoint;
+    if (k == n) return Msg::CutOnLastPoint;
     Sequence second;
     {
         const Sequence& first = list[static_cast<size_t>(s - 1)];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/Messages.h"
 #include "core/Paths.h"
 
 namespace plz {
@@ -93,7 +94,7 @@ std::string ImportStartFolder(std::string_view libraryRoot) {
 ImportResult ImportFiles(const std::vector<std::string>& files, const std::string& folder) {
     ImportResult result;
     if (folder.empty()) {
-        result.Message = MessageCopyCancelled;
+        result.Message = Msg::CopyCancelled;
         return result;
     }
     for (const std::string& file : files) {
@@ -108,7 +109,7 @@ ImportResult ImportFiles(const std::vector<std::string>& files, const std::strin
             if (result.Detail.empty()) result.Detail = ec ? ec.message() : "not a file";
         }
     }
-    result.Message = result.FailedFiles.empty() ? MessageCopied : MessageCopyFailed;
+    result.Message = result.FailedFiles.empty() ? Msg::Copied : Msg::OperationImpossible;
     return result;
 }
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Messages.h"
+
 namespace plz {
 
 struct LibraryNode {
@@ -40,19 +42,15 @@ LibraryTree BuildLibraryTree(const std::string& root);
 // keeps its final separator, any other path loses it; "/" when empty.
 std::string ImportStartFolder(std::string_view libraryRoot);
 
-inline constexpr int MessageCopyCancelled = 50;  // no destination folder was chosen
-inline constexpr int MessageCopied = 51;         // every file was copied
-inline constexpr int MessageCopyFailed = 54;     // "Opération impossible." one or more files were not copied
-
 struct ImportResult {
-    int Message = 0;                       // 50, 51 or 54
+    int Message = 0;                       // Msg::CopyCancelled, Msg::Copied or Msg::OperationImpossible
     std::vector<std::string> FailedFiles;  // the files that could not be copied
     std::string Detail;
 };
 
 // Copies each file into the folder under its own name, replacing a file of
-// that name. An empty folder cancels the import (message 50). Message 51
-// only when every file was copied; otherwise message 54 with the files that
+// that name. An empty folder cancels the import (Msg::CopyCancelled). Msg::Copied
+// only when every file was copied; otherwise Msg::OperationImpossible with the files that
 // were not.
 ImportResult ImportFiles(const std::vector<std::string>& files, const std::string& folder);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Paths.h"
 #include "library/ProfileFiles.h"
@@ -15,7 +16,7 @@ namespace {
 
 ProfilesRead Failure(std::string detail) {
     ProfilesRead r;
-    r.Message = MessageReadFailed;
+    r.Message = Msg::ReadFailed;
     r.Detail = std::move(detail);
     return r;
 }
@@ -347,7 +348,7 @@ LoadResult OpenProfileFile(AppState& state, const std::string& path) {
         return result;
     }
     if (kind == ProfileFileKind::Unrecognised) {
-        result.Message = MessageBadExtension;
+        result.Message = Msg::BadExtension;
         result.Detail = "unrecognised extension";
         return result;
     }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Messages.h"
 #include "core/Project.h"
 #include "core/Sequence.h"
 
@@ -20,11 +21,8 @@ enum class ProfileFileKind { Drawing, Fc, Cpx, Txt, Project, Unrecognised };
 // Only all-lower-case and all-upper-case extensions are recognised ("Dat" is not).
 ProfileFileKind ProfileFileKindOf(std::string_view path);
 
-inline constexpr int MessageReadFailed = 10;         // "Impossible de représenter ce fichier."
-inline constexpr int MessageBadExtension = 12;       // "Extension de fichier non valide. ..."
-
 struct ProfilesRead {
-    int Message = 0;     // 0, or 10 when the file cannot be read
+    int Message = 0;     // 0, or Msg::ReadFailed when the file cannot be read
     std::string Detail;  // what was wrong, in English, for logs and the command line
     std::vector<Sequence> Profiles;
     bool Ok() const { return Message == 0; }
@@ -67,7 +65,7 @@ void PlaceBeside(const Sequence& previous, Sequence& current, bool afterRightEdg
 void FinishPreview(AppState& state);
 
 struct LoadResult {
-    int Message = 0;             // 0 on success, 10 unreadable, 12 unrecognised extension (open command)
+    int Message = 0;             // 0 on success, Msg::ReadFailed, or Msg::BadExtension (open command)
     std::string Detail;          // what was wrong
     bool OpenAsProject = false;  // open command on a ".plz": the caller opens it as the project
     std::string RememberFolder;  // open command, on success: store as "Fichiers"/"DernierRepertoire"
@@ -79,7 +77,7 @@ struct LoadResult {
 // only runs the finishing steps on the profiles already shown.
 LoadResult LoadPreview(AppState& state, const std::string& path);
 // The open command on a chosen file: a project file is left to the caller,
-// an unrecognised extension gives message 12, PreviewFilePath is unchanged.
+// an unrecognised extension gives Msg::BadExtension, PreviewFilePath is unchanged.
 LoadResult OpenProfileFile(AppState& state, const std::string& path);
 
 } // namespace plz

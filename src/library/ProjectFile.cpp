@@ -5,6 +5,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "core/Messages.h"
 #include "core/Numbers.h"
 #include "settings/IniFile.h"
 
@@ -186,7 +187,7 @@ private:
 
 ProjectReadResult Fail(std::string detail) {
     ProjectReadResult r;
-    r.Message = 10;
+    r.Message = Msg::ReadFailed;
     r.Detail = std::move(detail);
     return r;
 }

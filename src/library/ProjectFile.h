@@ -39,7 +39,7 @@ struct ProjectReadResult {
 };
 
 // Reads a project; numbers may carry a comma or a point. Nothing is
-// half-read: on any error the result holds message 10 and no data.
+// half-read: on any error the result holds Msg::ReadFailed and no data.
 ProjectReadResult ReadProjectFile(const std::string& path);
 ProjectReadResult ParseProjectFile(std::string_view bytes);
 

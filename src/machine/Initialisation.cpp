@@ -1,5 +1,6 @@
 #include "machine/Initialisation.h"
 
+#include "core/Messages.h"
 #include "core/Numbers.h"
 
 namespace plz {

@@ -17,7 +17,7 @@ std::array<CommandBuffer, 4> BuildConfigurePackets(const MachineType& type);
 int32_t InitialiseInterpolator(MachineContext& m);
 
 // Shows the combined box of a failed initialisation: the link error text, a
-// line break and message 6 (title of message 6, information icon).
+// line break and Msg::InitialisationFailed (title of Msg::InitialisationFailed, information icon).
 void ShowInitialisationError(MachineContext& m, int32_t status);
 
 // The guard of every machine command. False when the command must stop (the
@@ -26,8 +26,8 @@ bool EnsureInterpolatorReady(MachineContext& m);
 
 // The last step of start-up: library version, connection, initialisation.
 enum class StartupLink {
-    NoLibrary,     // message 7 shown; the program runs on without a machine
-    TooOld,        // message 5 shown; the program must end
+    NoLibrary,     // Msg::LibraryMissing shown; the program runs on without a machine
+    TooOld,        // Msg::TooOldLibrary shown; the program must end
     NotConnected,  // nothing shown; the machine commands show the notice
     InitFailed,    // the combined link error box shown
     Ready,         // InterpolatorReady is true

@@ -1,5 +1,6 @@
 #include "machine/MachineContext.h"
 
+#include "core/Messages.h"
 namespace plz {
 
 MachineContext::MachineContext(AppState& app, InterpolatorLink& link, Clock& clock, Operator& person)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Messages.h"
 #include "core/Project.h"
 #include "machine/Bursts.h"
 #include "machine/Clock.h"
@@ -15,23 +16,6 @@
 #include "settings/MachineType.h"
 
 namespace plz {
-
-// Message numbers the machine procedures show.
-namespace Msg {
-inline constexpr int TooOldLibrary = 5;
-inline constexpr int InitialisationFailed = 6;
-inline constexpr int LibraryMissing = 7;
-inline constexpr int Initialising = 22;
-inline constexpr int Cancelled = 25;
-inline constexpr int HomeLoopOpen = 26;
-inline constexpr int LimitLoopOpen = 27;
-inline constexpr int SwitchesInactive = 30;
-inline constexpr int LimitSwitchOpen = 31;
-inline constexpr int HomeSwitchOpen = 32;
-inline constexpr int HomingThirdPass = 33;
-inline constexpr int HomingFailing = 34;
-inline constexpr int HeatNotSwitchedOff = 40;
-} // namespace Msg
 
 class MachineContext {
 public:
@@ -67,8 +51,8 @@ public:
     int32_t Exchange();
 
     // True once the link was found lost during the current procedure: the
-    // procedure must end. The loss has been reported by then (message 40, the
-    // machine marked not ready).
+    // procedure must end. The loss has been reported by then
+    // (Msg::HeatNotSwitchedOff, the machine marked not ready).
     bool LinkLost() const { return linkLost_; }
     // Forgets a loss and any failures so far; a guarded command starts with it.
     void ResetLinkWatch();

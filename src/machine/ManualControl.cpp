@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/Messages.h"
 #include "core/Numbers.h"
 #include "machine/Initialisation.h"
 #include "machine/Moves.h"
@@ -178,7 +179,7 @@ void ManualControl::GoClicked(int index) {
         }
         const uint8_t motion = m_.Buffer[12];
         if (motion & MotionStopButton) {
-            EndJog(ManualOutcome::StopButton, ManualMsg::StopButton);
+            EndJog(ManualOutcome::StopButton, Msg::MachineStopButton);
             return;
         }
         if (motion & MotionHomeLoopOpened) {
@@ -533,7 +534,7 @@ void ManualControl::ReturnToOrigin() {
     }
     Operator& person = Person();
     ShowProcedurePanel(ManualLabel::ReturnToRest);
-    if (person.ShowMessage(ManualMsg::ReturnQuestion, MessageIcon::None, MessageButtons::YesNo) !=
+    if (person.ShowMessage(Msg::ReturnQuestion, MessageIcon::None, MessageButtons::YesNo) !=
         MessageAnswer::Yes) {
         LastOutcome = ManualOutcome::Declined;
     } else {
@@ -544,7 +545,7 @@ void ManualControl::ReturnToOrigin() {
             if (ProcedureMove(static_cast<float>(o[0]), -static_cast<float>(o[1]), static_cast<float>(o[2]),
                               -static_cast<float>(o[3]), m_.App.CutSpeed)) {
                 person.SetText("lblAvertissementFil", Label(ManualLabel::AtRest));
-                person.ShowMessage(ManualMsg::AtRest, MessageIcon::Information);
+                person.ShowMessage(Msg::AtRest, MessageIcon::Information);
             }
         }
     }
@@ -563,7 +564,7 @@ void ManualControl::Park() {
         return;
     }
     ShowProcedurePanel(ManualLabel::PreparingParking);
-    if (!closing && person.ShowMessage(ManualMsg::ParkingQuestion, MessageIcon::None, MessageButtons::YesNo) !=
+    if (!closing && person.ShowMessage(Msg::ParkingQuestion, MessageIcon::None, MessageButtons::YesNo) !=
                         MessageAnswer::Yes) {
         LastOutcome = ManualOutcome::Declined;
     } else {
@@ -586,7 +587,7 @@ void ManualControl::Park() {
                           -static_cast<float>(t.HomeOffsetStepsOf(4)), rapid) &&
             ProcedureMove(shift(1), 0.0f, shift(3), 0.0f, rapid)) {
             person.SetText("lblAvertissementFil", Label(ManualLabel::Parked));
-            person.ShowMessage(ManualMsg::Parked, MessageIcon::Information);
+            person.ShowMessage(Msg::Parked, MessageIcon::Information);
             m_.App.WireAtRest = true;
         }
     }
@@ -599,7 +600,7 @@ void ManualControl::Park() {
 void ManualControl::QuitClicked() {
     Operator& person = Person();
     if (!ControlFramesShown) {
-        // A return or a parking runs: its move stops and it reports message 25.
+        // A return or a parking runs: its move stops and it reports Msg::Cancelled.
         person.StopRequested = true;
         return;
     }

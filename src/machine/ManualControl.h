@@ -39,15 +39,6 @@ inline constexpr int HomingVertical = 33;
 inline constexpr int HomingHorizontal = 34;
 } // namespace ManualLabel
 
-// Messages of the panel (the shared ones are in Msg).
-namespace ManualMsg {
-inline constexpr int ReturnQuestion = 23;
-inline constexpr int AtRest = 24;
-inline constexpr int ParkingQuestion = 28;
-inline constexpr int Parked = 29;
-inline constexpr int StopButton = 35;
-} // namespace ManualMsg
-
 // The selected option of the frame "Auto": optAnnulerHome, optHomeX or optHomeY.
 enum class HomeOption { Cancel, X, Y };
 
@@ -58,10 +49,10 @@ enum class ManualOutcome {
     Declined,     // the person answered No
     Stopped,      // STOP, Quit or a cancelled homing
     StopButton,   // the machine's STOP push-button
-    HomeLoop,     // message 26
-    LimitLoop,    // message 27
+    HomeLoop,     // Msg::HomeLoopOpen
+    LimitLoop,    // Msg::LimitLoopOpen
     HomingFailed, // HomeAxes ended with another result than 1 (it reported)
-    LinkLost,     // message 40
+    LinkLost,     // Msg::HeatNotSwitchedOff
     Done,         // the move ran to its end (homed, at rest, parked)
 };
 

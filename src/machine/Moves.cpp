@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/Messages.h"
 #include "core/Numbers.h"
 
 namespace plz {

@@ -23,7 +23,8 @@ MoveOutcome MouvementUnique(MachineContext& m, float s1, float s2, float s3, flo
 bool HomeSwitchOpen(MachineContext& m);
 bool LimitSwitchOpen(MachineContext& m);
 
-// 1 when the switches are active and closed; -1, -2, -3 after messages 30, 31, 32.
+// 1 when the switches are active and closed; -1, -2, -3 after Msg::SwitchesInactive,
+// Msg::LimitSwitchOpen, Msg::HomeSwitchOpen.
 int SwitchCheck(MachineContext& m);
 
 // HomeAxes results.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Messages.h"
 #include "core/Numbers.h"
 #include "settings/IniFile.h"
 
@@ -127,11 +128,11 @@ MaterialOutcome MaterialDatabase::ApplyListedMaterial(int listIndex, AppState& s
         heatSlider_ = static_cast<int>(RoundHalfEven(material.Heat));
         state.CutHeat = static_cast<float>(heatSlider_);
     } else {
-        outcome.Messages.push_back(21);
+        outcome.Messages.push_back(Msg::HeatOutOfRange);
     }
     const double tenths = ParseNumber(material.SpeedText) * 10.0;
     if (tenths < SpeedSliderMin || tenths > SpeedSliderMax) {
-        outcome.Messages.push_back(58);
+        outcome.Messages.push_back(Msg::SpeedOutOfRange);
     } else {
         speedSlider_ = static_cast<int>(RoundHalfEven(tenths));
         state.CutSpeed = static_cast<float>(speedSlider_) / 10.0f;
@@ -153,7 +154,9 @@ MaterialOutcome MaterialDatabase::NewMaterial(std::string_view typedName, AppSta
                                        [&](const Material& m) { return ToLowerAscii(m.Name) == lowered; });
     if (existing != materials_.end()) {
         const std::string storedName = existing->Name;
-        const int question = (state.OperatingMode != "Expert" && existing->SpeedText != DefaultSpeedText) ? 57 : 18;
+        const int question = (state.OperatingMode != "Expert" && existing->SpeedText != DefaultSpeedText)
+                                 ? Msg::OverwriteExpertMaterial
+                                 : Msg::OverwriteMaterial;
         if (!ask || !ask(question)) return outcome;
         settings_.WriteMaterial(storedName, state.CutHeat, state.CutSpeed);
         outcome.Stored = true;
@@ -179,7 +182,7 @@ MaterialOutcome MaterialDatabase::OverwriteCurrent(AppState& state) {
         outcome.Stored = true;
         outcome.Messages = LoadMaterials(state).Messages;
     } else {
-        outcome.Messages.push_back(59);
+        outcome.Messages.push_back(Msg::SpeedLocked);
     }
     return outcome;
 }
@@ -188,10 +191,10 @@ MaterialOutcome MaterialDatabase::DeleteCurrent(AppState& state, const AskYesNo&
     MaterialOutcome outcome;
     const std::string name = state.CurrentMaterialName;
     if (name == DefaultMaterialName) {
-        outcome.Messages.push_back(19);
+        outcome.Messages.push_back(Msg::LineCannotBeDeleted);
         return outcome;
     }
-    if (name.empty() || !ask || !ask(20)) return outcome;
+    if (name.empty() || !ask || !ask(Msg::ConfirmDeleteMaterial)) return outcome;
     settings_.ClearSection(SectionOf(name));
     settings_.DeleteLinesContaining("[" + SectionOf(name) + "]");
     outcome.Stored = true;

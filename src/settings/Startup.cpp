@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Paths.h"
 
@@ -74,14 +75,14 @@ SliderStart HeatSliderStart(std::string_view storedHeat, int sliderMaximum) {
     // a huge negative number to an int would be undefined.
     if (!(value >= 0.0f)) return {0, 0};
     if (value <= static_cast<float>(sliderMaximum)) return {static_cast<int>(RoundHalfEven(value)), 0};
-    return {sliderMaximum, 4};
+    return {sliderMaximum, Msg::HeatAboveMaximum};
 }
 
 SliderStart SpeedSliderStart(std::string_view storedSpeed, int sliderMaximum) {
     const float value = static_cast<float>(ParseNumber(storedSpeed));
     if (!(value >= 0.0f)) return {0, 0};
     if (value * 10.0f <= static_cast<float>(sliderMaximum)) return {static_cast<int>(RoundHalfEven(value * 10.0f)), 0};
-    return {sliderMaximum, 56};
+    return {sliderMaximum, Msg::SpeedAboveMaximum};
 }
 
 } // namespace plz

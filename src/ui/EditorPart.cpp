@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "core/Messages.h"
 #include "core/Numbers.h"
 #include "machine/InterpolatorLink.h"
 #include "settings/MachineType.h"
@@ -417,7 +418,7 @@ bool EditorPart::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (watched == zoomInfo_ && type == QEvent::MouseButtonPress) {
         static_cast<QMouseEvent*>(event)->accept();
-        ShowMessage(55);
+        ShowMessage(Msg::ZoomHelp);
         return true;
     }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::FocusIn && type != QEvent::FocusOut)

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 
+#include "core/Messages.h"
 #include "library/ProfileLoading.h"
 #include "ui/ApplyTexts.h"
 #include "ui/EditorPart.h"
@@ -66,13 +67,13 @@ QString EditorPart::LastFolder() const {
     return Qs(window_.Settings().ReadSetting("Fichiers", "DernierRepertoire", window_.App().ProgramFolder));
 }
 
-// Message 11 before the project is replaced. Yes saves it first; when that save
+// Msg::SaveBeforeReplacing before the project is replaced. Yes saves it first; when that save
 // does not happen (dialog cancelled, write failed) the command stops, so that a
 // project the person wanted to keep is never dropped.
 bool EditorPart::AskToSaveFirst(bool cancelStops) {
     if (!editor_.NeedsSaveQuestion()) return true;
     const MessageAnswer answer =
-        window_.Person().ShowMessage(11, MessageIcon::Warning, MessageButtons::YesNoCancel);
+        window_.Person().ShowMessage(Msg::SaveBeforeReplacing, MessageIcon::Warning, MessageButtons::YesNoCancel);
     if (answer == MessageAnswer::Cancel) return !cancelStops;
     if (answer != MessageAnswer::Yes) return true;
     if (editor_.SaveEnabled()) {

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include "core/Messages.h"
 #include "core/Paths.h"
 #include "library/ProfileLoading.h"
 #include "ui/ApplyTexts.h"
@@ -164,13 +165,13 @@ void LibraryPart::ImportCommand() {
     std::vector<std::string> chosen;
     for (const QString& file : files) chosen.push_back(file.toStdString());
     const ImportResult copied = ImportFiles(chosen, folder.toStdString());
-    if (copied.Message == MessageCopyCancelled) {
-        window_.Person().ShowMessage(MessageCopyCancelled, MessageIcon::Information);
+    if (copied.Message == Msg::CopyCancelled) {
+        window_.Person().ShowMessage(Msg::CopyCancelled, MessageIcon::Information);
         return;
     }
     BuildTree();
-    if (copied.Message == MessageCopied) {
-        window_.Person().ShowMessage(MessageCopied, MessageIcon::Information);
+    if (copied.Message == Msg::Copied) {
+        window_.Person().ShowMessage(Msg::Copied, MessageIcon::Information);
         return;
     }
     // Some files were not copied: say which instead of announcing success.

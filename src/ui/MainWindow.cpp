@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "core/Messages.h"
 #include "core/Numbers.h"
 #include "i18n/LanguageFile.h"
 #include "machine/Initialisation.h"
@@ -90,7 +91,8 @@ bool MainWindow::Startup() {
     app_.ShowDirection = true;
     app_.PreviewFilePath.clear();
     // 8-9: library folders, obsolete section.
-    if (LibraryFolderMissing(options_.ProgramFolder)) person_->ShowMessage(2, MessageIcon::Information);
+    if (LibraryFolderMissing(options_.ProgramFolder))
+        person_->ShowMessage(Msg::LibraryFolderCreated, MessageIcon::Information);
     if (!CreateLibraryFolders(options_.ProgramFolder))
         person_->ShowText("Cannot create " + LibraryRootOf(options_.ProgramFolder), MessageIcon::Error);
     settings_.DeleteSection("Table");
@@ -263,7 +265,7 @@ void MainWindow::FillMaterialList() {
 
 void MainWindow::ShowOutcome(const MaterialOutcome& outcome) {
     for (int message : outcome.Messages) {
-        const bool error = message == 21 || message == 58;
+        const bool error = message == Msg::HeatOutOfRange || message == Msg::SpeedOutOfRange;
         person_->ShowMessage(message, error ? MessageIcon::Error : MessageIcon::None);
     }
 }
@@ -294,14 +296,16 @@ bool MainWindow::RunCloseSequence() {
         SendStopUntilConfirmed(*machine_);
         SendPowerUntilConfirmed(*machine_, false, 0);
         if (!app_.WireAtRest && app_.InterpolatorReady &&
-            person_->ShowMessage(8, MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes) {
+            person_->ShowMessage(Msg::ParkBeforeClosing, MessageIcon::Question, MessageButtons::YesNo) ==
+                MessageAnswer::Yes) {
             app_.QuitAfterParking = true;
             Control<QAbstractButton>("cmdPlierLePortique")->click();
         }
     }
     if (Control<QAbstractButton>("optChauffePendantDecoupe", 0)->isChecked())
         Control<QAbstractButton>("optChauffePendantDecoupe", 1)->click();
-    if (person_->ShowMessage(9, MessageIcon::Warning, MessageButtons::YesNo) != MessageAnswer::Yes) return false;
+    if (person_->ShowMessage(Msg::ConfirmClose, MessageIcon::Warning, MessageButtons::YesNo) != MessageAnswer::Yes)
+        return false;
     const int selected = Control<QComboBox>("comboMatieres")->currentIndex();
     if (selected >= 0 && selected < static_cast<int>(materials_.ListedMaterials().size()))
         app_.CurrentMaterialName = materials_.ListedMaterials()[static_cast<size_t>(selected)].Name;

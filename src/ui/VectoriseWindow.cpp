@@ -21,6 +21,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Paths.h"
 #include "ui/ApplyTexts.h"
@@ -733,7 +734,7 @@ void VectoriseWindow::SaveCommand() {
     const MachineType& type = window_.Machine().Type;
     const std::string file = path.toStdString();
     if (SaveOutlinesDxf(work_, file, type.TravelX, type.TravelY) != 1) {
-        window_.Person().ShowMessage(54, MessageIcon::Error);
+        window_.Person().ShowMessage(Msg::OperationImpossible, MessageIcon::Error);
         return;
     }
     window_.Settings().WriteSetting("Fichiers", "DernierRepertoire", DirectoryOf(file));

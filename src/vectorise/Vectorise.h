@@ -76,7 +76,7 @@ struct VectorWork {
 
 // "Sauver en .DXF": scales the outlines to millimetres (once) and writes them
 // through the DXF writer, one polyline per outline. Returns the writer's
-// result: 1 when written; anything else is a failure (message 54), and so is
+// result: 1 when written; anything else is a failure (Msg::OperationImpossible), and so is
 // an empty outline list (0).
 int32_t SaveOutlinesDxf(VectorWork& work, const std::string& path, float travelX, float travelY);
 

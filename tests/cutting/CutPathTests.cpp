@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Messages.h"
 #include "cutting/CutPath.h"
 #include "cutting/WireOffset.h"
 
@@ -219,7 +220,7 @@ TEST(WireOffsetTest, TurnBackKeepsTheEndOfTheFirstShiftedSegment) {
 TEST(WireOffsetTest, CoincidentPointsOrNoSegmentFailWithMessageOne) {
     for (const Sequence& s : {Poly({{0, 0}, {10, 0}, {10.005f, 0.009f}, {20, 5}}), Poly({{3, 3}}), Poly({})}) {
         const OffsetResult r = ComputeWireOffset(s, 0.5f);
-        EXPECT_EQ(r.Message, 1);
+        EXPECT_EQ(r.Message, Msg::CoincidentPoints);
         EXPECT_TRUE(r.Path.Points.empty());
     }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CutTestSupport.h"
+#include "core/Messages.h"
 #include "core/Numbers.h"
 #include "machine/Bursts.h"
 
@@ -85,7 +86,7 @@ TEST_F(CuttingRunTest, AirfoilIsCutFromHomingToTheEndAsPlanned) {
         r.S().LancerDecoupe();
         EXPECT_EQ(r.S().Outcome, CutOutcome::Completed);
         ASSERT_FALSE(r.Person.Messages.empty());
-        EXPECT_EQ(r.Person.Messages.back().Number, 39);
+        EXPECT_EQ(r.Person.Messages.back().Number, Msg::EndOfCut);
         EXPECT_FALSE(r.Sim().HeatOn());
         EXPECT_TRUE(r.App.WireAtRest);
         EXPECT_EQ(r.S().PanelMode, 0);
@@ -142,7 +143,7 @@ TEST_F(CuttingRunTest, StopInASegmentThenResumeFinishesTheSamePath) {
     rig.S().RepriseDecoupe();
     EXPECT_EQ(rig.S().Cut.Wire.Points.size(), wireBefore - static_cast<size_t>(k - 2));
     EXPECT_EQ(rig.S().Outcome, CutOutcome::Completed);
-    EXPECT_EQ(rig.Person.Messages.back().Number, 39);
+    EXPECT_EQ(rig.Person.Messages.back().Number, Msg::EndOfCut);
 
     const auto resumed = Positions(LastCutTrace(rig.Sim()));
     ASSERT_FALSE(resumed.empty());
@@ -234,7 +235,7 @@ TEST_F(CuttingRunTest, EveryReturnRouteEndsAtTheRestPosition) {
         r.S().ReturnRoute = route;
         r.S().LancerRetour();
         EXPECT_EQ(r.S().Outcome, CutOutcome::Returned);
-        EXPECT_EQ(r.Person.Messages.back().Number, 44);
+        EXPECT_EQ(r.Person.Messages.back().Number, Msg::ReturnedAfterCut);
         EXPECT_EQ(r.Person.Texts["lblNumSegmentStop"], "Position de repos");
         EXPECT_EQ(r.Sim().Position()[0], 0);
         EXPECT_EQ(r.Sim().Position()[1], 266 * 1600);
@@ -283,7 +284,7 @@ TEST_F(CuttingRunTest, StoppingTheReturnEndsItWithMessage42) {
     };
     rig.S().LancerRetour();
     EXPECT_EQ(rig.S().Outcome, CutOutcome::ReturnStopped);
-    EXPECT_EQ(rig.Person.Messages.back().Number, 42);
+    EXPECT_EQ(rig.Person.Messages.back().Number, Msg::Interrupted);
     EXPECT_FALSE(rig.Sim().HeatOn());
     EXPECT_NE(rig.Sim().Position()[1], 266 * 1600);
     EXPECT_FALSE(rig.Person.StopRequested);
@@ -296,7 +297,7 @@ TEST_F(CuttingRunTest, AbandonAfterAStopLeavesTheWireColdAndForgetsTheCut) {
     ASSERT_EQ(rig.S().Outcome, CutOutcome::Stopped);
     rig.S().AnnulerReprise();
     EXPECT_EQ(rig.S().Outcome, CutOutcome::Abandoned);
-    EXPECT_EQ(rig.Person.Messages.back().Number, 43);
+    EXPECT_EQ(rig.Person.Messages.back().Number, Msg::Abandoned);
     EXPECT_FALSE(rig.Sim().HeatOn());
     EXPECT_FALSE(rig.S().StopPanelVisible);
     EXPECT_FALSE(rig.S().ValidationPanelVisible);
@@ -325,7 +326,7 @@ TEST_F(CuttingRunTest, StopDuringTheWarmUpOrBeforeTheStartEndsWithMessage41) {
     };
     rig.S().LancerDecoupe();
     EXPECT_EQ(rig.S().Outcome, CutOutcome::StoppedBeforeMotion);
-    EXPECT_EQ(rig.Person.Messages.back().Number, 41);
+    EXPECT_EQ(rig.Person.Messages.back().Number, Msg::StoppedBeforeMotion);
     EXPECT_FALSE(rig.Sim().HeatOn());
     EXPECT_FALSE(rig.S().StopPanelVisible);
     EXPECT_EQ(rig.Person.Texts["lblDureeDecoupe"], rig.S().DurationText);
@@ -338,7 +339,7 @@ TEST_F(CuttingRunTest, StopDuringTheWarmUpOrBeforeTheStartEndsWithMessage41) {
     r.Person.OnPump = [](test::CutOperator& person) { person.StopRequested = true; };
     r.S().RunCut(false);
     EXPECT_EQ(r.S().Outcome, CutOutcome::StoppedBeforeMotion);
-    EXPECT_EQ(r.Person.Messages.back().Number, 41);
+    EXPECT_EQ(r.Person.Messages.back().Number, Msg::StoppedBeforeMotion);
     EXPECT_EQ(r.Sim().QueuedRecords(), 0u);
     EXPECT_FALSE(r.S().StopPanelVisible);
 }
@@ -375,14 +376,14 @@ TEST_F(CuttingRunTest, FailedSwitchTestAtTheStartOfStreamingEndsTheRunOnce) {
     rig.Sim().SetSwitchesActive(false);
     rig.S().RunCut(false);
     EXPECT_EQ(rig.S().Outcome, CutOutcome::SwitchTestFailed);
-    EXPECT_EQ(Count(rig.Person.Numbers(), 30), 1);
+    EXPECT_EQ(Count(rig.Person.Numbers(), Msg::SwitchesInactive), 1);
     EXPECT_EQ(rig.S().PanelMode, 0);
 
     rig.Sim().SetSwitchesActive(true);
     rig.Sim().SetSwitchFault(SwitchId::LimitYLeft, SwitchFault::StuckOpen);
     rig.S().RunCut(false);
     EXPECT_EQ(rig.S().Outcome, CutOutcome::SwitchTestFailed);
-    EXPECT_EQ(Count(rig.Person.Numbers(), 45), 1);
+    EXPECT_EQ(Count(rig.Person.Numbers(), Msg::SwitchOpenAtStart), 1);
 }
 
 TEST_F(CuttingRunTest, LostLinkDuringTheCutEndsItWithinTheBound) {
@@ -397,7 +398,7 @@ TEST_F(CuttingRunTest, LostLinkDuringTheCutEndsItWithinTheBound) {
     };
     rig.S().LancerDecoupe();
     EXPECT_EQ(rig.S().Outcome, CutOutcome::LinkLost);
-    EXPECT_EQ(Count(rig.Person.Numbers(), 40), 1);
+    EXPECT_EQ(Count(rig.Person.Numbers(), Msg::HeatNotSwitchedOff), 1);
     EXPECT_FALSE(rig.App.InterpolatorReady);
     EXPECT_EQ(rig.S().PanelMode, 0);
     EXPECT_LT(rig.Clock.Now() - unplugged, 3.0);
@@ -412,7 +413,7 @@ TEST_F(CuttingRunTest, LostLinkDuringTheReturnEndsIt) {
     const double start = rig.Clock.Now();
     rig.S().LancerRetour();
     EXPECT_EQ(rig.S().Outcome, CutOutcome::LinkLost);
-    EXPECT_EQ(Count(rig.Person.Numbers(), 40), 1);
+    EXPECT_EQ(Count(rig.Person.Numbers(), Msg::HeatNotSwitchedOff), 1);
     EXPECT_FALSE(rig.S().StopPanelVisible);
     EXPECT_LT(rig.Clock.Now() - start, 3.0);
 }
@@ -467,7 +468,7 @@ TEST_F(CuttingRunTest, FailedOffsetFallsBackToNoOffset) {
     ASSERT_TRUE(rig.S().ValidationPanelVisible);
     const auto wire = PlannedSteps(rig, rig.S().Cut.Wire);
     rig.S().OffsetClicked(false, 3);
-    EXPECT_EQ(rig.Person.Messages.back().Number, 1);
+    EXPECT_EQ(rig.Person.Messages.back().Number, Msg::CoincidentPoints);
     EXPECT_EQ(rig.S().NormalOffsetIndex, 2);
     EXPECT_TRUE(rig.S().OffsetIsZero());
     EXPECT_EQ(PlannedSteps(rig, rig.S().Cut.Wire), wire);
@@ -545,10 +546,10 @@ TEST_F(CuttingRunTest, ChangedMaterialValuesAreOfferedForStorageBeforeTheCut) {
     rig.S().SetMaterials(&materials);
     rig.App.CutHeat = 72.0f;
     rig.Person.OnMessage = [](const MessageRequest& box) {
-        return box.Number == 38 ? MessageAnswer::Cancel : MessageAnswer::Ok;
+        return box.Number == Msg::MaterialChanged ? MessageAnswer::Cancel : MessageAnswer::Ok;
     };
     rig.Prepare();
-    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{38});
+    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::MaterialChanged});
     EXPECT_FALSE(rig.S().ValidationPanelVisible);
 
     rig.Person.OnMessage = nullptr;  // Yes

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CutTestSupport.h"
+#include "core/Messages.h"
 #include "cutting/HeadlessCut.h"
 
 namespace plz {
@@ -64,7 +65,7 @@ TEST(HeadlessCutTest, PlansAndRunsAnAirfoilToItsEnd) {
     EXPECT_EQ(cut.Session->Cut.Wire.Points[2].X, cut.Session->Cut.OffsetPath.Points[0].X);
     cut.Run();
     EXPECT_EQ(cut.Session->Outcome, CutOutcome::Completed);
-    EXPECT_EQ(cut.Person.Messages, (std::vector<int>{22, 39}));
+    EXPECT_EQ(cut.Person.Messages, (std::vector<int>{Msg::Initialising, Msg::EndOfCut}));
 
     CutSettings trondal;
     trondal.Machine = "Trondal";  // no calibration

@@ -8,6 +8,7 @@
 
 #include "EditorFixture.h"
 #include "TestSupport.h"
+#include "core/Messages.h"
 #include "settings/SettingsFile.h"
 
 namespace plz {
@@ -56,7 +57,7 @@ TEST_F(BadInputProject, EveryBrokenFileGivesMessage10AndChangesNothing) {
         const std::string path = folder.File("broken.plz");
         WriteBytes(path, bytes);
         const FileCommandResult r = editor.OpenProject(path, &settings);
-        EXPECT_EQ(r.Message, 10) << name;
+        EXPECT_EQ(r.Message, Msg::ReadFailed) << name;
         EXPECT_FALSE(r.Done) << name;
         ASSERT_EQ(project().ProjectCount(), before.ProjectCount()) << name;
         for (size_t k = 0; k < before.ProjectSequences.size(); ++k)
@@ -74,7 +75,7 @@ TEST_F(BadInputProject, ABlockSizeBeyondRangeIsRefused) {
     const std::string path = folder.File("block.plz");
     WriteBytes(path, "[ParametresSequences]\r\nNombreSequences=0\r\n[Bloc]\r\nBlocX=1" + std::string(45, '0') +
                          "\r\nBlocY=100\r\n" + Tail);
-    EXPECT_EQ(editor.OpenProject(path, &settings).Message, 10);
+    EXPECT_EQ(editor.OpenProject(path, &settings).Message, Msg::ReadFailed);
     EXPECT_EQ(project().BlockWidth, 240.0f);
 }
 

@@ -8,6 +8,7 @@
 
 #include "EditorFixture.h"
 #include "TestSupport.h"
+#include "core/Messages.h"
 #include "library/ProjectFile.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsFile.h"
@@ -103,10 +104,10 @@ TEST(ProjectFileFormat, BrokenFilesAreRefusedWithMessage10) {
     for (const std::string& text : cases) {
         const ProjectReadResult r = ParseProjectFile(text);
         EXPECT_FALSE(r.Ok) << text;
-        EXPECT_EQ(r.Message, 10) << text;
+        EXPECT_EQ(r.Message, Msg::ReadFailed) << text;
         EXPECT_TRUE(r.Data.Sequences.empty() || !r.Ok);
     }
-    EXPECT_EQ(ReadProjectFile("/nonexistent/folder/x.plz").Message, 10);
+    EXPECT_EQ(ReadProjectFile("/nonexistent/folder/x.plz").Message, Msg::ReadFailed);
 }
 
 class ProjectCommands : public EditorTest {
@@ -177,7 +178,7 @@ TEST_F(ProjectCommands, BrokenFileLeavesTheProjectAsItWas) {
     WriteBytes(path, "[ParametresSequences]\r\nNombreSequences=1\r\n[Sequence1]\r\nNombrePoints=1\r\n1=1;2\r\n");
     const int entries = editor.GetHistory().Index();
     const FileCommandResult r = editor.OpenProject(path, &settings);
-    EXPECT_EQ(r.Message, 10);
+    EXPECT_EQ(r.Message, Msg::ReadFailed);
     EXPECT_FALSE(r.Done);
     EXPECT_EQ(project().ProjectCount(), 1);
     EXPECT_EQ(editor.GetHistory().Index(), entries);
@@ -206,7 +207,7 @@ TEST_F(ProjectCommands, FailedSaveLeavesThePreviousFileWhole) {
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, previous);
 
-    EXPECT_EQ(r.Message, 54);
+    EXPECT_EQ(r.Message, Msg::OperationImpossible);
     EXPECT_FALSE(r.Done);
     EXPECT_EQ(ReadBytes(path), before);
     size_t files = 0;
@@ -256,7 +257,7 @@ TEST_F(ProjectCommands, NewProjectEmptiesButKeepsTheBlock) {
 
 TEST_F(ProjectCommands, DxfExportHoldsThePointsInProjectOrder) {
     const std::string path = folder.File("export.dxf");
-    EXPECT_EQ(editor.SaveProjectAs(path, SaveAsType::Dxf, &settings).Message, 53);
+    EXPECT_EQ(editor.SaveProjectAs(path, SaveAsType::Dxf, &settings).Message, Msg::NothingInBlock);
     EXPECT_FALSE(std::filesystem::exists(path));
 
     SetProject({Profile({{10, 20}, {30, 25.5f}}), Profile({{40, 5}, {50, 6}, {60, 7}})});
@@ -270,7 +271,7 @@ TEST_F(ProjectCommands, DxfExportHoldsThePointsInProjectOrder) {
     const DxfWriterFunction failing = [](const std::vector<ExchangePoint>&, const std::string&, const std::string&) {
         return 0;
     };
-    EXPECT_EQ(editor.SaveProjectAs(path, SaveAsType::Dxf, &settings, failing).Message, 54);
+    EXPECT_EQ(editor.SaveProjectAs(path, SaveAsType::Dxf, &settings, failing).Message, Msg::OperationImpossible);
 
     // Debian's python3-ezdxf lives beside Debian's own interpreter.
     std::string python;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "core/Messages.h"
 #include "library/ProfileLoading.h"
 
 namespace plz {
@@ -141,14 +142,14 @@ TEST_F(BadInputLoading, EveryBrokenProfileFileGivesMessage10AndLeavesThePreview)
         test::WriteBytes(path, bad.Bytes);
         const Shown before = Now();
         const LoadResult opened = OpenProfileFile(state, path);
-        EXPECT_EQ(opened.Message, MessageReadFailed) << bad.Name;
+        EXPECT_EQ(opened.Message, Msg::ReadFailed) << bad.Name;
         EXPECT_FALSE(opened.Detail.empty()) << bad.Name;
         EXPECT_TRUE(opened.RememberFolder.empty()) << bad.Name;
         EXPECT_TRUE(Now() == before) << bad.Name << ": the preview changed";
 
         // A click in the library tree records the path and nothing else.
         const LoadResult clicked = LoadPreview(state, path);
-        EXPECT_EQ(clicked.Message, MessageReadFailed) << bad.Name;
+        EXPECT_EQ(clicked.Message, Msg::ReadFailed) << bad.Name;
         Shown expected = before;
         expected.Path = path;
         EXPECT_TRUE(Now() == expected) << bad.Name << ": the preview changed";
@@ -162,7 +163,7 @@ TEST_F(BadInputLoading, EveryBrokenProjectFileGivesMessage10InThePreview) {
         test::WriteBytes(path, bad.Bytes);
         const Shown before = Now();
         const LoadResult clicked = LoadPreview(state, path);
-        EXPECT_EQ(clicked.Message, MessageReadFailed) << bad.Name;
+        EXPECT_EQ(clicked.Message, Msg::ReadFailed) << bad.Name;
         EXPECT_FALSE(clicked.Detail.empty()) << bad.Name;
         Shown expected = before;
         expected.Path = path;
@@ -185,7 +186,7 @@ TEST_F(BadInputLoading, FilesThatAreNotFilesGiveMessage10) {
     std::filesystem::create_directory(folder.File("folder.dat"));
     for (const std::string& path : {folder.File("missing.cpx"), folder.File("missing.dxf"), folder.File("folder.dat")}) {
         const Shown before = Now();
-        EXPECT_EQ(OpenProfileFile(state, path).Message, MessageReadFailed) << path;
+        EXPECT_EQ(OpenProfileFile(state, path).Message, Msg::ReadFailed) << path;
         EXPECT_TRUE(Now() == before) << path;
     }
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "TestSupport.h"
+#include "core/Messages.h"
 #include "library/LibraryTree.h"
 
 namespace plz {
@@ -73,21 +74,21 @@ TEST(Import, CopiesEveryFileAndReportsThoseThatFailed) {
     test::WriteBytes(library.File("a.dat"), "old");
 
     ImportResult ok = ImportFiles({source.File("a.dat"), source.File("b.dxf")}, library.Path());
-    EXPECT_EQ(ok.Message, MessageCopied);
+    EXPECT_EQ(ok.Message, Msg::Copied);
     EXPECT_EQ(test::ReadBytes(library.File("a.dat")), "new");  // replaced
     EXPECT_EQ(test::ReadBytes(library.File("b.dxf")), "b");
 
     ImportResult partly = ImportFiles({source.File("missing.dat"), source.File("b.dxf")}, library.Path());
-    EXPECT_EQ(partly.Message, MessageCopyFailed);
+    EXPECT_EQ(partly.Message, Msg::OperationImpossible);
     ASSERT_EQ(partly.FailedFiles.size(), 1u);
     EXPECT_EQ(partly.FailedFiles[0], source.File("missing.dat"));
 
     ImportResult intoMissing = ImportFiles({source.File("b.dxf")}, library.File("no/such/folder"));
-    EXPECT_EQ(intoMissing.Message, MessageCopyFailed);
+    EXPECT_EQ(intoMissing.Message, Msg::OperationImpossible);
 
-    EXPECT_EQ(ImportFiles({source.File("b.dxf")}, "").Message, MessageCopyCancelled);
+    EXPECT_EQ(ImportFiles({source.File("b.dxf")}, "").Message, Msg::CopyCancelled);
     // A file already in the chosen folder counts as copied.
-    EXPECT_EQ(ImportFiles({library.File("b.dxf")}, library.Path()).Message, MessageCopied);
+    EXPECT_EQ(ImportFiles({library.File("b.dxf")}, library.Path()).Message, Msg::Copied);
 }
 
 TEST(Import, StartFolder) {

@@ -6,6 +6,7 @@
 
 #include "LibraryTestSupport.h"
 #include "TestSupport.h"
+#include "core/Messages.h"
 #include "core/Paths.h"
 #include "library/ProfileFiles.h"
 #include "library/ProfileLoading.h"
@@ -75,7 +76,7 @@ TEST_F(Loading, TxtWithoutPointsEmptiesThePreviewAndAPointWithoutColonFails) {
     ASSERT_TRUE(LoadPreview(state_, Write("one.txt", "0:0\n5:5\n")).Ok());
     const auto before = state_.PreviewSequences;
     const LoadResult r = LoadPreview(state_, Write("bad.txt", "0:0\n5 5\n"));
-    EXPECT_EQ(r.Message, MessageReadFailed);
+    EXPECT_EQ(r.Message, Msg::ReadFailed);
     ASSERT_EQ(state_.PreviewCount(), 1);
     EXPECT_EQ(state_.PreviewSequences[0].Points.size(), before[0].Points.size());
 }
@@ -130,7 +131,7 @@ TEST_F(Loading, MixedCaseExtensionIsNotRecognised) {
     EXPECT_EQ(state_.PreviewCount(), 0);
     EXPECT_EQ(state_.PreviewFilePath, path);
     const LoadResult open = OpenProfileFile(state_, path);
-    EXPECT_EQ(open.Message, MessageBadExtension);
+    EXPECT_EQ(open.Message, Msg::BadExtension);
 }
 
 TEST_F(Loading, OpenCommandRemembersTheFolderAndLeavesProjectsToTheCaller) {
@@ -174,7 +175,7 @@ TEST_F(Loading, BrokenCpxAndFcFilesFailWithoutTouchingThePreview) {
     };
     for (const auto& [name, bytes] : cases) {
         const LoadResult r = LoadPreview(state_, Write(name, bytes));
-        EXPECT_EQ(r.Message, MessageReadFailed) << name;
+        EXPECT_EQ(r.Message, Msg::ReadFailed) << name;
         ASSERT_EQ(state_.PreviewCount(), 1) << name;
         EXPECT_EQ(state_.PreviewSequences[0].PointCount(), 3) << name;
     }

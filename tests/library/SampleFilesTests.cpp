@@ -7,6 +7,7 @@
 
 #include "LibraryTestSupport.h"
 #include "TestSupport.h"
+#include "core/Messages.h"
 #include "library/ProfileFiles.h"
 #include "library/ProfileLoading.h"
 
@@ -142,7 +143,7 @@ TEST(SampleFiles, EachLoadsIntoThePreview) {
         const LoadResult r = LoadPreview(state, test::DataFile(std::string("library/samples/") + s.file));
         ASSERT_EQ(r.Ok(), s.readable) << s.file;
         if (!s.readable) {
-            EXPECT_EQ(r.Message, MessageReadFailed) << s.file;
+            EXPECT_EQ(r.Message, Msg::ReadFailed) << s.file;
             continue;
         }
         ASSERT_EQ(static_cast<size_t>(state.PreviewCount()), s.outlines) << s.file;

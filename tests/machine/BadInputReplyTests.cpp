@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MachineTestSupport.h"
+#include "core/Messages.h"
 #include "machine/Initialisation.h"
 #include "machine/Moves.h"
 

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "MachineTestSupport.h"
+#include "core/Messages.h"
 #include "machine/Moves.h"
 
 namespace plz {
@@ -67,7 +68,8 @@ TEST(Homing, AStuckYSwitchWarnsOnTheThirdFailedPassAndAfter) {
         return MessageAnswer::Ok;
     };
     EXPECT_EQ(HomeAxes(m, "XetY", m.Type.RapidSpeed), HomeAborted);
-    EXPECT_EQ(rig.Person.Numbers(), (std::vector<int>{33, 34, 34, 25}));
+    EXPECT_EQ(rig.Person.Numbers(),
+              (std::vector<int>{Msg::HomingThirdPass, Msg::HomingFailing, Msg::HomingFailing, Msg::Cancelled}));
     for (const auto& box : rig.Person.Messages) EXPECT_EQ(box.Icon, MessageIcon::Error);
     EXPECT_FALSE(rig.Person.StopRequested);
     EXPECT_FALSE(rig.Machine->OriginMode());
@@ -105,7 +107,7 @@ TEST(Homing, AnApproachThatNeverMeetsASwitchCountsAsAFailedPass) {
         return MessageAnswer::Ok;
     };
     EXPECT_EQ(HomeAxes(m, "X", m.Type.RapidSpeed), HomeAborted);
-    EXPECT_EQ(rig.Person.Numbers(), (std::vector<int>{33, 34, 25}));
+    EXPECT_EQ(rig.Person.Numbers(), (std::vector<int>{Msg::HomingThirdPass, Msg::HomingFailing, Msg::Cancelled}));
 }
 
 TEST(Homing, StopButtonAbortsWithMessage25) {
@@ -114,7 +116,7 @@ TEST(Homing, StopButtonAbortsWithMessage25) {
     rig.Machine->SetWirePosition(200000, 100000);
     rig.Machine->PressStopButtonAt(rig.Clock.Now() + 3.0);
     EXPECT_EQ(HomeAxes(m, "XetY", m.Type.RapidSpeed), HomeAborted);
-    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{25});
+    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::Cancelled});
     EXPECT_EQ(rig.Person.Messages[0].Icon, MessageIcon::Error);
     const auto& enabled = rig.Person.EnabledChanges;
     ASSERT_FALSE(enabled.empty());
@@ -128,7 +130,7 @@ TEST(Homing, StopRequestedDuringTheApproachAborts) {
         if (pumps == 200) p.StopRequested = true;
     };
     EXPECT_EQ(HomeAxes(rig.M(), "XetY", 8.0f), HomeAborted);
-    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{25});
+    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::Cancelled});
     EXPECT_FALSE(rig.Person.StopRequested);
 }
 
@@ -150,7 +152,7 @@ TEST(Homing, LimitSwitchAbortsWithMessage27) {
     rig.Machine->SetWirePosition(200000, 100000);
     rig.Machine->SetSwitchFault(SwitchId::LimitX, SwitchFault::StuckOpen);
     EXPECT_EQ(HomeAxes(m, "X", m.Type.RapidSpeed), HomeLimitAborted);
-    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{27});
+    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::LimitLoopOpen});
 }
 
 TEST(Homing, PullingTheLinkEndsTheHomingWithinTheBound) {
@@ -167,7 +169,7 @@ TEST(Homing, PullingTheLinkEndsTheHomingWithinTheBound) {
     EXPECT_EQ(HomeAxes(m, "XetY", m.Type.RapidSpeed), HomeLinkLost);
     EXPECT_GT(rig.Clock.Now() - pulledAt, 2.0);
     EXPECT_LT(rig.Clock.Now() - pulledAt, 2.5);
-    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{40});
+    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::HeatNotSwitchedOff});
     EXPECT_EQ(rig.Person.Messages[0].Icon, MessageIcon::Error);
     EXPECT_FALSE(rig.App.InterpolatorReady);
     EXPECT_TRUE(m.LinkLost());

@@ -2,6 +2,7 @@
 
 #include "MachineTestSupport.h"
 #include "TestSupport.h"
+#include "core/Messages.h"
 #include "machine/Initialisation.h"
 #include "machine/VendorLibraryLink.h"
 
@@ -83,8 +84,8 @@ TEST(Initialisation, AFailedT6StopsTheSequenceAndTheGuardReportsIt) {
     EXPECT_EQ(link.sent[1][2], 6);
     EXPECT_FALSE(rig.App.InterpolatorReady);
     ASSERT_EQ(rig.Person.Messages.size(), 2u);
-    EXPECT_EQ(rig.Person.Messages[0].Number, 22);
-    EXPECT_EQ(rig.Person.Messages[1].Number, 6);
+    EXPECT_EQ(rig.Person.Messages[0].Number, Msg::Initialising);
+    EXPECT_EQ(rig.Person.Messages[1].Number, Msg::InitialisationFailed);
     EXPECT_EQ(rig.Person.Messages[1].Icon, MessageIcon::Information);
     EXPECT_EQ(rig.Person.Messages[1].Prefix,
               "Erreur -202 : une erreur s'est produite durant l'envoi des données à l'interpolateur.");
@@ -116,7 +117,7 @@ TEST(Initialisation, StartUpStates) {
         test::SimRig rig("Plenzor_v1.2", false);
         rig.Machine->SetVersion(15);
         EXPECT_EQ(DetectInterpolator(rig.M()), StartupLink::TooOld);
-        EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{5});
+        EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::TooOldLibrary});
         EXPECT_EQ(rig.Person.Messages[0].Icon, MessageIcon::Error);
         EXPECT_FALSE(rig.Machine->Configured());
     }
@@ -127,7 +128,7 @@ TEST(Initialisation, StartUpStates) {
         link.code = -203;
         rig.M().Link = &link;
         EXPECT_EQ(DetectInterpolator(rig.M()), StartupLink::InitFailed);
-        ASSERT_EQ(rig.Person.Numbers(), std::vector<int>{6});  // no message 22 at start-up
+        ASSERT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::InitialisationFailed});  // no message 22 at start-up
         EXPECT_EQ(rig.Person.Messages[0].Prefix, LinkErrorText(-203));
         EXPECT_FALSE(rig.App.InterpolatorReady);
     }
@@ -146,7 +147,7 @@ TEST(Initialisation, UnpluggedThenReplugged) {
 
     rig.Machine->Replug();
     EXPECT_TRUE(EnsureInterpolatorReady(rig.M()));
-    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{22});
+    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::Initialising});
     EXPECT_TRUE(rig.App.InterpolatorReady);
     EXPECT_TRUE(rig.Machine->Configured());
 
@@ -167,7 +168,7 @@ TEST(Initialisation, UnplugAfterStartClearsReadyAndReplugInitialisesAgain) {
     EXPECT_FALSE(rig.Machine->Configured());  // a replugged machine has forgotten
     EXPECT_TRUE(EnsureInterpolatorReady(rig.M()));
     EXPECT_TRUE(rig.Machine->Configured());
-    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{22});
+    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::Initialising});
 }
 
 TEST(Initialisation, MissingLibraryCannotBeCalled) {
@@ -182,7 +183,7 @@ TEST(Initialisation, MissingLibraryCannotBeCalled) {
     test::SimRig rig("Plenzor_v1.2", false);
     rig.M().Link = &link;
     EXPECT_EQ(DetectInterpolator(rig.M()), StartupLink::NoLibrary);
-    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{7});
+    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::LibraryMissing});
     EXPECT_EQ(rig.Person.Messages[0].Icon, MessageIcon::Error);
     EXPECT_FALSE(EnsureInterpolatorReady(rig.M()));
     EXPECT_EQ(rig.Person.CuttingDisabledShown, 1);
@@ -204,7 +205,7 @@ TEST(Initialisation, ApplyMachineType) {
     EXPECT_EQ(rig.M().Type.Identification, "Kv4r v10");
     EXPECT_EQ(rig.App.CutSpeed, 4.0f);
     // The interpolator was configured for the other model: it is configured again.
-    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{22});
+    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::Initialising});
     const auto t4 = rig.Machine->ConfigurePacket(4);
     EXPECT_EQ(std::string(t4->begin() + 4, t4->begin() + 12), "Kv4r v10");
 

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "MachineTestSupport.h"
+#include "core/Messages.h"
 #include "machine/Initialisation.h"
 #include "machine/ManualControl.h"
 #include "machine/Moves.h"
@@ -412,7 +413,7 @@ TEST(ManualHoming, CancelStopsTheHomingAndLeavesNoFlagForTheNextProcedure) {
     rig.Panel->QuitClicked();
     rig.Panel->ReturnToOrigin();
     EXPECT_EQ(rig.Panel->LastOutcome, ManualOutcome::Done);
-    EXPECT_EQ(rig.Person.Numbers(), (std::vector<int>{23, 24}));
+    EXPECT_EQ(rig.Person.Numbers(), (std::vector<int>{Msg::ReturnQuestion, Msg::AtRest}));
 }
 
 TEST(ManualHoming, HeatOnDuringAHomingCancelsItAndKeepsTheHeat) {
@@ -450,7 +451,7 @@ TEST(ManualReturn, HomesAndComesToRestAtTheCutSpeed) {
     rig.Machine->SetWirePosition(rig.StepsX(150), rig.StepsY(50));
     rig.Machine->ClearPacketLog();
     rig.Panel->ReturnToOrigin();
-    EXPECT_EQ(rig.Person.Numbers(), (std::vector<int>{23, 24}));
+    EXPECT_EQ(rig.Person.Numbers(), (std::vector<int>{Msg::ReturnQuestion, Msg::AtRest}));
     EXPECT_EQ(rig.Person.Messages[0].Buttons, MessageButtons::YesNo);
     EXPECT_EQ(rig.Person.Messages[0].Icon, MessageIcon::None);
     EXPECT_EQ(rig.Person.Messages[1].Icon, MessageIcon::Information);
@@ -471,7 +472,7 @@ TEST(ManualReturn, NoMovesNothing) {
     rig.Machine->ClearPacketLog();
     rig.Person.OnMessage = [](test::ScriptedOperator&, const MessageRequest&) { return MessageAnswer::No; };
     rig.Panel->ReturnToOrigin();
-    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{23});
+    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::ReturnQuestion});
     EXPECT_EQ(rig.Panel->LastOutcome, ManualOutcome::Declined);
     EXPECT_TRUE(rig.RecordsSent().empty());
     EXPECT_FALSE(rig.Person.Shown("pctFil"));
@@ -484,7 +485,7 @@ TEST(ManualParking, DropsByTheOffsetThenGoes150MmRight) {
     rig.Machine->SetWirePosition(rig.StepsX(150), rig.StepsY(50));
     rig.Machine->ClearPacketLog();
     rig.Panel->Park();
-    EXPECT_EQ(rig.Person.Numbers(), (std::vector<int>{28, 29}));
+    EXPECT_EQ(rig.Person.Numbers(), (std::vector<int>{Msg::ParkingQuestion, Msg::Parked}));
     EXPECT_TRUE(rig.App.WireAtRest);
     const std::vector<MoveRecord> records = rig.RecordsSent();
     ASSERT_GE(records.size(), 2u);
@@ -508,7 +509,7 @@ TEST(ManualParking, ForTheCloseSequenceAsksNothingAndClearsTheFlagWhateverHappen
         rig.Panel->QuitClicked();
         rig.App.QuitAfterParking = true;
         rig.Panel->Park();
-        EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{29});
+        EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::Parked});
         EXPECT_FALSE(rig.App.QuitAfterParking);
         EXPECT_TRUE(rig.App.WireAtRest);
     }
@@ -537,7 +538,7 @@ TEST(ManualParking, QuitDuringTheMovesStopsWithMessage25) {
             if ((pump < 1000 || homed) && ++pumps == (pump < 1000 ? pump : 500)) rig.Panel->QuitClicked();
         };
         rig.Panel->Park();
-        EXPECT_EQ(rig.Person.Numbers(), (std::vector<int>{28, 25}));
+        EXPECT_EQ(rig.Person.Numbers(), (std::vector<int>{Msg::ParkingQuestion, Msg::Cancelled}));
         EXPECT_EQ(rig.Panel->LastOutcome, pump < 1000 ? ManualOutcome::HomingFailed : ManualOutcome::Stopped);
         EXPECT_FALSE(rig.App.WireAtRest);
         EXPECT_FALSE(rig.Person.StopRequested);

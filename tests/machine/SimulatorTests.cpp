@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MachineTestSupport.h"
+#include "core/Messages.h"
 #include "machine/Moves.h"
 
 namespace plz {
@@ -170,7 +171,7 @@ TEST(Simulator, PowerRepliesAndHeatThatNeverConfirms) {
     const double start = rig.Clock.Now();
     EXPECT_FALSE(SendPowerUntilConfirmed(m, true, 150));
     EXPECT_LT(rig.Clock.Now() - start, 2.5);
-    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{40});
+    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::HeatNotSwitchedOff});
     EXPECT_FALSE(rig.App.InterpolatorReady);
 }
 

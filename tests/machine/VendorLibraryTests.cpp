@@ -4,6 +4,7 @@
 
 #include "MachineTestSupport.h"
 #include "TestSupport.h"
+#include "core/Messages.h"
 #include "machine/Initialisation.h"
 #include "machine/Moves.h"
 #include "machine/VendorLibraryLink.h"
@@ -72,13 +73,13 @@ TEST(VendorLibrary, StartUpThroughTheLoadedLibrary) {
     EXPECT_EQ(rig.person.CuttingDisabledShown, 1);
     replug();
     EXPECT_TRUE(EnsureInterpolatorReady(m));
-    EXPECT_EQ(rig.person.Numbers(), std::vector<int>{22});
+    EXPECT_EQ(rig.person.Numbers(), std::vector<int>{Msg::Initialising});
     EXPECT_EQ(configured(), 1);
 
     setVersion(15);
     rig.person.Messages.clear();
     EXPECT_EQ(DetectInterpolator(m), StartupLink::TooOld);
-    EXPECT_EQ(rig.person.Numbers(), std::vector<int>{5});
+    EXPECT_EQ(rig.person.Numbers(), std::vector<int>{Msg::TooOldLibrary});
     setVersion(16);
 }
 
@@ -88,7 +89,7 @@ TEST(VendorLibrary, TheProgramsOwnFolderOffersNoStandIn) {
     // the missing library is reported and cutting stays disabled.
     VendorRig rig(PLENZOR_PROGRAM_FOLDER);
     EXPECT_EQ(DetectInterpolator(*rig.context), StartupLink::NoLibrary);
-    EXPECT_EQ(rig.person.Numbers(), std::vector<int>{7});
+    EXPECT_EQ(rig.person.Numbers(), std::vector<int>{Msg::LibraryMissing});
     EXPECT_FALSE(rig.app.InterpolatorReady);
     EXPECT_FALSE(EnsureInterpolatorReady(*rig.context));
     EXPECT_EQ(rig.person.CuttingDisabledShown, 1);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "core/Messages.h"
 #include "core/Project.h"
 #include "settings/Materials.h"
 #include "settings/SettingsFile.h"
@@ -65,7 +66,7 @@ TEST(BadInputSettings, StoredValuesBelowTheSlidersStartThemAtZero) {
     EXPECT_EQ(HeatSliderStart("-" + std::string(60, '9'), 100).Value, 0);
     EXPECT_EQ(SpeedSliderStart("-2,5", 60).Value, 0);
     EXPECT_EQ(SpeedSliderStart("-" + std::string(60, '9'), 60).Value, 0);
-    EXPECT_EQ(HeatSliderStart(std::string(60, '9'), 100).Message, 4);
+    EXPECT_EQ(HeatSliderStart(std::string(60, '9'), 100).Message, Msg::HeatAboveMaximum);
 }
 
 } // namespace

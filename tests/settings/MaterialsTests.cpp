@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "core/Messages.h"
 #include "settings/IniFile.h"
 #include "settings/Materials.h"
 
@@ -188,7 +189,7 @@ TEST_F(MaterialsTest, OverwriteRefusesAnotherSpeedForTheDefaultMaterial) {
     db.SpeedSliderChanged(25, state);
     EXPECT_EQ(state.CutSpeed, 2.5f);
     MaterialOutcome refused = db.OverwriteCurrent(state);
-    EXPECT_EQ(refused.Messages, std::vector<int>{59});
+    EXPECT_EQ(refused.Messages, std::vector<int>{Msg::SpeedLocked});
     EXPECT_FALSE(refused.Stored);
     EXPECT_EQ(Read("Matiere_Reglage par defaut", "VitesseDecoupe"), "4.0");
 
@@ -208,7 +209,7 @@ TEST_F(MaterialsTest, DeleteRemovesTheSectionAndFallsBackToTheDefault) {
     Write(std::string(ThreeMaterials) + "[Matiere_Balsa 2]\r\nChauffeDecoupe=61\r\nVitesseDecoupe=4.0\r\n");
     MaterialDatabase db = Loaded("Normal", DefaultMaterialName);
     std::vector<int> asked;
-    EXPECT_EQ(db.DeleteCurrent(state, Answer(true, &asked)).Messages, std::vector<int>{19});
+    EXPECT_EQ(db.DeleteCurrent(state, Answer(true, &asked)).Messages, std::vector<int>{Msg::LineCannotBeDeleted});
     EXPECT_TRUE(asked.empty());
 
     db.ApplyListedMaterial(1, state);

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "GuiTestSupport.h"
+#include "core/Messages.h"
 #include "library/ProfileFiles.h"
 #include "machine/Packets.h"
 #include "machine/SimulatedInterpolator.h"
@@ -85,7 +86,7 @@ TEST(CutPartGui, CutTabBuildsThePathAndTheOptionsFollowTheSession) {
     gui.Click("optDecalage_3");
     EXPECT_TRUE(gui.Checked("optDecalage_3"));
     EXPECT_NE(gui.Find<QLabel>("lblDureeDecoupe")->text(), QString());
-    EXPECT_TRUE(gui.person.Shown.empty() || gui.LastMessage() == 52);
+    EXPECT_TRUE(gui.person.Shown.empty() || gui.LastMessage() == Msg::OffsetTruncated);
 
     gui.Click("cmdAnnulerDecoupe");
     EXPECT_TRUE(gui.Hidden("pctValidationDecoupe"));
@@ -98,7 +99,7 @@ TEST(CutPartGui, EmptyProjectCannotBeCut) {
     CutGui gui;
     gui.window->Tabs()->setCurrentIndex(1);
     gui.Click("cmdDecouper");
-    EXPECT_EQ(gui.LastMessage(), 37);
+    EXPECT_EQ(gui.LastMessage(), Msg::NothingToCut);
     EXPECT_TRUE(gui.Hidden("pctValidationDecoupe"));
 }
 
@@ -115,7 +116,7 @@ TEST(CutPartGui, PlacedAirfoilIsCutToTheEndFromTheWindow) {
     };
     gui.person.Shown.clear();
     gui.Click("cmdFaireOrigineAvantDecoupe");
-    EXPECT_EQ(gui.LastMessage(), 39);
+    EXPECT_EQ(gui.LastMessage(), Msg::EndOfCut);
     EXPECT_TRUE(eventsRan);  // the window's events ran while the cut streamed
     EXPECT_TRUE(stopShownWhileRunning);
     EXPECT_FALSE(gui.Sim().HeatOn());
@@ -145,7 +146,7 @@ TEST(CutPartGui, AfterAStopResumeFinishesTheCut) {
     CutGui gui;
     gui.CutStoppedAtRecord(25);
     gui.Click("cmdRepriseDecoupe");
-    EXPECT_EQ(gui.LastMessage(), 39);
+    EXPECT_EQ(gui.LastMessage(), Msg::EndOfCut);
     EXPECT_TRUE(gui.Hidden("pctRepriseDecoupe"));
     EXPECT_FALSE(gui.Sim().HeatOn());
 }
@@ -158,7 +159,7 @@ TEST(CutPartGui, AfterAStopEachReturnRouteReachesTheRestPosition) {
         gui.Click(ui::ArrayName("optTrajetRetour", route));
         EXPECT_TRUE(gui.Checked(ui::ArrayName("optTrajetRetour", route)));
         gui.Click("cmdLancerRetourApresStop");
-        EXPECT_EQ(gui.LastMessage(), 44);
+        EXPECT_EQ(gui.LastMessage(), Msg::ReturnedAfterCut);
         const auto at = gui.Sim().Position();
         EXPECT_EQ(at[0], 0);
         EXPECT_EQ(at[1], gui.M().Type.MmToSteps(2, gui.M().Type.TravelY));
@@ -172,7 +173,7 @@ TEST(CutPartGui, AfterAStopAbandonLeavesTheWireCold) {
     CutGui gui;
     gui.CutStoppedAtRecord(15);
     gui.Click("cmdAnnulerReprise");
-    EXPECT_EQ(gui.LastMessage(), 43);
+    EXPECT_EQ(gui.LastMessage(), Msg::Abandoned);
     EXPECT_FALSE(gui.Sim().HeatOn());
     EXPECT_TRUE(gui.Hidden("pctRepriseDecoupe"));
     EXPECT_TRUE(gui.Hidden("pctValidationDecoupe"));
@@ -182,7 +183,7 @@ TEST(CutPartGui, MaterialButtonsStoreAndRefuse) {
     CutGui gui;
     // The default material cannot be deleted.
     gui.Click("cmdGestionMatiere_2");
-    EXPECT_EQ(gui.LastMessage(), 19);
+    EXPECT_EQ(gui.LastMessage(), Msg::LineCannotBeDeleted);
 
     // A new material under a name typed with blanks around it.
     QTimer::singleShot(0, [] {
@@ -201,7 +202,7 @@ TEST(CutPartGui, MaterialButtonsStoreAndRefuse) {
     // Deleting it, after Yes, brings the default material back.
     gui.person.Answers = {MessageAnswer::Yes};
     gui.Click("cmdGestionMatiere_2");
-    EXPECT_EQ(gui.LastMessage(), 20);
+    EXPECT_EQ(gui.LastMessage(), Msg::ConfirmDeleteMaterial);
     EXPECT_EQ(combo->count(), 1);
     EXPECT_EQ(gui.window->App().CurrentMaterialName, DefaultMaterialName);
 }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "EditorTestsSupport.h"
+#include "core/Messages.h"
 #include "machine/InterpolatorLink.h"
 
 namespace plz {
@@ -110,7 +111,7 @@ TEST(EditorFile, CommaDecimalsOpenAndTheBlockIsClampedToTheMachine) {
     const std::string broken = gui.gui.folder.File("broken.plz");
     test::WriteBytes(broken, "[ParametresSequences]\r\nNombreSequences=1\r\n[Sequence1]\r\nNombrePoints=1\r\n1=3:4\r\n");
     gui.part->OpenChosenFile(QString::fromStdString(broken));
-    EXPECT_EQ(gui.gui.person.Numbers(), (std::vector<int>{11, 10}));
+    EXPECT_EQ(gui.gui.person.Numbers(), (std::vector<int>{Msg::SaveBeforeReplacing, Msg::ReadFailed}));
     EXPECT_FLOAT_EQ(gui.project().ProjectSequences[0].Points[0].X, 12.5f);
     EXPECT_EQ(gui.window().windowTitle(), Caption("comma.plz"));
 }
@@ -133,7 +134,7 @@ TEST(EditorFile, NewProjectAsksFirstAndNeverDropsAProjectTheUserWantedSaved) {
         person.Shown.clear();
         person.Answers = {c.answer};
         gui.click("cmdNouveauProjet");
-        EXPECT_EQ(person.Numbers(), std::vector<int>{11});
+        EXPECT_EQ(person.Numbers(), std::vector<int>{Msg::SaveBeforeReplacing});
         EXPECT_EQ(person.Shown[0].Buttons, MessageButtons::YesNoCancel);
         EXPECT_EQ(gui.project().ProjectCount() == 0, c.emptied);
     }
@@ -160,7 +161,7 @@ TEST(EditorFile, ExportWritesADrawingAndLeavesTheProjectFileAlone) {
     const std::string drawing = gui.gui.folder.File("out.dxf");
     gui.Answers.push_back({QString::fromStdString(drawing), 1});
     gui.click("cmdSauver_0");
-    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{53});
+    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{Msg::NothingInBlock});
     EXPECT_FALSE(std::filesystem::exists(drawing));
 
     gui.Place({Profile({{10, 20}, {30, 25.5f}}), Profile({{40, 5}, {50, 6}})});
@@ -185,7 +186,7 @@ TEST(EditorFile, ExportWritesADrawingAndLeavesTheProjectFileAlone) {
     gui.gui.person.Shown.clear();
     gui.Answers.push_back({QString::fromStdString(gui.gui.folder.File("gone/p.plz")), 0});
     gui.click("cmdSauver_0");
-    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{54});
+    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{Msg::OperationImpossible});
     EXPECT_EQ(gui.window().windowTitle(), Caption("named.dxf"));
 }
 
@@ -212,7 +213,7 @@ TEST(EditorFile, OpeningADrawingFillsThePreviewAndSaveStillWritesTheProject) {
     EXPECT_NE(test::ReadBytes(project).find("1=17.000000:20.000000:0"), std::string::npos);
 
     gui.part->OpenChosenFile(QString::fromStdString(gui.gui.folder.File("notes.xyz")));
-    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{12});
+    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{Msg::BadExtension});
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "EditorTestsSupport.h"
+#include "core/Messages.h"
 
 namespace plz {
 namespace {
@@ -139,13 +140,13 @@ TEST(EditorPlacement, FitToBlockScalesTheProjectAndUndoSwitchesItOff) {
     gui.gui.person.Shown.clear();
     gui.gui.person.Answers.push_back(MessageAnswer::No);
     gui.click("cmdNouveauProjet");
-    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{11});
+    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{Msg::SaveBeforeReplacing});
     EXPECT_EQ(gui.project().ProjectCount(), 0);
     gui.gui.person.Shown.clear();
     gui.ShowInPreview({Profile({{0, 0}, {30, 0}})});
     gui.AddFromPreview(1);
     gui.find<QCheckBox>("chkCentrer_0")->click();
-    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{16});
+    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{Msg::ZeroDimension});
     EXPECT_EQ(gui.gui.person.Shown.back().Icon, MessageIcon::Information);
 }
 

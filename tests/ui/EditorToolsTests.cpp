@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "EditorTestsSupport.h"
+#include "core/Messages.h"
 
 namespace plz {
 namespace {
@@ -143,7 +144,7 @@ TEST(EditorTools, TypedEntriesAreTotalsSinceTheSelection) {
 
     // Not a number: message 15, the text stays for correcting.
     gui.Type("txtMesures_0", "1-2");
-    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{15});
+    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{Msg::NotANumber});
     EXPECT_EQ(gui.gui.person.Shown.back().Icon, MessageIcon::Error);
     EXPECT_EQ(gui.find<QLineEdit>("txtMesures_0")->text(), "1-2");
     EXPECT_FLOAT_EQ(s.MinX, 32.5f);
@@ -169,7 +170,7 @@ TEST(EditorTools, TypedEntriesAreTotalsSinceTheSelection) {
     EXPECT_NEAR(s.MaxX - s.MinX, width, 1e-3f);
     gui.gui.person.Shown.clear();
     gui.Type("txtMesures_1", "0");
-    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{15});
+    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{Msg::NotANumber});
     EXPECT_NEAR(s.MaxY - s.MinY, width, 1e-3f);
 }
 
@@ -184,7 +185,7 @@ TEST(EditorTools, CuttingATenPointProfileAtPoint4) {
     EXPECT_TRUE(gui.find<QCheckBox>("chkVoirPoints")->isChecked());
 
     gui.Click(gui.view(), gui.ViewPixel(10, 51));
-    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{13});
+    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{Msg::CutOnFirstPoint});
     EXPECT_EQ(gui.project().ProjectCount(), 1);
 
     gui.Click(gui.view(), gui.ViewPixel(40, 50));

@@ -6,6 +6,7 @@
 #include <QSlider>
 
 #include "EditorTestsSupport.h"
+#include "core/Messages.h"
 
 namespace plz {
 namespace {
@@ -94,7 +95,7 @@ TEST(EditorView, OptionsEnlargeAndZoomHelp) {
     EXPECT_EQ(gui.model().GetHistory().Count(), 2);
 
     QTest::mouseClick(gui.find<QLabel>("pctZoomInfo"), Qt::LeftButton);
-    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{55});
+    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{Msg::ZoomHelp});
     EXPECT_EQ(gui.gui.person.Shown.back().Icon, MessageIcon::Information);
 }
 

@@ -19,6 +19,7 @@
 #include <map>
 
 #include "GuiTestSupport.h"
+#include "core/Messages.h"
 #include "i18n/LanguageFile.h"
 #include "machine/SimulatedInterpolator.h"
 #include "ui/AboutDialog.h"
@@ -403,7 +404,7 @@ TEST(MachineTypeDialog, AnotherModelIsStoredConfiguredAndShownInTheTexts) {
     EXPECT_EQ(window.App().MachineTypeName, "Plenzor_v1.0");
     EXPECT_EQ(window.Settings().ReadSetting("Machine", "Type", ""), "Plenzor_v1.0");
     // Message 22 names the model the texts were built for; the new texts name the new one.
-    ASSERT_EQ(gui.person.Numbers(), std::vector<int>{22});
+    ASSERT_EQ(gui.person.Numbers(), std::vector<int>{Msg::Initialising});
     EXPECT_TRUE(window.App().InterpolatorReady);
     EXPECT_EQ(window.Texts().Messages.Text(22), "Initialisation de la Plenzor_v1.0");
     EXPECT_EQ(about.findChild<QLabel*>("lblTitle")->text(), "Plenzor_v1.0 Software");
@@ -423,8 +424,8 @@ TEST(MachineTypeDialog, FailedInitialisationKeepsTheDialogOpen) {
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(window.App().InterpolatorReady);
     ASSERT_GE(gui.person.Shown.size(), 2u);
-    EXPECT_EQ(gui.person.Shown[0].Number, 22);
-    EXPECT_EQ(gui.person.Shown.back().Number, 6);
+    EXPECT_EQ(gui.person.Shown[0].Number, Msg::Initialising);
+    EXPECT_EQ(gui.person.Shown.back().Number, Msg::InitialisationFailed);
 }
 
 TEST(MachineTypeDialog, UnpluggedMachineShowsTheNoticeAndCloses) {

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "GuiTestSupport.h"
+#include "core/Messages.h"
 #include "ui/LibraryPart.h"
 
 namespace plz {
@@ -190,7 +191,7 @@ TEST(LibraryTree, ClickOnAFolderOrABrokenFileKeepsThePreview) {
         lib.gui.person.Shown.clear();
         const int changes = lib.previewChanges;
         lib.clickNode(lib.root + name);
-        ASSERT_EQ(lib.gui.person.Numbers(), std::vector<int>{10}) << name;
+        ASSERT_EQ(lib.gui.person.Numbers(), std::vector<int>{Msg::ReadFailed}) << name;
         EXPECT_EQ(lib.lastBox().Icon, MessageIcon::Error);
         EXPECT_EQ(lib.app().PreviewFilePath, lib.root + name);
         ASSERT_EQ(lib.app().PreviewCount(), 2) << name;
@@ -241,7 +242,7 @@ TEST(LibraryImport, AsksForFilesThenTheFolder) {
 
     EXPECT_EQ(test::ReadBytes(lib.root + "/Mes Decoupes/e387.dat"), Airfoil());
     EXPECT_NE(lib.item(lib.root + "/Mes Decoupes/e387.dat"), nullptr);
-    ASSERT_EQ(lib.gui.person.Numbers(), std::vector<int>{51});
+    ASSERT_EQ(lib.gui.person.Numbers(), std::vector<int>{Msg::Copied});
     EXPECT_EQ(lib.lastBox().Icon, MessageIcon::Information);
 }
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "GuiTestSupport.h"
+#include "core/Messages.h"
 #include "machine/Bursts.h"
 #include "machine/SimulatedInterpolator.h"
 
@@ -182,7 +183,7 @@ TEST(ManualPanelGui, TheMachinesStopButtonDuringAJogEndsItWithMessage35AndTheHea
         if (pump > 100000) gui.Click("optGoManuel_1");  // the machine ends it long before
     };
     gui.Click("optGoManuel_0");
-    EXPECT_EQ(gui.person.Numbers(), std::vector<int>{35});
+    EXPECT_EQ(gui.person.Numbers(), std::vector<int>{Msg::MachineStopButton});
     EXPECT_EQ(gui.person.Shown[0].Icon, MessageIcon::Error);
     EXPECT_FALSE(gui.Sim().HeatOn());
     EXPECT_TRUE(gui.Checked("optChauffe_1"));
@@ -207,7 +208,7 @@ TEST(ManualPanelGui, PullingTheLinkDuringAJogEndsItWithMessage40WithinTheBound) 
         if (pump > 100000) gui.Click("optGoManuel_1");
     };
     gui.Click("optGoManuel_0");
-    EXPECT_EQ(gui.person.Numbers(), std::vector<int>{40});
+    EXPECT_EQ(gui.person.Numbers(), std::vector<int>{Msg::HeatNotSwitchedOff});
     EXPECT_LE(gui.clock.Now() - pulledAt, gui.M().LinkLossSeconds + 0.1);
     EXPECT_FALSE(gui.Hidden("optGoManuel_0"));
     EXPECT_TRUE(gui.Checked("optGoManuel_1"));
@@ -218,7 +219,7 @@ TEST(ManualPanelGui, ParkingAfterHomingSetsTheWireAtRestAndAsksNothingWhenClosin
     gui.PlaceWire(150, 50);
     gui.window->App().WireAtRest = false;
     gui.Click("cmdPlierLePortique");
-    EXPECT_EQ(gui.person.Numbers(), (std::vector<int>{28, 29}));
+    EXPECT_EQ(gui.person.Numbers(), (std::vector<int>{Msg::ParkingQuestion, Msg::Parked}));
     EXPECT_TRUE(gui.window->App().WireAtRest);
     EXPECT_TRUE(gui.Hidden("pctFil"));
     const std::vector<MoveRecord> records = gui.RecordsSent();
@@ -241,13 +242,13 @@ TEST(ManualPanelGui, ParkingAfterHomingSetsTheWireAtRestAndAsksNothingWhenClosin
     };
     gui.Click("optGoManuel_0");
     gui.person.OnPump = nullptr;
-    ASSERT_EQ(gui.person.Numbers(), (std::vector<int>{28, 29}));
+    ASSERT_EQ(gui.person.Numbers(), (std::vector<int>{Msg::ParkingQuestion, Msg::Parked}));
     gui.Click("cmdAnnulerFil");
     ASSERT_FALSE(gui.window->App().WireAtRest);
     gui.person.Shown.clear();
     gui.person.Answers = {MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::No};
     EXPECT_FALSE(gui.window->RunCloseSequence());
-    EXPECT_EQ(gui.person.Numbers(), (std::vector<int>{8, 29, 9}));
+    EXPECT_EQ(gui.person.Numbers(), (std::vector<int>{Msg::ParkBeforeClosing, Msg::Parked, Msg::ConfirmClose}));
     EXPECT_TRUE(gui.window->App().WireAtRest);
     EXPECT_FALSE(gui.window->App().QuitAfterParking);
 }
@@ -264,7 +265,7 @@ TEST(ManualPanelGui, QuitDuringAReturnStopsTheMoveWithMessage25AndClosesThePanel
     };
     gui.Click("cmdRetourOrigine");
     EXPECT_TRUE(procedureShown);
-    EXPECT_EQ(gui.person.Numbers(), (std::vector<int>{23, 25}));
+    EXPECT_EQ(gui.person.Numbers(), (std::vector<int>{Msg::ReturnQuestion, Msg::Cancelled}));
     EXPECT_TRUE(gui.Hidden("pctFil"));
     EXPECT_FALSE(gui.Sim().Running());
     EXPECT_FALSE(gui.window->App().WireAtRest);

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "GuiTestSupport.h"
+#include "core/Messages.h"
 #include "machine/SimulatedInterpolator.h"
 
 namespace plz {
@@ -20,7 +21,7 @@ TEST(Startup, FirstStartWritesDefaultsAndCreatesTheLibrary) {
     GuiFixture gui(LinkKind::Simulation, "Plenzor_v1.0");
     gui.Open();
     ASSERT_TRUE(gui.started);
-    EXPECT_EQ(gui.person.Numbers(), std::vector<int>{2});
+    EXPECT_EQ(gui.person.Numbers(), std::vector<int>{Msg::LibraryFolderCreated});
     EXPECT_TRUE(std::filesystem::is_directory(gui.folder.Path() + "/Bibliotheque/Mes Decoupes"));
     EXPECT_EQ(test::ReadBytes(gui.folder.File("Plenzor_Software.ini")),
               "[BDDMatieres]\r\nMatiereUtilisee=Reglage par defaut\r\n"
@@ -88,7 +89,7 @@ TEST(Shutdown, ParkingQuestionBeforeConfirmationAndNoKeepsRunning) {
     gui.window->App().WireAtRest = false;
     gui.person.Answers = {MessageAnswer::No, MessageAnswer::No};
     EXPECT_FALSE(gui.window->RunCloseSequence());
-    EXPECT_EQ(gui.person.Numbers(), (std::vector<int>{8, 9}));
+    EXPECT_EQ(gui.person.Numbers(), (std::vector<int>{Msg::ParkBeforeClosing, Msg::ConfirmClose}));
     EXPECT_FALSE(gui.window->App().QuitAfterParking);
 }
 
@@ -97,7 +98,7 @@ TEST(Shutdown, YesRemembersTheSelectedMaterial) {
     gui.Open();
     gui.person.Shown.clear();
     EXPECT_TRUE(gui.window->RunCloseSequence());
-    EXPECT_EQ(gui.person.Numbers(), std::vector<int>{9});
+    EXPECT_EQ(gui.person.Numbers(), std::vector<int>{Msg::ConfirmClose});
     EXPECT_EQ(gui.window->Settings().ReadSetting("BDDMatieres", "MatiereUtilisee", ""), "Reglage par defaut");
 }
 

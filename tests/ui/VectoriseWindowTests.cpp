@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "GuiTestSupport.h"
+#include "core/Messages.h"
 #include "library/ProfileFiles.h"
 #include "ui/VectorisePart.h"
 #include "ui/VectoriseWindow.h"
@@ -416,7 +417,7 @@ TEST(VectoriseWindow, RefusedSaveShowsMessage54AndKeepsTheOutlines) {
         w.reject();
     });
     ASSERT_EQ(v.gui.person.Shown.size(), 1u);
-    EXPECT_EQ(v.gui.person.Shown[0].Number, 54);
+    EXPECT_EQ(v.gui.person.Shown[0].Number, Msg::OperationImpossible);
     EXPECT_EQ(v.gui.person.Shown[0].Icon, MessageIcon::Error);
     EXPECT_EQ(v.libraryChanges, 0);
     EXPECT_EQ(v.window().App().PreviewSequences.size(), 1u);
