@@ -10,14 +10,14 @@ PACKAGES  := cmake g++ make pkg-config qt6-base-dev qt6-svg-dev qt6-image-format
              libgl-dev libdxflib-dev libgtest-dev libbenchmark-dev xvfb xauth \
              python3-ezdxf potrace imagemagick clang libclang-rt-14-dev ccache \
              qt6-serialport-dev qt6-translations-l10n desktop-file-utils appstream \
-             fonts-dejavu-core python3-cairo hyperfine socat
+             fonts-dejavu-core python3-cairo hyperfine socat xdotool
 SUDO      := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Compiler cache: paths are taken relative to the folder above the checkout, so
 # builds in other checkouts and in CI's clean clone share one cache.
 export CCACHE_BASEDIR ?= $(abspath $(CURDIR)/..)
 export CCACHE_NOHASHDIR ?= true
 
-.PHONY: all deps configure build run test bench core sanitize fuzz clean
+.PHONY: all deps configure build run test bench core sanitize fuzz package package-check clean
 
 all: build
 
@@ -30,8 +30,9 @@ deps:
 	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y $$missing; \
 	fi
 
+# The package installs under /usr (the programs are built knowing where).
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -41,6 +42,15 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The Debian package of the programs, from the same build as the tests.
+package: build
+	cmake --build $(BUILD) --target package
+
+# Installs the package into this machine (dpkg, as root or through sudo),
+# checks what a user gets, then removes it again: see packaging/check-package.sh.
+package-check: package
+	packaging/check-package.sh $(BUILD)
 
 # The core libraries alone, in a tree where no Qt is configured: a Qt header
 # there breaks this build. Their tests run with `make test`.

@@ -2,20 +2,25 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QStandardPaths>
 
+#include "settings/Startup.h"
 #include "ui/MainWindow.h"
 
 namespace {
 
 // The settings file and the library live beside the program when its folder
-// is writable, else in the user's application data folder.
+// is writable and it is not the installed program, else in the user's
+// application data folder.
 std::string ProgramFolder() {
     const QString beside = QCoreApplication::applicationDirPath();
-    if (QFileInfo(beside).isWritable()) return beside.toStdString();
+    const QString installed = QFileInfo(QStringLiteral(PLENZOR_INSTALLED_BIN_DIR)).canonicalFilePath();
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(data);
-    return data.toStdString();
+    const std::string folder = plz::ChooseProgramFolder(beside.toStdString(), QFileInfo(beside).isWritable(),
+                                                        installed.toStdString(), data.toStdString());
+    QDir().mkpath(QString::fromStdString(folder));
+    return folder;
 }
 
 } // namespace
@@ -25,11 +30,16 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Plenzor Software");
     QApplication::setOrganizationName("Plenzor");
+    QApplication::setDesktopFileName("plenzor");
+    QApplication::setWindowIcon(QIcon(":/plenzor.svg"));
     QApplication::setFont(QFont("Arial", 9));
     plz::ui::MainWindowOptions options;
     options.ProgramFolder = ProgramFolder();
     plz::ui::MainWindow window(std::move(options));
     window.show();
     if (!window.Startup()) return 1;
+    // A project double-clicked in the file manager arrives as the first
+    // argument (QApplication has taken its own options out of argv).
+    if (argc > 1) window.OpenFile(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
     return QApplication::exec();
 }

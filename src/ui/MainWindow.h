@@ -52,6 +52,9 @@ public:
 
     // The start-up sequence; false when the program must end (library too old).
     bool Startup();
+    // Opens a file as the Open command does once it is chosen (a project
+    // given on the command line, after start-up).
+    void OpenFile(const QString& path);
 
     AppState& App() { return app_; }
     MachineContext& Machine() { return *machine_; }

@@ -19,4 +19,9 @@ void MainWindow::CreateParts() {
     parts_.push_back(std::make_unique<VectorisePart>(*this));
 }
 
+void MainWindow::OpenFile(const QString& path) {
+    for (const auto& part : parts_)
+        if (auto* editor = qobject_cast<EditorPart*>(part.get())) editor->OpenChosenFile(path);
+}
+
 } // namespace plz::ui

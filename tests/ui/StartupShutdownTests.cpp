@@ -82,6 +82,44 @@ TEST(Startup, GarbageSettingsFileStillStarts) {
     EXPECT_NE(after.find(std::string(100000, 'x')), std::string::npos);
 }
 
+// A project double-clicked in the file manager: the program starts with its
+// path and opens it once start-up has ended.
+TEST(Startup, ProjectGivenAtStartOpensAndABadOneLeavesAnEmptyProject) {
+    const struct {
+        const char* name;
+        const char* bytes;  // null: no such file
+        int sequences;
+        bool named;  // the caption names the file
+    } cases[] = {
+        {"given.plz",
+         "[ParametresSequences]\r\nNombreSequences=1\r\n[Sequence1]\r\nNombrePoints=2\r\n"
+         "1=10.000000:20.000000:0\r\n2=30.000000:40.000000:0\r\n[Bloc]\r\nBlocX=200.000000\r\n"
+         "BlocY=100.000000\r\n[Decoupe]\r\nTypeEntree=1\r\nTypeSortie=2\r\n",
+         1, true},
+        {"broken.plz", "[ParametresSequences]\r\nNombreSequences=1\r\n[Sequence1]\r\nNombrePoints=2\r\n1=oops\r\n",
+         0, false},
+        {"gone.plz", nullptr, 0, false},
+    };
+    for (const auto& c : cases) {
+        GuiFixture gui;
+        gui.Open();
+        gui.person.Shown.clear();
+        const std::string path = gui.folder.File(c.name);
+        if (c.bytes) test::WriteBytes(path, c.bytes);
+        gui.window->OpenFile(QString::fromStdString(path));
+        const Project& project = gui.window->App().CurrentProject;
+        EXPECT_EQ(project.ProjectCount(), c.sequences) << c.name;
+        EXPECT_EQ(gui.window->windowTitle().contains(c.name), c.named) << c.name;
+        if (c.named) {
+            EXPECT_TRUE(gui.person.Shown.empty()) << c.name;
+            EXPECT_EQ(project.BlockWidth, 200.0f);
+            EXPECT_EQ(project.ExitType, 2);
+        } else {
+            EXPECT_EQ(gui.person.Shown.size(), 1u) << c.name;  // the reading error, and nothing else
+        }
+    }
+}
+
 TEST(Shutdown, ParkingQuestionBeforeConfirmationAndNoKeepsRunning) {
     GuiFixture gui;
     gui.Open();
