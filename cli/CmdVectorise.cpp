@@ -5,7 +5,7 @@
 // scaling to the machine's travel (millimetres), each a list of
 // {"points": [[x, y], ...]} in outline order. --dxf also saves the DXF.
 // Reads BMP and PBM/PGM/PPM/PAM; PNG, JPEG and GIF are left to the window.
-#include <iostream>
+#include <cstdio>
 #include <string>
 
 #include "Commands.h"
@@ -27,6 +27,14 @@ bool WholeNumberIn(const std::string& text, int low, int high, int& value) {
     return value >= low && value <= high;
 }
 
+// Writes out to standard output once it holds enough (or always, when
+// asked): a large picture's output is never held whole.
+void Flush(std::string& out, bool always = false) {
+    if (!always && out.size() < (size_t{1} << 16)) return;
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    out.clear();
+}
+
 template <typename PointList>
 void AppendOutline(std::string& out, const PointList& points, bool first) {
     out += first ? "\n  {\"points\": [" : ",\n  {\"points\": [";
@@ -35,6 +43,7 @@ void AppendOutline(std::string& out, const PointList& points, bool first) {
         if (!firstPoint) out += ", ";
         firstPoint = false;
         out += '[' + JsonNumber(p.X) + ", " + JsonNumber(p.Y) + ']';
+        Flush(out);
     }
     out += "]}";
 }
@@ -70,14 +79,18 @@ int Vectorise(const std::vector<std::string>& args) {
     }
     if (image.empty()) return Fail(Usage);
 
-    const ImageReadResult read = ReadPictureFile(image);
+    // The picture is thresholded row by row as it is decoded: only the grid,
+    // a byte a pixel, is held besides the file's bytes.
+    GridThreshold threshold(options.Threshold);
+    const ImageReadResult read = ReadPictureFileRows(ArgumentPath(image), threshold);
     if (!read.Ok()) {
         std::string text = std::string(VectoriseText::CannotShowPicture) + ": " + image + " (" + read.Detail;
         if (read.Error == ImageReadError::NeedsWindow)
             text += " pictures are read by the vectorisation window only; the command line reads BMP, PBM, PGM, PPM and PAM";
         return Fail(text + ")");
     }
-    const VectoriseOutcome outcome = VectoriseImage(read.Image, options);
+    const int32_t width = threshold.Grid.Width, height = threshold.Grid.Height;
+    const VectoriseOutcome outcome = VectoriseGrid(threshold.Grid, options);
     if (outcome.Status == VectoriseStatus::Refused) return Fail("picture too large: " + image);
     if (outcome.Status == VectoriseStatus::NoOutline && !dxf.empty()) return Fail(VectoriseText::NoOutlineFound);
 
@@ -93,14 +106,14 @@ int Vectorise(const std::vector<std::string>& args) {
         work.ScaleToMillimetres(machine.TravelX, machine.TravelY);
     }
 
-    std::string out = "{\"width\": " + std::to_string(read.Image.Width) + ", \"height\": " +
-                      std::to_string(read.Image.Height) + ", \"traced\": [";
+    std::string out = "{\"width\": " + std::to_string(width) + ", \"height\": " + std::to_string(height) +
+                      ", \"traced\": [";
     for (size_t k = 0; k < outcome.Traced.size(); ++k) AppendOutline(out, outcome.Traced[k].Points, k == 0);
     out += outcome.Traced.empty() ? "]" : "\n]";
     AppendList(out, "outlines", outcome.Outlines);
     AppendList(out, "millimetres", work.VectorOutlines);
     out += "}\n";
-    std::cout << out;
+    Flush(out, true);
     return 0;
 }
 

@@ -94,14 +94,46 @@ int32_t VectoriserContour(std::vector<ExchangePoint>& points, float tolerance, f
     const float tol2 = tolerance * tolerance;
     const float sumLimit = smoothingFactor * tol2;
 
+    // Traced outlines hold a point at every pixel edge, so a long straight
+    // side makes the chord test below quadratic in its length. Where the
+    // points from Ps to the chord's end run along one horizontal or vertical
+    // line in unit steps, the chord is at least 2 long (over the tolerance),
+    // each point's deviation is only rounding, under 2^-16 while coordinates
+    // stay below 2^13, and fewer than 2^16 of them sum to less than 1: the
+    // chord is accepted without looking at them. straightTo[i] is the last
+    // point of such a line from Pi.
+    float largest = 0.0f;
+    for (const ExchangePoint& p : points) largest = std::max({largest, std::abs(p.X), std::abs(p.Y)});
+    const bool shortcut = largest < 8192.0f && n < 65536 && tol2 < 4.0f && tol2 >= 1.0f && sumLimit >= 1.0f;
+    std::vector<size_t> straightTo;
+    if (shortcut) {
+        // The unit step from Pi to Pi+1: 1 to 4 for +X, -X, +Y, -Y, 0 for any other move.
+        const auto step = [&](size_t i) {
+            const float dx = points[i + 1].X - points[i].X, dy = points[i + 1].Y - points[i].Y;
+            if (dy == 0.0f && (dx == 1.0f || dx == -1.0f)) return dx > 0 ? 1 : 2;
+            if (dx == 0.0f && (dy == 1.0f || dy == -1.0f)) return dy > 0 ? 3 : 4;
+            return 0;
+        };
+        straightTo.assign(n, n - 1);
+        for (size_t i = n - 1; i-- > 0;) {
+            const int here = step(i);
+            straightTo[i] = here == 0 ? i : (i + 2 < n && step(i + 1) == here) ? straightTo[i + 1] : i + 1;
+        }
+    }
+
     std::vector<FittedLine> lines;
     std::vector<Corner> ends;  // G: the last point of each run
     size_t s = 0;
     while (s + 3 <= n) {
         const ExchangePoint start = points[s];
+        const size_t straight = shortcut ? straightTo[s] : s;
         size_t c = 1;
         bool accepted = true;
         do {
+            if (s + c + 1 <= straight) {
+                ++c;
+                continue;
+            }
             // The chord from Ps to Ps+c+1 against the points between them.
             const float dx = points[s + c + 1].X - start.X, dy = points[s + c + 1].Y - start.Y;
             const float length2 = dx * dx + dy * dy;

@@ -158,9 +158,10 @@ TraceResult TrouverContours(BlackWhiteGrid& grid, InnerOutlines inner) {
         grid.Cells.size() != static_cast<size_t>(grid.Stride()) * static_cast<size_t>(grid.Height + 2))
         return result;
     ClearRing(grid);
-    // Inversion may leave values other than 0 and 1 only if the caller put them
-    // there; tracing and inversion both need plain 0 and 1.
-    for (uint8_t& cell : grid.Cells) cell = cell ? 1 : 0;
+    // Tracing and clearing take any non-zero cell as black; inverting needs
+    // plain 0 and 1, which a caller's grid might not hold.
+    if (inner == InnerOutlines::Keep)
+        for (uint8_t& cell : grid.Cells) cell = cell ? 1 : 0;
 
     const size_t n = grid.Cells.size();
     const uint8_t* cells = grid.Cells.data();

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <vector>
 
 #include "core/Numbers.h"
+#include "vectorise/LargeBuffer.h"
 
 namespace plz {
 
@@ -72,21 +74,30 @@ struct BmpHeader {
 
 enum : uint32_t { BiRgb = 0, BiRle8 = 1, BiRle4 = 2, BiBitfields = 3, BiJpeg = 4, BiPng = 5, BiAlphaBitfields = 6 };
 
+// Run-length data, row by row. The runs only move forwards (a delta skips
+// right and down), so each row is handed over once it is left; pixels the
+// runs never reach stay undefined.
 ImageReadResult DecodeRle(std::string_view b, size_t dataOffset, const BmpHeader& h, const std::vector<Pixel>& palette,
-                          PixelImage& image) {
+                          PictureRowSink& sink) {
     const bool four = h.Compression == BiRle4;
     const int64_t width = h.Width, height = h.Height;
-    std::fill(image.Pixels.begin(), image.Pixels.end(), TransparentWhite);
+    std::vector<Pixel> line(static_cast<size_t>(width), TransparentWhite);
     const auto colour = [&](uint32_t index) { return index < palette.size() ? palette[index] : MakePixel(0, 0, 0); };
     int64_t x = 0, y = 0;  // y counts rows from the first stored row
-    const auto put = [&](uint32_t index) {
-        if (x < width && y < height) {
-            const int64_t row = h.TopDown ? y : height - 1 - y;
-            image.Pixels[static_cast<size_t>(row * width + x)] = colour(index);
+    // Hands over the rows up to the stored row `to` (excluded).
+    const auto finishRowsBefore = [&](int64_t to) {
+        for (; y < to && y < height; ++y) {
+            sink.Row(static_cast<int32_t>(h.TopDown ? y : height - 1 - y), line.data());
+            std::fill(line.begin(), line.end(), TransparentWhite);
         }
+        y = to;
+    };
+    const auto put = [&](uint32_t index) {
+        if (x < width && y < height) line[static_cast<size_t>(x)] = colour(index);
         ++x;
     };
     size_t i = dataOffset;
+    ImageReadResult result;
     while (i + 1 < b.size() && y < height) {
         const uint8_t count = Byte(b, i), value = Byte(b, i + 1);
         i += 2;
@@ -96,17 +107,20 @@ ImageReadResult DecodeRle(std::string_view b, size_t dataOffset, const BmpHeader
         }
         if (value == 0) {  // end of line
             x = 0;
-            ++y;
+            finishRowsBefore(y + 1);
         } else if (value == 1) {  // end of picture
             break;
         } else if (value == 2) {  // delta
             if (i + 1 >= b.size()) break;
             x += Byte(b, i);
-            y += Byte(b, i + 1);
+            finishRowsBefore(y + Byte(b, i + 1));
             i += 2;
         } else {  // absolute run of `value` indices, padded to a 16-bit boundary
             const size_t bytes = four ? (value + 1u) / 2u : value;
-            if (i + bytes > b.size()) return Failure(ImageReadError::Broken, "RLE data cut short");
+            if (i + bytes > b.size()) {
+                result = Failure(ImageReadError::Broken, "RLE data cut short");
+                break;
+            }
             for (uint32_t k = 0; k < value; ++k) {
                 const uint8_t byte = Byte(b, i + (four ? k / 2 : k));
                 put(four ? ((k & 1) ? (byte & 15u) : (byte >> 4)) : byte);
@@ -114,12 +128,78 @@ ImageReadResult DecodeRle(std::string_view b, size_t dataOffset, const BmpHeader
             i += bytes + (bytes & 1u);
         }
     }
-    return {};
+    finishRowsBefore(height);
+    return result;
 }
 
-} // namespace
+// The bytes of a picture: all of them in memory, or a file read a piece at a
+// time through a small window, so that large uncompressed pictures are never
+// held whole.
+class PictureBytes {
+public:
+    explicit PictureBytes(std::string_view whole) : head_(whole), size_(whole.size()) {}
+    PictureBytes(std::string_view head, size_t size, std::FILE* file) : head_(head), size_(size), file_(file) {}
 
-ImageReadResult ReadBmp(std::string_view b) {
+    bool Whole() const { return !file_; }
+    std::string_view Head() const { return head_; }  // the first bytes, all of them when Whole
+    size_t Size() const { return size_; }
+    // The length bytes at at, valid until the next call; null past the end.
+    const char* Span(size_t at, size_t length) {
+        if (at > size_ || length > size_ - at) return nullptr;
+        if (!file_) return head_.data() + at;
+        if (at < windowStart_ || at + length > windowStart_ + window_.size()) {
+            constexpr size_t WindowBytes = size_t{1} << 18;
+            window_.resize(std::min(std::max(length, WindowBytes), size_ - at));
+            windowStart_ = at;
+            if (std::fseek(file_, static_cast<long>(at), SEEK_SET) != 0 ||
+                std::fread(window_.data(), 1, window_.size(), file_) != window_.size()) {
+                window_.clear();
+                return nullptr;
+            }
+        }
+        return window_.data() + (at - windowStart_);
+    }
+
+private:
+    std::string_view head_;
+    size_t size_;
+    std::FILE* file_ = nullptr;
+    std::vector<char> window_;
+    size_t windowStart_ = 0;
+};
+
+
+// Collects the rows into a whole picture.
+class ImageRows : public PictureRowSink {
+public:
+    explicit ImageRows(PixelImage& image) : image_(image) {}
+    bool Begin(int32_t width, int32_t height) override {
+        image_ = PixelImage(width, height);
+        return true;
+    }
+    void Row(int32_t row, const Pixel* pixels) override {
+        std::copy(pixels, pixels + image_.Width, image_.Pixels.begin() + static_cast<std::ptrdiff_t>(row) * image_.Width);
+    }
+
+private:
+    PixelImage& image_;
+};
+
+// A reader on a whole picture: the rows it hands over collected into result.Image.
+template <typename RowReader>
+ImageReadResult ReadWhole(std::string_view bytes, RowReader reader) {
+    PixelImage image;
+    ImageRows rows(image);
+    ImageReadResult result = reader(bytes, rows);
+    if (result.Ok()) result.Image = std::move(image);
+    return result;
+}
+
+// Reads a BMP; no result when bytes is a file read in windows and this
+// picture needs all its bytes at once.
+std::optional<ImageReadResult> ReadBmpRows(PictureBytes& bytes, PictureRowSink& sink) {
+    const std::string_view b = bytes.Head();
+    const size_t fileSize = bytes.Size();
     if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') return Failure(ImageReadError::Broken, "not a BMP file");
     const size_t dataOffset = U32(b, 10);
     const uint32_t headerSize = U32(b, 14);
@@ -168,17 +248,17 @@ ImageReadResult ReadBmp(std::string_view b) {
         return Failure(ImageReadError::Broken, "BMP compression does not match its depth");
     if (h.Width <= 0 || h.Height <= 0) return Failure(ImageReadError::Broken, "BMP with an empty size");
     if (h.Width * h.Height > MaxPicturePixels) return Failure(ImageReadError::TooLarge, "picture too large");
-    if (dataOffset >= b.size()) return Failure(ImageReadError::Broken, "BMP pixel data missing");
+    if (dataOffset >= fileSize) return Failure(ImageReadError::Broken, "BMP pixel data missing");
 
     const bool rle = h.Compression == BiRle8 || h.Compression == BiRle4;
     const int64_t stride = (h.Width * bits + 31) / 32 * 4;
     if (rle) {
         // An RLE picture can be much smaller than its pixels, but not without bound.
-        if (h.Width * h.Height > static_cast<int64_t>(b.size()) * 65536)
+        if (h.Width * h.Height > static_cast<int64_t>(fileSize) * 65536)
             return Failure(ImageReadError::Broken, "BMP claims more pixels than its data can hold");
     } else {
         const int64_t lastRow = (h.Width * bits + 7) / 8;
-        if (static_cast<int64_t>(dataOffset) + stride * (h.Height - 1) + lastRow > static_cast<int64_t>(b.size()))
+        if (static_cast<int64_t>(dataOffset) + stride * (h.Height - 1) + lastRow > static_cast<int64_t>(fileSize))
             return Failure(ImageReadError::Broken, "BMP pixel data cut short");
     }
 
@@ -194,14 +274,12 @@ ImageReadResult ReadBmp(std::string_view b) {
         }
     }
 
-    ImageReadResult result;
-    PixelImage& image = result.Image;
-    image = PixelImage(static_cast<int32_t>(h.Width), static_cast<int32_t>(h.Height));
-    if (rle) {
-        ImageReadResult decoded = DecodeRle(b, dataOffset, h, palette, image);
-        if (!decoded.Ok()) return decoded;
-        return result;
-    }
+    // Run-length data and the alpha check go through the whole file at once;
+    // a file read piecewise is then read whole instead.
+    if (!bytes.Whole() && (rle || dataOffset > b.size() || (h.HasMasks && h.Masks[3] != 0))) return std::nullopt;
+    if (!sink.Begin(static_cast<int32_t>(h.Width), static_cast<int32_t>(h.Height)))
+        return Failure(ImageReadError::TooLarge, "picture refused");
+    if (rle) return DecodeRle(b, dataOffset, h, palette, sink);
 
     MaskChannel red, green, blue, alpha;
     if (h.HasMasks) {
@@ -212,39 +290,62 @@ ImageReadResult ReadBmp(std::string_view b) {
     } else if (bits == 32) {
         red = MaskChannel(0xff0000), green = MaskChannel(0xff00), blue = MaskChannel(0xff);
     }
-    bool anyAlpha = false;
+    const auto packed = [bits](std::string_view row, int64_t x) {
+        return bits == 16 ? U16(row, static_cast<size_t>(x * 2)) : U32(row, static_cast<size_t>(x * 4));
+    };
+    // An alpha mask over all-zero alpha marks a writer that left the byte
+    // unused, not an invisible picture: such pixels are opaque.
+    bool opaque = !alpha.Mask;
+    if (!opaque) {
+        bool anyAlpha = false;
+        for (int64_t stored = 0; stored < h.Height && !anyAlpha; ++stored) {
+            const std::string_view row = b.substr(dataOffset + static_cast<size_t>(stored * stride));
+            for (int64_t x = 0; x < h.Width && !anyAlpha; ++x) anyAlpha = alpha.Of(packed(row, x)) != 0;
+        }
+        opaque = !anyAlpha;
+    }
+
+    std::vector<Pixel> line(static_cast<size_t>(h.Width));
+    Pixel* out = line.data();
+    const size_t rowBytes = static_cast<size_t>((h.Width * bits + 7) / 8);
     for (int64_t stored = 0; stored < h.Height; ++stored) {
-        const int64_t row = h.TopDown ? stored : h.Height - 1 - stored;
-        const size_t at = dataOffset + static_cast<size_t>(stored * stride);
-        Pixel* out = image.Pixels.data() + row * h.Width;
-        for (int64_t x = 0; x < h.Width; ++x) {
-            switch (bits) {
-            case 1: case 2: case 4: case 8: {
+        const char* at = bytes.Span(dataOffset + static_cast<size_t>(stored * stride), rowBytes);
+        if (!at) return Failure(ImageReadError::Broken, "BMP pixel data cut short");
+        const std::string_view row(at, rowBytes);
+        const int32_t target = static_cast<int32_t>(h.TopDown ? stored : h.Height - 1 - stored);
+        switch (bits) {
+        case 1: case 2: case 4: case 8:
+            for (int64_t x = 0; x < h.Width; ++x) {
                 const int64_t bit = x * bits;
-                const uint32_t byte = Byte(b, at + static_cast<size_t>(bit / 8));
+                const uint32_t byte = Byte(row, static_cast<size_t>(bit / 8));
                 const uint32_t index = (byte >> (8 - bits - bit % 8)) & ((1u << bits) - 1u);
                 out[x] = index < palette.size() ? palette[index] : MakePixel(0, 0, 0);
-                break;
             }
-            case 16: case 32: {
-                const uint32_t v = bits == 16 ? U16(b, at + static_cast<size_t>(x * 2)) : U32(b, at + static_cast<size_t>(x * 4));
-                const uint8_t a = alpha.Mask ? alpha.Of(v) : 255;
-                anyAlpha = anyAlpha || a != 0;
-                out[x] = MakePixel(red.Of(v), green.Of(v), blue.Of(v), a);
-                break;
+            break;
+        case 16: case 32:
+            for (int64_t x = 0; x < h.Width; ++x) {
+                const uint32_t v = packed(row, x);
+                out[x] = MakePixel(red.Of(v), green.Of(v), blue.Of(v), opaque ? 255 : alpha.Of(v));
             }
-            default: {  // 24
-                const size_t p = at + static_cast<size_t>(x * 3);
-                out[x] = MakePixel(Byte(b, p + 2), Byte(b, p + 1), Byte(b, p));
-            }
-            }
+            break;
+        default: {  // 24
+            const uint8_t* bgr = reinterpret_cast<const uint8_t*>(at);
+            if (sink.BgrRow(target, bgr)) continue;
+            for (int64_t x = 0; x < h.Width; ++x, bgr += 3) out[x] = MakePixel(bgr[2], bgr[1], bgr[0]);
         }
+        }
+        sink.Row(target, out);
     }
-    // An alpha mask over all-zero alpha marks a writer that left the byte
-    // unused, not an invisible picture.
-    if (alpha.Mask && !anyAlpha)
-        for (Pixel& p : image.Pixels) p |= 0xff000000u;
-    return result;
+    return ImageReadResult{};
+}
+
+} // namespace
+
+ImageReadResult ReadBmp(std::string_view bytes) {
+    return ReadWhole(bytes, [](std::string_view whole, PictureRowSink& sink) {
+        PictureBytes all(whole);
+        return *ReadBmpRows(all, sink);
+    });
 }
 
 // ---------------------------------------------------------------- PNM
@@ -337,9 +438,7 @@ Pixel FromSamples(const uint32_t* s, int channels, bool blackAndWhite, const std
     }
 }
 
-} // namespace
-
-ImageReadResult ReadPnm(std::string_view b) {
+ImageReadResult ReadPnmRows(std::string_view b, PictureRowSink& sink) {
     if (b.size() < 3 || b[0] != 'P' || b[1] < '1' || b[1] > '7') return Failure(ImageReadError::Broken, "not a PNM file");
     const char kind = b[1];
     PnmCursor in(b);
@@ -387,66 +486,108 @@ ImageReadResult ReadPnm(std::string_view b) {
                          : (kind >= '5') ? samples * sampleBytes : samples;
     if (needed > static_cast<int64_t>(in.Remaining())) return Failure(ImageReadError::Broken, "PNM data cut short");
 
-    ImageReadResult result;
-    PixelImage& image = result.Image;
-    image = PixelImage(static_cast<int32_t>(width), static_cast<int32_t>(height));
+    if (!sink.Begin(static_cast<int32_t>(width), static_cast<int32_t>(height)))
+        return Failure(ImageReadError::TooLarge, "picture refused");
+    std::vector<Pixel> line(static_cast<size_t>(width));
     const Pixel black = MakePixel(0, 0, 0), white = MakePixel(255, 255, 255);
-    if (kind == '1') {
-        for (Pixel& p : image.Pixels) {
-            int bit = 0;
-            if (!in.Bit(bit)) return Failure(ImageReadError::Broken, "PBM data cut short");
-            p = bit ? black : white;
-        }
-        return result;
-    }
-    if (kind == '4') {
-        const size_t rowBytes = static_cast<size_t>((width + 7) / 8);
-        for (int64_t y = 0; y < height; ++y)
-            for (int64_t x = 0; x < width; ++x) {
-                const uint8_t byte = in.ByteAt(static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x / 8));
-                image.Pixels[static_cast<size_t>(y * width + x)] = ((byte >> (7 - x % 8)) & 1) ? black : white;
-            }
-        return result;
-    }
-    const std::vector<uint8_t> table = SampleTable(maxval);
+    const std::vector<uint8_t> table = kind == '1' || kind == '4' ? std::vector<uint8_t>{} : SampleTable(maxval);
+    const size_t rowBytes = static_cast<size_t>((width + 7) / 8);
     uint32_t s[4] = {0, 0, 0, 0};
     size_t offset = 0;
-    for (Pixel& p : image.Pixels) {
-        for (int64_t c = 0; c < channels; ++c) {
-            if (kind == '2' || kind == '3') {
-                int64_t v = 0;
-                if (!in.Number(v, 65535)) return Failure(ImageReadError::Broken, "PNM data cut short or not a number");
-                s[c] = static_cast<uint32_t>(v);
-            } else {
-                s[c] = sampleBytes == 2 ? (uint32_t{in.ByteAt(offset)} << 8) | in.ByteAt(offset + 1) : in.ByteAt(offset);
-                offset += static_cast<size_t>(sampleBytes);
+    for (int64_t y = 0; y < height; ++y) {
+        if (kind == '1') {
+            for (Pixel& p : line) {
+                int bit = 0;
+                if (!in.Bit(bit)) return Failure(ImageReadError::Broken, "PBM data cut short");
+                p = bit ? black : white;
             }
-            if (s[c] > maxval) return Failure(ImageReadError::Broken, "PNM sample above its maximum value");
+        } else if (kind == '4') {
+            for (int64_t x = 0; x < width; ++x) {
+                const uint8_t byte = in.ByteAt(static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x / 8));
+                line[static_cast<size_t>(x)] = ((byte >> (7 - x % 8)) & 1) ? black : white;
+            }
+        } else {
+            for (Pixel& p : line) {
+                for (int64_t c = 0; c < channels; ++c) {
+                    if (kind == '2' || kind == '3') {
+                        int64_t v = 0;
+                        if (!in.Number(v, 65535)) return Failure(ImageReadError::Broken, "PNM data cut short or not a number");
+                        s[c] = static_cast<uint32_t>(v);
+                    } else {
+                        s[c] = sampleBytes == 2 ? (uint32_t{in.ByteAt(offset)} << 8) | in.ByteAt(offset + 1) : in.ByteAt(offset);
+                        offset += static_cast<size_t>(sampleBytes);
+                    }
+                    if (s[c] > maxval) return Failure(ImageReadError::Broken, "PNM sample above its maximum value");
+                }
+                p = FromSamples(s, static_cast<int>(channels), blackAndWhite, table);
+            }
         }
-        p = FromSamples(s, static_cast<int>(channels), blackAndWhite, table);
+        sink.Row(static_cast<int32_t>(y), line.data());
     }
-    return result;
+    return {};
 }
 
-ImageReadResult ReadPicture(std::string_view bytes) {
+} // namespace
+
+ImageReadResult ReadPnm(std::string_view bytes) { return ReadWhole(bytes, ReadPnmRows); }
+
+ImageReadResult ReadPictureRows(std::string_view bytes, PictureRowSink& sink) {
     const auto starts = [&](std::string_view magic) { return bytes.substr(0, magic.size()) == magic; };
-    if (starts("BM")) return ReadBmp(bytes);
-    if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '7') return ReadPnm(bytes);
+    if (starts("BM")) {
+        PictureBytes whole(bytes);
+        return *ReadBmpRows(whole, sink);
+    }
+    if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '7') return ReadPnmRows(bytes, sink);
     if (starts("\x89PNG")) return Failure(ImageReadError::NeedsWindow, "PNG");
     if (starts("\xff\xd8\xff")) return Failure(ImageReadError::NeedsWindow, "JPEG");
     if (starts("GIF8")) return Failure(ImageReadError::NeedsWindow, "GIF");
     return Failure(ImageReadError::UnknownFormat, "not a BMP, PBM, PGM, PPM or PAM picture");
 }
 
+ImageReadResult ReadPicture(std::string_view bytes) { return ReadWhole(bytes, ReadPictureRows); }
+
+ImageReadResult ReadPictureFileRows(const std::string& path, PictureRowSink& sink) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return Failure(ImageReadError::CannotOpen, "cannot open " + path);
+    const auto done = [file](ImageReadResult result) {
+        std::fclose(file);
+        return result;
+    };
+    bool read = std::fseek(file, 0, SEEK_END) == 0;
+    const long measured = read ? std::ftell(file) : -1;
+    if (measured < 0 || std::fseek(file, 0, SEEK_SET) != 0) return done(Failure(ImageReadError::CannotOpen, "cannot read " + path));
+    // The bytes the file had when it was measured: a file that grows
+    // meanwhile is read as it was, one that shrinks fails.
+    const size_t size = static_cast<size_t>(measured);
+
+    // An uncompressed BMP is read a window at a time: its rows are all the
+    // file holds besides a short header, and reading them whole would double
+    // the memory the picture needs.
+    std::vector<char> head(std::min(size, size_t{1} << 16));
+    if (std::fread(head.data(), 1, head.size(), file) != head.size())
+        return done(Failure(ImageReadError::CannotOpen, "cannot read " + path));
+    if (head.size() < size && head.size() >= 2 && head[0] == 'B' && head[1] == 'M') {
+        PictureBytes piecewise(std::string_view(head.data(), head.size()), size, file);
+        std::optional<ImageReadResult> result = ReadBmpRows(piecewise, sink);
+        if (result) return done(std::move(*result));
+    }
+
+    // Every other picture is decoded from its whole bytes.
+    std::vector<char, LargeBufferAllocator<char>> bytes(size);
+    std::copy(head.begin(), head.end(), bytes.begin());
+    const size_t rest = size - head.size();
+    if (std::fseek(file, static_cast<long>(head.size()), SEEK_SET) != 0 ||
+        std::fread(bytes.data() + head.size(), 1, rest, file) != rest)
+        return done(Failure(ImageReadError::CannotOpen, "cannot read " + path));
+    return done(ReadPictureRows(std::string_view(bytes.data(), bytes.size()), sink));
+}
+
 ImageReadResult ReadPictureFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return Failure(ImageReadError::CannotOpen, "cannot open " + path);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return Failure(ImageReadError::CannotOpen, "cannot read " + path);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    in.seekg(0);
-    if (!in.read(bytes.data(), size)) return Failure(ImageReadError::CannotOpen, "cannot read " + path);
-    return ReadPicture(bytes);
+    PixelImage image;
+    ImageRows rows(image);
+    ImageReadResult result = ReadPictureFileRows(path, rows);
+    if (result.Ok()) result.Image = std::move(image);
+    return result;
 }
 
 } // namespace plz

@@ -32,6 +32,11 @@ struct ImageReadResult {
 ImageReadResult ReadPicture(std::string_view bytes);
 // Reads a picture file.
 ImageReadResult ReadPictureFile(const std::string& path);
+// The same, handing the picture to sink row by row instead of holding it
+// (Image stays empty): every format, run-length BMP data included, is decoded
+// a row at a time, so the reader holds only the file's bytes and one row.
+ImageReadResult ReadPictureRows(std::string_view bytes, PictureRowSink& sink);
+ImageReadResult ReadPictureFileRows(const std::string& path, PictureRowSink& sink);
 
 ImageReadResult ReadBmp(std::string_view bytes);
 ImageReadResult ReadPnm(std::string_view bytes);

@@ -39,6 +39,21 @@ struct PixelImage {
     }
 };
 
+// A picture handed over row by row as a reader decodes it, for a caller that
+// keeps less than the whole picture.
+class PictureRowSink {
+public:
+    virtual ~PictureRowSink() = default;
+    // The size, before any row; false refuses the picture and stops the reading.
+    virtual bool Begin(int32_t width, int32_t height) = 0;
+    // Row row (0 = top) of width pixels. Every row comes once, in the order the
+    // file stores them; after a failed read the rows received mean nothing.
+    virtual void Row(int32_t row, const Pixel* pixels) = 0;
+    // The same row as width opaque pixels of 3 bytes, blue, green, red, for a
+    // caller that can take them so; false leaves them to Row.
+    virtual bool BgrRow(int32_t /*row*/, const uint8_t* /*bgr*/) { return false; }
+};
+
 // Largest picture the vectoriser takes on (a 32-bit copy of it needs 512 MB).
 inline constexpr int64_t MaxPicturePixels = int64_t{1} << 27;
 

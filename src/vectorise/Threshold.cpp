@@ -29,6 +29,24 @@ inline uint32_t LuminanceThousandths(Pixel p) {
     return 299u * r + 587u * g + 114u * b;
 }
 
+// One picture row into one grid row: 1 where the pixel is black. Most rows
+// are wholly opaque; they take a loop without the alpha branch, which the
+// compiler can run on several pixels at once.
+inline void ThresholdRow(const Pixel* in, int32_t width, int64_t limit, uint8_t* out) {
+    Pixel alphas = 0xff000000u;
+    for (int32_t column = 0; column < width; ++column) alphas &= in[column];
+    if (alphas == 0xff000000u && limit <= int64_t{1000} * 256) {
+        const uint32_t opaqueLimit = static_cast<uint32_t>(limit);
+        for (int32_t column = 0; column < width; ++column) {
+            const Pixel p = in[column];
+            out[column] = 299u * RedOf(p) + 587u * GreenOf(p) + 114u * BlueOf(p) < opaqueLimit ? 1 : 0;
+        }
+        return;
+    }
+    for (int32_t column = 0; column < width; ++column)
+        out[column] = static_cast<int64_t>(LuminanceThousandths(in[column])) < limit ? 1 : 0;
+}
+
 bool SizeAccepted(const PixelImage& picture) {
     if (picture.Width < 0 || picture.Height < 0) return false;
     return int64_t{picture.Width} * picture.Height <= MaxPicturePixels &&
@@ -66,12 +84,30 @@ ThresholdStatus SeuillerImage(const PixelImage& picture, int threshold, BlackWhi
     const ThresholdStatus status = InSlices(picture, progress, [&](int32_t row) {
         const Pixel* in = picture.Pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(picture.Width);
         // Picture row 0 is the top, grid row Height; the ring takes column 0.
-        uint8_t* out = &result.At(1, picture.Height - row);
-        for (int32_t column = 0; column < picture.Width; ++column)
-            out[column] = static_cast<int64_t>(LuminanceThousandths(in[column])) < limit ? 1 : 0;
+        ThresholdRow(in, picture.Width, limit, &result.At(1, picture.Height - row));
     });
     if (status == ThresholdStatus::Done) grid = std::move(result);
     return status;
+}
+
+bool GridThreshold::Begin(int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0 || int64_t{width} * height > MaxPicturePixels) return false;
+    Grid = BlackWhiteGrid(width, height);
+    return true;
+}
+
+bool GridThreshold::BgrRow(int32_t row, const uint8_t* bgr) {
+    if (row < 0 || row >= Grid.Height || limit_ > int64_t{1000} * 256) return false;
+    const uint32_t limit = static_cast<uint32_t>(limit_);
+    uint8_t* out = &Grid.At(1, Grid.Height - row);
+    for (int32_t column = 0; column < Grid.Width; ++column, bgr += 3)
+        out[column] = 299u * bgr[2] + 587u * bgr[1] + 114u * bgr[0] < limit ? 1 : 0;
+    return true;
+}
+
+void GridThreshold::Row(int32_t row, const Pixel* pixels) {
+    if (row < 0 || row >= Grid.Height) return;
+    ThresholdRow(pixels, Grid.Width, limit_, &Grid.At(1, Grid.Height - row));
 }
 
 ThresholdStatus SeuillerImage(const PixelImage& picture, int threshold, PixelImage& blackWhite,

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "vectorise/LargeBuffer.h"
 #include "vectorise/PixelImage.h"
 
 namespace plz {
@@ -20,7 +21,7 @@ inline constexpr int MaxThreshold = 200;
 struct BlackWhiteGrid {
     int32_t Width = 0;   // picture columns, without the ring
     int32_t Height = 0;  // picture rows, without the ring
-    std::vector<uint8_t> Cells;  // (Width + 2) * (Height + 2), row y = 0 first
+    std::vector<uint8_t, LargeBufferAllocator<uint8_t>> Cells;  // (Width + 2) * (Height + 2), row y = 0 first
 
     BlackWhiteGrid() = default;
     BlackWhiteGrid(int32_t width, int32_t height)
@@ -56,6 +57,20 @@ enum class ThresholdStatus {
 // Grid mode: the grid the contour tracing reads.
 ThresholdStatus SeuillerImage(const PixelImage& picture, int threshold, BlackWhiteGrid& grid,
                               const ThresholdProgress& progress = {});
+// Grid mode on a picture that arrives row by row from a reader
+// (ReadPictureRows): only the grid is held, never the picture.
+class GridThreshold : public PictureRowSink {
+public:
+    explicit GridThreshold(int threshold) : limit_(int64_t{1000} * threshold) {}
+    bool Begin(int32_t width, int32_t height) override;
+    void Row(int32_t row, const Pixel* pixels) override;
+    bool BgrRow(int32_t row, const uint8_t* bgr) override;
+    BlackWhiteGrid Grid;
+
+private:
+    int64_t limit_;
+};
+
 // Display mode: the black-and-white preview, opaque black and white pixels.
 ThresholdStatus SeuillerImage(const PixelImage& picture, int threshold, PixelImage& blackWhite,
                               const ThresholdProgress& progress = {});

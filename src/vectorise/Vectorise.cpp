@@ -20,6 +20,11 @@ VectoriseOutcome VectoriseImage(const PixelImage& picture, const VectoriseOption
         outcome.Status = VectoriseStatus::Refused;
         return outcome;
     }
+    return VectoriseGrid(grid, options);
+}
+
+VectoriseOutcome VectoriseGrid(BlackWhiteGrid& grid, const VectoriseOptions& options) {
+    VectoriseOutcome outcome;
     TraceResult traced = TrouverContours(grid, options.Inner);
     outcome.SkippedOutlines = traced.SkippedCount;
     outcome.Traced = std::move(traced.Contours);

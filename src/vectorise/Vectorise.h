@@ -52,6 +52,10 @@ struct VectoriseOutcome {
 // Thresholds the picture (progress as for SeuillerImage), traces and smooths.
 VectoriseOutcome VectoriseImage(const PixelImage& picture, const VectoriseOptions& options,
                                 const ThresholdProgress& progress = {});
+// Traces and smooths a thresholded picture (options.Threshold is not used);
+// the grid is used up. A picture file read row by row into a GridThreshold
+// comes here without ever being held whole.
+VectoriseOutcome VectoriseGrid(BlackWhiteGrid& grid, const VectoriseOptions& options);
 
 // The outlines the window holds between "Vectoriser" and closing: in pixels
 // until the first export or the closing scales them to millimetres, once.

@@ -33,6 +33,26 @@ TEST(SmoothOutlines, SquareBecomesItsCornersFromBottomLeftClockwise) {
     EXPECT_EQ(outlines[0].Width, 20.0f);
 }
 
+TEST(SmoothOutlines, LongStraightSidesBecomeTheirCorners) {
+    // Sides thousands of pixels long, where the chord test takes its shortcut,
+    // and one beyond the coordinates it takes it for.
+    const struct {
+        int32_t x, y, width, height;
+    } cases[] = {{5, 2, 2500, 700}, {1, 1, 40, 3000}, {8190, 3, 30, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.x << ", " << c.y);
+        BlackWhiteGrid grid(c.x + c.width + 2, c.y + c.height + 2);
+        for (int32_t y = c.y; y < c.y + c.height; ++y)
+            std::memset(&grid.At(c.x, y), 1, static_cast<size_t>(c.width));
+        const std::vector<Sequence> outlines = Smoothed(grid);
+        ASSERT_EQ(outlines.size(), 1u);
+        const float x0 = static_cast<float>(c.x), y0 = static_cast<float>(c.y);
+        const float x1 = x0 + static_cast<float>(c.width), y1 = y0 + static_cast<float>(c.height);
+        const std::vector<std::pair<float, float>> expected{{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+        EXPECT_EQ(PointsOf(outlines[0]), expected);
+    }
+}
+
 TEST(SmoothOutlines, SinglePixelBecomesOnePoint) {
     BlackWhiteGrid grid(4, 4);
     grid.At(2, 2) = 1;

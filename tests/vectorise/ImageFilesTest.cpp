@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "vectorise/ImageFiles.h"
+#include "vectorise/Threshold.h"
 
 namespace plz {
 namespace {
@@ -259,6 +260,74 @@ TEST(ReadPicture, NamesTheFormatsLeftToTheWindow) {
     EXPECT_EQ(ReadPicture("GIF89a....").Error, ImageReadError::NeedsWindow);
     EXPECT_EQ(ReadPicture("hello").Error, ImageReadError::UnknownFormat);
     EXPECT_EQ(ReadPictureFile("/nonexistent/picture.bmp").Error, ImageReadError::CannotOpen);
+}
+
+// A file read from disk gives the picture its bytes give, and thresholded
+// row by row as it is read, the grid the whole picture gives. Large
+// uncompressed BMPs are read a window at a time; the others whole.
+TEST(ReadPictureFileRows, GivesThePictureItsBytesGive) {
+    const auto rgb = [](int32_t x, int32_t row) {
+        return static_cast<uint32_t>((x * 7 % 256) << 16 | (row * 3 % 256) << 8 | (x * row) % 256);
+    };
+    const auto argb = [&](int32_t x, int32_t row) { return static_cast<uint32_t>((x * 37 % 256) << 24) | rgb(x, row); };
+    const auto index8 = [](int32_t x, int32_t row) { return static_cast<uint32_t>((x * 40 + row) % 256); };
+    std::string ppm = "P6\n3 2\n255\n";
+    for (int k = 0; k < 18; ++k) ppm += static_cast<char>(k * 14);
+    const std::vector<uint32_t> palette{0x000000, 0xff0000, 0x00ff00};
+    BmpSpec rle{5, 3, 8, 1, 40, false, palette, {}, {}, {}};
+    rle.Rle = "\x03\x01\x00\x00" "\x00\x03\x02\x01\x02\x00" "\x00\x02\x01\x01" "\x01\x02" "\x00\x01"s;
+
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"24 bits, in windows", MakeBmp({300, 200, 24, 0, 40, false, {}, {}, rgb, {}})},
+        {"24 bits top-down, in windows", MakeBmp({300, 200, 24, 0, 40, true, {}, {}, rgb, {}})},
+        {"8 bits, in windows", MakeBmp({400, 300, 8, 0, 40, false, GreyRamp(256), {}, index8, {}})},
+        {"32 bits with alpha, whole", MakeBmp({200, 100, 32, 3, 124, false, {}, {0xff0000, 0xff00, 0xff, 0xff000000}, argb, {}})},
+        {"small 24 bits", MakeBmp({5, 3, 24, 0, 40, false, {}, {}, rgb, {}})},
+        {"run-length", MakeBmp(rle)},
+        {"PPM", ppm},
+    };
+    test::TempFolder folder;
+    const std::string path = folder.File("picture");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteBytes(path, c.bytes);
+        const ImageReadResult fromBytes = ReadPicture(c.bytes);
+        ASSERT_TRUE(fromBytes.Ok()) << fromBytes.Detail;
+        const ImageReadResult fromFile = ReadPictureFile(path);
+        ASSERT_TRUE(fromFile.Ok()) << fromFile.Detail;
+        EXPECT_EQ(fromFile.Image.Width, fromBytes.Image.Width);
+        EXPECT_TRUE(fromFile.Image.Pixels == fromBytes.Image.Pixels);
+        for (const int threshold : {1, 100, 200}) {
+            GridThreshold rows(threshold);
+            ASSERT_TRUE(ReadPictureFileRows(path, rows).Ok());
+            BlackWhiteGrid whole;
+            ASSERT_EQ(SeuillerImage(fromBytes.Image, threshold, whole), ThresholdStatus::Done);
+            EXPECT_EQ(rows.Grid.Width, whole.Width);
+            EXPECT_TRUE(rows.Grid.Cells == whole.Cells) << "threshold " << threshold;
+        }
+    }
+}
+
+TEST(ReadPictureFileRows, ReportsMissingFoldersAndFilesCutShort) {
+    test::TempFolder folder;
+    const std::string whole = MakeBmp({300, 200, 24, 0, 40, false, {}, {}, [](int32_t, int32_t) { return 0x123456u; }, {}});
+    test::WriteBytes(folder.File("cut.bmp"), whole.substr(0, 100000));  // past the first window, short of the rows
+    const struct {
+        std::string path;
+        ImageReadError error;
+    } cases[] = {
+        {folder.File("missing.bmp"), ImageReadError::CannotOpen},
+        {folder.Path(), ImageReadError::CannotOpen},
+        {folder.File("cut.bmp"), ImageReadError::Broken},
+    };
+    for (const auto& c : cases) {
+        GridThreshold rows(DefaultThreshold);
+        EXPECT_EQ(ReadPictureFileRows(c.path, rows).Error, c.error) << c.path;
+        EXPECT_EQ(ReadPictureFile(c.path).Error, c.error) << c.path;
+    }
 }
 
 // The 8-bit BMP samples read as ImageMagick reads them.
