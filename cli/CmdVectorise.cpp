@@ -4,12 +4,15 @@
 // found by contour tracing, the same after smoothing (pixels), and after the
 // scaling to the machine's travel (millimetres), each a list of
 // {"points": [[x, y], ...]} in outline order. --dxf also saves the DXF.
-// Reads BMP and PBM/PGM/PPM/PAM; PNG, JPEG and GIF are left to the window.
+// Reads every picture the window opens: BMP and PBM/PGM/PPM/PAM through the
+// core's readers, PNG, JPEG, GIF (and whatever else the toolkit reads)
+// through the window's own image reader.
 #include <cstdio>
 #include <string>
 
 #include "Commands.h"
 #include "Json.h"
+#include "QtPictureReader.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "settings/MachineType.h"
@@ -82,13 +85,11 @@ int Vectorise(const std::vector<std::string>& args) {
     // The picture is thresholded row by row as it is decoded: only the grid,
     // a byte a pixel, is held besides the file's bytes.
     GridThreshold threshold(options.Threshold);
-    const ImageReadResult read = ReadPictureFileRows(ArgumentPath(image), threshold);
-    if (!read.Ok()) {
-        std::string text = std::string(VectoriseText::CannotShowPicture) + ": " + image + " (" + read.Detail;
-        if (read.Error == ImageReadError::NeedsWindow)
-            text += " pictures are read by the vectorisation window only; the command line reads BMP, PBM, PGM, PPM and PAM";
-        return Fail(text + ")");
-    }
+    const std::string path = ArgumentPath(image);
+    ImageReadResult read = ReadPictureFileRows(path, threshold);
+    if (read.Error == ImageReadError::NeedsWindow || read.Error == ImageReadError::UnknownFormat)
+        read = ReadPictureWithToolkit(path, threshold);
+    if (!read.Ok()) return Fail(std::string(VectoriseText::CannotShowPicture) + ": " + image + " (" + read.Detail + ")");
     const int32_t width = threshold.Grid.Width, height = threshold.Grid.Height;
     const VectoriseOutcome outcome = VectoriseGrid(threshold.Grid, options);
     if (outcome.Status == VectoriseStatus::Refused) return Fail("picture too large: " + image);

@@ -373,6 +373,46 @@ TEST_F(CliCommands, FilesNamedRelativeToTheWorkingFolder) {
     }
 }
 
+TEST_F(CliCommands, VectorisesEveryPictureTheWindowOpens) {
+    WriteSquarePicture(folder.File("square.pbm"));
+    const CliRun reference = RunCli({"vectorise", folder.File("square.pbm")});
+    Json expected;
+    ASSERT_TRUE(JsonParser(reference.out).Parse(expected)) << reference.err;
+    test::WriteBytes(folder.File("broken.png"), "\x89PNG\r\n\x1a\n and nothing a picture holds");
+
+    // The same square as PNG, JPEG and GIF gives the same outlines.
+    for (const char* name : {"square.png", "square.jpg", "square.gif"}) {
+        SCOPED_TRACE(name);
+        const CliRun run = RunCli({"vectorise", test::DataFile(std::string("images/") + name)});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        Json v;
+        ASSERT_TRUE(JsonParser(run.out).Parse(v)) << run.out.substr(0, 200);
+        EXPECT_EQ(v["width"].number, 24);
+        EXPECT_EQ(v["height"].number, 24);
+        ASSERT_EQ(v["outlines"].items.size(), expected["outlines"].items.size());
+        for (size_t k = 0; k < expected["outlines"].items.size(); ++k) {
+            const Json& ours = v["outlines"].items[k]["points"];
+            const Json& theirs = expected["outlines"].items[k]["points"];
+            ASSERT_EQ(ours.items.size(), theirs.items.size());
+            for (size_t j = 0; j < theirs.items.size(); ++j) {
+                EXPECT_EQ(ours.items[j].items[0].number, theirs.items[j].items[0].number);
+                EXPECT_EQ(ours.items[j].items[1].number, theirs.items[j].items[1].number);
+            }
+        }
+    }
+    // A picture with transparency, and one the reader cannot decode.
+    const CliRun letter = RunCli({"vectorise", test::DataFile("images/letter_q.png")});
+    EXPECT_EQ(letter.exitCode, 0) << letter.err;
+    Json v;
+    ASSERT_TRUE(JsonParser(letter.out).Parse(v));
+    EXPECT_EQ(v["width"].number, 150);
+    EXPECT_FALSE(v["outlines"].items.empty());
+    const CliRun broken = RunCli({"vectorise", folder.File("broken.png")});
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_TRUE(broken.out.empty());
+    EXPECT_NE(broken.err.find("Impossible d'afficher l'image"), std::string::npos) << broken.err;
+}
+
 TEST_F(CliCommands, ExportWritesTheDrawingTheWindowWrites) {
     WriteSquareProject(folder.File("square.plz"));
     // What the window's Export writes: the project's points through the DXF writer.

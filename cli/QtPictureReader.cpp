@@ -1,0 +1,49 @@
+#include "QtPictureReader.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace plz::cli {
+namespace {
+
+// The folder of the running program, from the system's own record of it.
+std::string ProgramFolder() {
+    std::vector<char> path(4096);
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (length <= 0) return {};
+    const std::string program(path.data(), static_cast<size_t>(length));
+    return program.substr(0, program.find_last_of('/') + 1);
+}
+
+} // namespace
+
+ImageReadResult ReadPictureWithToolkit(const std::string& path, PictureRowSink& sink) {
+    static ToolkitReader reader = nullptr;
+    static std::string loadError;
+    if (!reader && loadError.empty()) {
+        // Beside the program in its build folder; in lib/plenzor beside bin once installed.
+        const std::string folder = ProgramFolder();
+        void* module = nullptr;
+        for (const std::string& candidate : {folder + PLENZOR_PICTURE_MODULE, folder + "../lib/plenzor/" PLENZOR_PICTURE_MODULE}) {
+            module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (module) break;
+            const char* error = ::dlerror();
+            loadError += (loadError.empty() ? "" : "; ") + std::string(error ? error : candidate);
+        }
+        if (module) reader = reinterpret_cast<ToolkitReader>(::dlsym(module, ToolkitReaderSymbol));
+        if (module && !reader) loadError = std::string(PLENZOR_PICTURE_MODULE) + " lacks " + ToolkitReaderSymbol;
+        if (reader) loadError.clear();
+    }
+    ImageReadResult result;
+    if (!reader) {
+        result.Error = ImageReadError::CannotOpen;
+        result.Detail = "the picture reader module is missing: " + loadError;
+        return result;
+    }
+    reader(path.c_str(), &sink, &result);
+    return result;
+}
+
+} // namespace plz::cli
