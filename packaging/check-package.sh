@@ -99,6 +99,8 @@ grep -q "^application/x-plenzor-project=.*plenzor.desktop" /usr/share/applicatio
 
 echo "-- plenzor-cli"
 /usr/bin/plenzor-cli --version | grep -q '"version"' || fail "plenzor-cli --version"
+/usr/bin/plenzor-cli vectorise "$here/tests/data/images/square.png" | grep -q '"outlines": \[' ||
+    fail "plenzor-cli vectorise of a PNG (its picture module)"
 home="$work/home"
 mkdir -p "$home"
 cat >"$work/triangle.plz" <<'EOF'
