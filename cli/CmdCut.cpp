@@ -67,7 +67,7 @@ int RunCut(const std::vector<std::string>& args) {
         // Stop once the machine is half-way through record K.
         MachineContext& m = *cut.Context;
         cut.Person.OnPump = [&m, stopAt](HeadlessOperator& person) {
-            if (!person.Streaming || (m.Buffer[1] != CmdInformation && m.Buffer[1] != CmdData)) return;
+            if (!Streaming(m.Panels.Cut.Phase) || (m.Buffer[1] != CmdInformation && m.Buffer[1] != CmdData)) return;
             if (m.ReplyRecord() != stopAt || static_cast<size_t>(stopAt) > m.BurstRecords.size()) return;
             if (2 * static_cast<int64_t>(m.ReplyRemainingTicks()) <
                 m.BurstRecords[static_cast<size_t>(stopAt - 1)].Ticks) {

@@ -8,19 +8,6 @@
 namespace plz {
 
 namespace {
-// The controls the animation disables, in the order it disables them.
-const char* const AnimationControls[] = {
-    "hscChauffeDecoupe", "comboMatieres",   "cmdGestionMatiere_0", "cmdGestionMatiere_1", "cmdGestionMatiere_2",
-    "optEntrerBloc_0",   "optEntrerBloc_1", "optEntrerBloc_2",     "optSortirBloc_0",     "optSortirBloc_1",
-    "optSortirBloc_2",   "cmdRetourOrigine", "cmdDecouper",        "SSTab1",
-};
-
-// The editing controls the cut tab hides.
-const char* const EditingControls[] = {
-    "cmdMiroirFichierSource", "cmdInverserSensSequ", "cmdAfficherSensSequ", "chkVoirPoints",
-    "chkCouleurProfils",      "cmdAgrandirRetrecir", "chkZoomProjet",       "pctZoomInfo",
-    "pctSequ",                "pctTransf",           "pctBandeauSaisie",    "lblDimensionSelection",
-};
 } // namespace
 
 const char* CutOutcomeName(CutOutcome outcome) {
@@ -86,17 +73,14 @@ void CutSession::ClearPreparedCut() {
 
 void CutSession::SelectTab(int tab) {
     if (tab == 1) {
-        for (const char* control : EditingControls) Person().SetVisible(control, false);
-        Person().SetVisible("chkZoomDecoupe", true);
-        Person().SetVisible("cmdSimulation", true);
+        Panel().TabShown = true;
         CutTabShown = true;
         InitialisationDessinDecoupe();
     } else if (tab == 0) {
-        for (const char* control : EditingControls) Person().SetVisible(control, true);
-        Person().SetVisible("chkZoomDecoupe", false);
-        Person().SetVisible("cmdSimulation", false);
-        Person().SetVisible("pctDecoupe", false);
+        Panel().TabShown = false;
+        Panel().ViewShown = false;
         CutTabShown = false;
+        Publish();
         // The window then resets the editor's tool to "Déplacer" and redraws the project.
     }
 }
@@ -109,7 +93,8 @@ void CutSession::InitialisationDessinDecoupe() {
                                      window_);
         TraceTableDecoupe(*view_, *table_);
     }
-    Person().SetVisible("pctDecoupe", true);
+    Panel().ViewShown = true;
+    Publish();
     if (view_) TraceBlocEtOrigine(*view_, zone, project.BlockWidth, project.BlockHeight, pixel_);
     if (ProjectEmpty()) return;
 
@@ -167,7 +152,8 @@ void CutSession::OffsetClicked(bool expertGroup, int index) {
     if (expertGroup) {
         if (index < 0 || index > ExpertOffsetLast) return;
         ExpertOffsetIndex = index;
-        Person().SetText("lblDecalageExpert", ExpertOffsetText(index));
+        Panel().ExpertOffsetText = ExpertOffsetText(index);
+        Publish();
     } else {
         if (index < NormalOffsetFirst || index > NormalOffsetLast) return;
         NormalOffsetIndex = index;
@@ -204,7 +190,7 @@ void CutSession::OffsetClicked(bool expertGroup, int index) {
     if (fellBack) {
         // Back to no offset, so the panel keeps the wire it showed.
         SelectZeroOffsets();
-        Person().SetText("lblDecalageExpert", ExpertOffsetText(ExpertZeroOffsetIndex));
+        Panel().ExpertOffsetText = ExpertOffsetText(ExpertZeroOffsetIndex);
     }
     if (!Cut.OffsetPath.Points.empty()) RecomputeBounds(Cut.OffsetPath);
     CreationTrajetsEntreeSortieDecalage(Cut, project.EntryType, project.ExitType, project.BlockWidth, zone);
@@ -227,18 +213,9 @@ bool CutSession::CalculDureeDecoupe() {
     MotionSeconds = seconds;
     DurationText = FormatDurationText(seconds, WarmUpSeconds, m_.App.CutHeat, m_.App.CutSpeed,
                                       m_.App.OperatingMode, labels_);
-    Person().SetText("lblDureeDecoupe", DurationText);
+    Panel().DurationText = DurationText;
+    Publish();
     return true;
-}
-
-void CutSession::SetAnimationControlsEnabled(bool enabled) {
-    if (enabled) {
-        Person().SetEnabled("SSTab1", true);
-        for (const char* control : AnimationControls)
-            if (std::string_view(control) != "SSTab1") Person().SetEnabled(control, true);
-    } else {
-        for (const char* control : AnimationControls) Person().SetEnabled(control, false);
-    }
 }
 
 void CutSession::SimulationClicked() {
@@ -247,24 +224,24 @@ void CutSession::SimulationClicked() {
         BlinkCount = 4.0f;
         BlinkTimerRunning = true;
         SimulationRunning = true;
-        Person().SetVisible("pctMasquage", true);
-        SetAnimationControlsEnabled(false);
+        Panel().AnimationRunning = true;
+        Publish();
         TraceDecoupe();  // into the background: each frame clears back to it
         SimulationFrames = AnimationFrames(Cut.Entry, Cut.Path, Cut.Exit);
         SimulationFrame = 1;
         if (SimulationFrames.empty()) EndAnimation();
         return;
     }
-    Person().SetVisible("lblAvertissementDecoupe", false);
-    Person().SetText("lblAvertissementDecoupe", "");
+    Panel().WarningShown = false;
+    Panel().WarningText.clear();
     EndAnimation();
 }
 
 void CutSession::EndAnimation() {
     SimulationRunning = false;
     RedrawAll();
-    SetAnimationControlsEnabled(true);
-    Person().SetVisible("pctMasquage", false);
+    Panel().AnimationRunning = false;
+    Publish();
 }
 
 bool CutSession::SimulationTick() {
@@ -293,7 +270,8 @@ bool CutSession::SimulationTick() {
 bool CutSession::BlinkTick() {
     if (!BlinkTimerRunning) return false;
     // Two toggles per start: the label shows, then hides again.
-    Person().SetVisible("lblAvertissementDecoupe", BlinkCount == 4.0f);
+    Panel().WarningShown = BlinkCount == 4.0f;
+    Publish();
     BlinkCount += 1.0f;
     if (BlinkCount >= 6.0f) BlinkTimerRunning = false;
     return BlinkTimerRunning;
@@ -302,26 +280,17 @@ bool CutSession::BlinkTick() {
 // --- Validation panel ---
 
 void CutSession::SetCutPanelMode(int mode) {
-    PanelMode = mode;
-    const bool expert = m_.App.OperatingMode == "Expert";
-    if (mode == 1) {
-        Person().SetVisible("lblAvertissementDecoupe", false);
-        Person().SetVisible("cmdAnnulerDecoupe", false);
-        Person().SetVisible("cmdSTOP", true);
-        Person().SetVisible("frameAction", false);
-        Person().SetVisible("frameDecalage", false);
-        Person().SetVisible("frmDecalageExpert", false);
-    } else {
-        Person().SetVisible("cmdAnnulerDecoupe", true);
-        Person().SetVisible("cmdSTOP", false);
-        Person().SetVisible("frameAction", true);
-        Person().SetVisible(expert ? "frmDecalageExpert" : "frameDecalage", true);
-        Person().SetText("lblAvertissementDecoupe", "");
-        Person().SetVisible("lblAvertissementDecoupe", false);
-        Person().SetText("lblDureeDecoupe", "");
-        Person().SetProgress("progrbarChauffe", 0, 100);
-        Person().SetVisible("progrbarChauffe", false);
+    CutPanelState& panel = Panel();
+    panel.Running = mode == 1;
+    panel.WarningShown = false;
+    if (mode != 1) {
+        panel.WarningText.clear();
+        panel.DurationText.clear();
+        panel.WarmUpPercent = 0;
+        panel.WarmUpShown = false;
+        panel.Phase = CutPhase::Idle;
     }
+    Publish();
 }
 
 void CutSession::Decouper() {
@@ -355,18 +324,19 @@ void CutSession::Decouper() {
         ClearPreparedCut();
         return;
     }
-    HeatLocked = true;
-    Person().SetEnabled("hscChauffePendantDecoupe", false);
-    Person().SetEnabled("optChauffePendantDecoupe_0", false);
+    Panel().HeatLocked = true;
+    Panel().HeatLockEnabled = false;
     ValidationPanelVisible = true;
-    Person().SetVisible("pctValidationDecoupe", true);
+    Panel().ValidationShown = true;
+    Publish();
     Outcome = CutOutcome::Ready;
     TraceDecoupe();
 }
 
 void CutSession::AnnulerDecoupe() {
     ValidationPanelVisible = false;
-    Person().SetVisible("pctValidationDecoupe", false);
+    Panel().ValidationShown = false;
+    Publish();
     SelectZeroOffsets();
     ClearPreparedCut();
     TraceDecoupe();
@@ -375,21 +345,23 @@ void CutSession::AnnulerDecoupe() {
 void CutSession::StopClicked() { Person().StopRequested = true; }
 
 void CutSession::HeatLockClicked(int index) {
-    HeatLocked = index == 1;
-    Person().SetEnabled("hscChauffePendantDecoupe", !HeatLocked);
+    Panel().HeatLocked = index == 1;
+    Publish();
 }
 
 void CutSession::HeatDuringCutChanged(int value) {
     if (!CutTabShown) return;
     m_.App.CutHeat = static_cast<float>(std::clamp(value, HeatSliderMin, HeatSliderMax));
-    Person().SetText("lblChauffePendantDecoupe", HeatLabelText(m_.App.CutHeat));
+    Panel().HeatDuringCutText = HeatLabelText(m_.App.CutHeat);
+    Publish();
     Person().HeatChangedDuringCut = true;
 }
 
 void CutSession::StopHeatChanged(int value) {
     if (!CutTabShown) return;
     m_.App.CutHeat = static_cast<float>(std::clamp(value, HeatSliderMin, HeatSliderMax));
-    Person().SetText("lblChauffeStop", HeatLabelText(m_.App.CutHeat));
+    Panel().StopHeatText = HeatLabelText(m_.App.CutHeat);
+    Publish();
 }
 
 } // namespace plz

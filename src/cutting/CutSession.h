@@ -5,10 +5,10 @@
 // streaming loops, and the stop hand-over with resume, return and abandon.
 //
 // The window keeps one CutSession, forwards clicks and timer ticks to it, and
-// reads its public state back (panel visibility, option indexes). While a
-// procedure runs, the session talks to the person and to the controls through
-// the Operator of the MachineContext (messages, texts, visibility, progress)
-// and draws on the Canvas of the cut view.
+// reads its public state back (option indexes). What the tab shows is the
+// CutPanelState of the machine's panel state, published after every change;
+// while a procedure runs, the session asks the person through the Operator of
+// the MachineContext and draws on the Canvas of the cut view.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,8 +61,6 @@ public:
     bool CutTabShown = false;
     bool ValidationPanelVisible = false;
     bool StopPanelVisible = false;
-    int PanelMode = 0;          // 0 ready, 1 running
-    bool HeatLocked = true;     // optChauffePendantDecoupe 1 in front
     int ReturnRoute = 0;        // optTrajetRetour: 0 diagonal, 1 by the left, 2 by the top
     std::string DurationText;
     int16_t WarmUpSeconds = 0;
@@ -80,6 +78,10 @@ public:
     int32_t SimulationFrame = 0;  // 1-based index of the next frame
     float BlinkCount = 0.0f;
     bool BlinkTimerRunning = false;
+
+    // What the tab shows lives in the machine's panel state.
+    CutPanelState& Panel() { return m_.Panels.Cut; }
+    const CutPanelState& Panel() const { return m_.Panels.Cut; }
 
     TravelZone Zone() const;
     bool OffsetIsZero() const;
@@ -132,7 +134,7 @@ private:
     bool ProjectEmpty() const;
     void SelectZeroOffsets();
     void ClearPreparedCut();
-    void SetAnimationControlsEnabled(bool enabled);
+    void Publish() { m_.Panels.Publish(); }
     void EndAnimation();
 
     StreamEnd StreamBursts();

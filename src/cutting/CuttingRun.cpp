@@ -73,30 +73,40 @@ bool CutSession::ShowProgress() {
     if (c > n) return true;  // the end record: nothing left to show
     m_.RemainingTicks = m_.ReplyRemainingTicks();
     m_.MoveTicks = static_cast<int32_t>(m_.BurstRecords[static_cast<size_t>(c - 1)].Ticks);
+    CutPanelState& panel = Panel();
     if (c == 1) {
-        Person().SetText("lblAvertissementDecoupe", Label(LabelWarmUp));
-        Person().SetVisible("lblAvertissementDecoupe", true);
+        panel.Phase = CutPhase::WarmingUp;
+        panel.WarningText = Label(LabelWarmUp);
+        panel.WarningShown = true;
         if (m_.MoveTicks < 1) {
+            Publish();
             ShowPlain(m_.SupportText(WarmUpTicksError), MessageIcon::Error, CancelledTitle);
             return false;
         }
         const int value = static_cast<int>(100.0 * double(TicksDone(m_.MoveTicks, m_.RemainingTicks)) / m_.MoveTicks);
-        Person().SetProgress("progrbarChauffe", std::clamp(value, 0, 100), 100);
+        panel.WarmUpPercent = std::clamp(value, 0, 100);
+        Publish();
         return true;
     }
-    Person().SetEnabled("optChauffePendantDecoupe_0", true);
-    Person().SetVisible("progrbarChauffe", false);
-    Person().SetProgress("progrbarChauffe", 0, 100);
-    Person().SetText("lblAvertissementDecoupe",
-                     Label(LabelCuttingSegment) + SignedNumberText(c - 1) + "/" + SignedNumberText(n - 1));
+    panel.Phase = CutPhase::Cutting;
+    panel.HeatLockEnabled = true;
+    panel.WarmUpShown = false;
+    panel.WarmUpPercent = 0;
+    panel.Segment = c - 1;
+    panel.SegmentCount = n - 1;
+    panel.WarningText = Label(LabelCuttingSegment) + SignedNumberText(c - 1) + "/" + SignedNumberText(n - 1);
     // A segment of no length runs in no time: there is nothing to show for it.
-    if (m_.MoveTicks < 1) return true;
+    if (m_.MoveTicks < 1) {
+        Publish();
+        return true;
+    }
     const float f = static_cast<float>(TicksDone(m_.MoveTicks, m_.RemainingTicks)) / static_cast<float>(m_.MoveTicks);
     const StepPoint& a = m_.StepPath[static_cast<size_t>(c - 1)];
     const StepPoint& b = m_.StepPath[static_cast<size_t>(c)];
     PosX = static_cast<int32_t>(RoundHalfEven(f * static_cast<float>(b.X - a.X))) + a.X;
     PosY = static_cast<int32_t>(RoundHalfEven(f * static_cast<float>(b.Y - a.Y))) + a.Y;
     DrawProgress(c);
+    Publish();
     return true;
 }
 
@@ -139,9 +149,11 @@ CutSession::StreamEnd CutSession::StreamBursts() {
 
     SendShortCommand(m_, CmdBuffer, QueueStart, 0);
     if (m_.LinkLost()) return StreamEnd::LinkLost;
-    person.SetText("lblAvertissementDecoupe", Label(LabelWarmUp));
-    person.SetVisible("lblAvertissementDecoupe", true);
-    person.SetVisible("progrbarChauffe", true);
+    Panel().Phase = CutPhase::WarmingUp;
+    Panel().WarningText = Label(LabelWarmUp);
+    Panel().WarningShown = true;
+    Panel().WarmUpShown = true;
+    Publish();
 
     // Feeding: keep the queue full while it runs. A stop goes to the draining
     // loop, which sends Stop until the machine reports the motion over.
@@ -189,7 +201,8 @@ CutSession::StreamEnd CutSession::StreamBursts() {
 void CutSession::EndRunReady(CutOutcome outcome) {
     Outcome = outcome;
     SetCutPanelMode(0);
-    Person().SetText("lblDureeDecoupe", DurationText);
+    Panel().DurationText = DurationText;
+    Publish();
 }
 
 void CutSession::HeatOffEnd() {
@@ -207,7 +220,8 @@ void CutSession::FaultEnd(int message) {
     Show(message, MessageIcon::Error);
     SetCutPanelMode(0);
     ValidationPanelVisible = false;
-    Person().SetVisible("pctValidationDecoupe", false);
+    Panel().ValidationShown = false;
+    Publish();
     TraceDecoupe();
 }
 
@@ -231,8 +245,10 @@ void CutSession::RunCut(bool withHoming) {
     Outcome = CutOutcome::None;
 
     if (withHoming) {
-        person.SetText("lblAvertissementDecoupe", Label(LabelHoming));
-        person.SetVisible("lblAvertissementDecoupe", true);
+        Panel().Phase = CutPhase::Homing;
+        Panel().WarningText = Label(LabelHoming);
+        Panel().WarningShown = true;
+        Publish();
         const int homed = HomeAxes(m_, "XetY", m_.Type.RapidSpeed);
         if (homed != HomeDone) {
             EndRunReady(m_.LinkLost() ? CutOutcome::LinkLost : CutOutcome::Interrupted);
@@ -332,7 +348,8 @@ int CutSession::StopPosition() {
     m_.MoveTicks = 0;
     m_.RemainingTicks = 0;
     const int32_t k = static_cast<int32_t>(ReadLe(lastReply_, 4, 3));
-    Person().SetText("lblNumSegmentStop", Label(LabelStopSegment) + SignedNumberText(k - 1));
+    Panel().StopSegmentText = Label(LabelStopSegment) + SignedNumberText(k - 1);
+    Publish();
     const int32_t c = CurrentRecord;
     if (k < 1 || static_cast<size_t>(k) >= m_.BurstRecords.size() || c < 1 ||
         static_cast<size_t>(c) >= m_.StepPath.size()) {
@@ -362,7 +379,9 @@ void CutSession::StopHandOver() {
     }
     if (found == 1) {
         StopPanelVisible = true;
-        Person().SetVisible("pctRepriseDecoupe", true);
+        Panel().Phase = CutPhase::Stopped;
+        Panel().ResumeShown = true;
+        Publish();
         Outcome = CutOutcome::Stopped;
         return;
     }
@@ -371,7 +390,8 @@ void CutSession::StopHandOver() {
     Outcome = CutOutcome::Failed;
     SetCutPanelMode(0);
     ValidationPanelVisible = false;
-    Person().SetVisible("pctValidationDecoupe", false);
+    Panel().ValidationShown = false;
+    Publish();
     ClearPreparedCut();
     TraceDecoupe();
 }
@@ -390,19 +410,20 @@ void CutSession::RepriseDecoupe() {
     RecomputeBounds(Cut.Wire);
     if (!CalculDureeDecoupe()) return;
     StopPanelVisible = false;
-    Person().SetVisible("pctRepriseDecoupe", false);
+    Panel().ResumeShown = false;
     ValidationPanelVisible = true;
-    Person().SetVisible("pctValidationDecoupe", true);
+    Panel().ValidationShown = true;
+    Publish();
     RunCut(false);
 }
 
 void CutSession::LancerRetour() {
     Operator& person = Person();
     ClearPreparedCut();
-    person.SetText("lblArretParBoutonStop", "");
-    person.SetVisible("frameAnnulationReprise", false);
-    person.SetVisible("cmdLancerRetourApresStop", false);
-    person.SetVisible("cmdStopRetourApresReprise", true);
+    Panel().StopReasonText.clear();
+    Panel().Phase = CutPhase::Returning;
+    Panel().ReturnRunning = true;
+    Publish();
     if (m_.LinkLost()) m_.ResetLinkWatch();
 
     const int32_t restY = static_cast<int32_t>(m_.Type.MmToSteps(2, m_.Type.TravelY));
@@ -431,9 +452,10 @@ void CutSession::LancerRetour() {
     SendShortCommand(m_, CmdBuffer, QueueStart, 0);
     if (m_.LinkLost()) return EndReturn(CutOutcome::LinkLost);
 
-    person.SetText("lblNumSegmentStop", Label(LabelWarmUp));
-    person.SetProgress("progrbarRetour", 0, 100);
-    person.SetVisible("progrbarRetour", true);
+    Panel().StopSegmentText = Label(LabelWarmUp);
+    Panel().ReturnPercent = 0;
+    Panel().ReturnBarShown = true;
+    Publish();
 
     for (;;) {
         person.Pump();
@@ -458,7 +480,8 @@ void CutSession::LancerRetour() {
                 return EndReturn(CutOutcome::ReturnStopped);
             }
             if (Has(status, MotionRanToEnd)) {
-                person.SetText("lblNumSegmentStop", Label(LabelAtRest));
+                Panel().StopSegmentText = Label(LabelAtRest);
+                Publish();
                 m_.App.WireAtRest = true;
                 Show(Msg::ReturnedAfterCut, MessageIcon::Information);
                 return EndReturn(CutOutcome::Returned);
@@ -466,7 +489,7 @@ void CutSession::LancerRetour() {
         }
         const int32_t record = m_.ReplyRecord();
         if (record == 1) {
-            person.SetText("lblNumSegmentStop", Label(LabelWarmUp));
+            Panel().StopSegmentText = Label(LabelWarmUp);
             m_.RemainingTicks = m_.ReplyRemainingTicks();
             m_.MoveTicks = static_cast<int32_t>(queue.front().Ticks);
             if (m_.MoveTicks < 1) {
@@ -475,10 +498,12 @@ void CutSession::LancerRetour() {
                 return EndReturn(CutOutcome::ReturnStopped);
             }
             const int value = static_cast<int>(100.0 * double(TicksDone(m_.MoveTicks, m_.RemainingTicks)) / m_.MoveTicks);
-            person.SetProgress("progrbarRetour", std::clamp(value, 0, 100), 100);
+            Panel().ReturnPercent = std::clamp(value, 0, 100);
+            Publish();
         } else if (record >= 2) {
-            person.SetVisible("progrbarRetour", false);
-            person.SetText("lblNumSegmentStop", Label(LabelReturning));
+            Panel().ReturnBarShown = false;
+            Panel().StopSegmentText = Label(LabelReturning);
+            Publish();
         }
         if (Has(status, MotionOver)) {
             // Over without a reason: the queue is gone; the wire stands where it stopped.
@@ -496,14 +521,13 @@ void CutSession::EndReturn(CutOutcome outcome) {
     if (m_.LinkLost()) outcome = CutOutcome::LinkLost;
     Outcome = outcome;
     person.StopRequested = false;
-    person.SetVisible("cmdStopRetourApresReprise", false);
-    person.SetVisible("cmdLancerRetourApresStop", true);
-    person.SetVisible("progrbarRetour", false);
+    CutPanelState& panel = Panel();
+    panel.ReturnRunning = false;
+    panel.ReturnBarShown = false;
     StopPanelVisible = false;
-    person.SetVisible("pctRepriseDecoupe", false);
-    person.SetVisible("frameAnnulationReprise", true);
+    panel.ResumeShown = false;
     ValidationPanelVisible = false;
-    person.SetVisible("pctValidationDecoupe", false);
+    panel.ValidationShown = false;
     SetCutPanelMode(0);
     SelectZeroOffsets();
     TraceDecoupe();
@@ -516,18 +540,18 @@ void CutSession::StopRetour() {
 }
 
 void CutSession::AnnulerReprise() {
-    Operator& person = Person();
     HeatOff();
     SendShortCommand(m_, CmdBuffer, QueueEmpty, 0);
     Show(Msg::Abandoned, MessageIcon::Information);
     Outcome = m_.LinkLost() ? CutOutcome::LinkLost : CutOutcome::Abandoned;
-    person.SetText("lblAvertissementDecoupe", "");
-    person.SetVisible("lblAvertissementDecoupe", false);
-    person.SetVisible("progrbarChauffe", false);
+    CutPanelState& panel = Panel();
+    panel.WarningText.clear();
+    panel.WarningShown = false;
+    panel.WarmUpShown = false;
     ValidationPanelVisible = false;
-    person.SetVisible("pctValidationDecoupe", false);
+    panel.ValidationShown = false;
     StopPanelVisible = false;
-    person.SetVisible("pctRepriseDecoupe", false);
+    panel.ResumeShown = false;
     SetCutPanelMode(0);
     SelectZeroOffsets();
     ClearPreparedCut();

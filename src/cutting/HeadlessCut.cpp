@@ -15,10 +15,6 @@ MessageAnswer HeadlessOperator::Show(const MessageRequest& box) {
     return box.Buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
 }
 
-void HeadlessOperator::SetText(std::string_view control, std::string_view text) {
-    if (control == "lblAvertissementDecoupe" && !WarmUpLabel.empty() && text == WarmUpLabel) Streaming = true;
-}
-
 int OffsetButtonFor(float d, std::string_view mode) {
     if (mode == "Expert") {
         for (int k = 0; k <= ExpertOffsetLast; ++k)
@@ -39,7 +35,6 @@ HeadlessCut::HeadlessCut(const CutSettings& settings, LabelText labels) : settin
     if (valid_) Context->LoadMachineType();
     App.CutHeat = settings.Heat;
     App.CutSpeed = settings.Speed;
-    Person.WarmUpLabel = labels ? labels(28) : std::string();
     Session = std::make_unique<CutSession>(*Context, std::move(labels));
 }
 

@@ -21,8 +21,6 @@ class HeadlessOperator : public Operator {
 public:
     std::vector<int> Messages;        // numbers shown; 0 for a box with a fixed text
     std::vector<std::string> Texts;   // the fixed texts of those boxes
-    bool Streaming = false;           // the cut's queue has started
-    std::string WarmUpLabel;          // the label text that announces it
     std::function<void(HeadlessOperator&)> OnPump;
 
     MessageAnswer Show(const MessageRequest& box) override;
@@ -30,7 +28,6 @@ public:
     void Pump() override {
         if (OnPump) OnPump(*this);
     }
-    void SetText(std::string_view control, std::string_view text) override;
 };
 
 struct CutSettings {

@@ -13,6 +13,7 @@
 #include "machine/InterpolatorLink.h"
 #include "machine/Operator.h"
 #include "machine/Packets.h"
+#include "machine/PanelState.h"
 #include "settings/MachineType.h"
 
 namespace plz {
@@ -35,6 +36,9 @@ public:
     std::vector<StepPoint> StepPath;
     std::vector<MoveRecord> BurstRecords;
     std::string SupportEmail = "support@plenzor-software.fr";
+    // What the cut tab and the manual panel show; the window maps it onto
+    // its widgets each time a procedure publishes it.
+    PanelState Panels;
 
     // How long exchanges may keep failing, or a Power command stay
     // unconfirmed, before the running procedure gives up.

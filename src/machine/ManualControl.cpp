@@ -15,22 +15,16 @@ namespace {
 constexpr double JogBurstMm = 6000.0;
 constexpr double ParkingShiftMm = 150.0;
 
-const char* const GoOption = "optGoManuel_0";
-const char* const WarmUpBar = "progrbarChauffeManu";
-
 int32_t ClampToInt32(int64_t value) {
     if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(value);
 }
 
-const char* HomeOptionName(HomeOption option) {
-    switch (option) {
-    case HomeOption::X: return "optHomeX";
-    case HomeOption::Y: return "optHomeY";
-    case HomeOption::Cancel: break;
-    }
-    return "optAnnulerHome";
+// The homing option of the other axis may not start while one homes.
+void EnableHomeOption(ManualPanelState& panel, HomeOption axis, bool enabled) {
+    if (axis == HomeOption::X) panel.HomeXEnabled = enabled;
+    if (axis == HomeOption::Y) panel.HomeYEnabled = enabled;
 }
 
 HomeOption OtherAxis(HomeOption axis) { return axis == HomeOption::X ? HomeOption::Y : HomeOption::X; }
@@ -69,9 +63,7 @@ MoveRecord PlanJogBurst(const MachineType& type, const RampTable& ramp, float sp
 ManualControl::ManualControl(MachineContext& machine, ManualLabelText labels)
     : m_(machine), labels_(std::move(labels)) {}
 
-void ManualControl::Changed() {
-    if (StateChanged) StateChanged();
-}
+void ManualControl::Changed() { m_.Panels.Publish(); }
 
 // A panel command meets the machine as every guarded command does; after a
 // lost link this also configures the machine again before anything moves.
@@ -83,7 +75,7 @@ void ManualControl::SendHeatOnce() {
 
 void ManualControl::EnableGo() {
     // GO waits for the end of a warm-up and of a homing.
-    if (!WarmUpTimerRunning && !HomingRunning) Person().SetEnabled(GoOption, true);
+    if (!Panel().WarmUpTimerRunning && !HomingRunning) Panel().GoEnabled = true;
 }
 
 // --- Opening the panel ---
@@ -95,14 +87,14 @@ bool ManualControl::OpenManualControl() {
     }
     JogStepsX = JogSteps(m_.Type, 1);
     JogStepsY = JogSteps(m_.Type, 2);
-    Operator& person = Person();
-    person.SetVisible("frameFilManuel", true);
-    person.SetVisible("frameChauffeFil", true);
-    for (const char* hidden : {"lblProcedure", "lblAvertissementFil", "lblAvertissementFil2", "pctValidationDecoupe",
-                               "pctRepriseDecoupe"})
-        person.SetVisible(hidden, false);
-    person.SetVisible("pctFil", true);
-    ControlFramesShown = true;
+    ManualPanelState& panel = Panel();
+    panel.ControlFramesShown = true;
+    panel.ProcedureShown = false;
+    panel.WarningShown = false;
+    panel.Warning2Shown = false;
+    m_.Panels.Cut.ValidationShown = false;
+    m_.Panels.Cut.ResumeShown = false;
+    panel.Shown = true;
     Changed();
     return true;
 }
@@ -114,7 +106,7 @@ void ManualControl::GoClicked(int index) {
         StopJog();
         return;
     }
-    if (GoSelected || JogRunning || HomingRunning) {
+    if (Panel().GoSelected || JogRunning || HomingRunning) {
         Changed();
         return;
     }
@@ -126,19 +118,19 @@ void ManualControl::GoClicked(int index) {
     Operator& person = Person();
     person.JogStop = false;
     m_.App.WireAtRest = false;
-    GoSelected = true;
-    StopInFront = true;
+    Panel().GoSelected = true;
+    Panel().StopInFront = true;
     JogRunning = true;
-    person.SetText("lblProcedure", Label(ManualLabel::Jogging));
-    person.SetVisible("lblProcedure", true);
-    person.SetText("lblAvertissementFil2", Label(ManualLabel::WireMoving));
-    Warning2Red = true;
-    person.SetVisible("lblAvertissementFil2", true);
+    Panel().ProcedureText = Label(ManualLabel::Jogging);
+    Panel().ProcedureShown = true;
+    Panel().Warning2Text = Label(ManualLabel::WireMoving);
+    Panel().Warning2Red = true;
+    Panel().Warning2Shown = true;
     Changed();
 
     for (;;) {
         person.JogDirectionChanged = false;
-        const JogVector steps = ArrowSteps(Arrow, JogStepsX, JogStepsY);
+        const JogVector steps = ArrowSteps(Panel().Arrow, JogStepsX, JogStepsY);
         const MoveRecord record = PlanJogBurst(m_.Type, m_.Ramp, m_.App.CutSpeed, steps.Dx, steps.Dy);
         if (record.Status != RecordPlanned) {
             // No speed to move at: nothing would ever move.
@@ -157,10 +149,10 @@ void ManualControl::GoClicked(int index) {
             if (person.JogStop) {
                 SendShortCommand(m_, CmdStop, 0, 0);
                 // Stop also cuts the heat on the machine.
-                if (HeatOnSelected) SendHeatOnce();
-                person.SetVisible("lblAvertissementFil2", false);
-                Warning2Red = false;
-                StopInFront = false;
+                if (Panel().HeatOnSelected) SendHeatOnce();
+                Panel().Warning2Shown = false;
+                Panel().Warning2Red = false;
+                Panel().StopInFront = false;
                 JogRunning = false;
                 LastOutcome = ManualOutcome::Stopped;
                 Changed();
@@ -168,7 +160,7 @@ void ManualControl::GoClicked(int index) {
             }
             if (person.JogDirectionChanged) {
                 SendShortCommand(m_, CmdStop, 0, 0);
-                if (HeatOnSelected) SendHeatOnce();
+                if (Panel().HeatOnSelected) SendHeatOnce();
             }
             const int32_t status = SendShortCommand(m_, CmdInformation, 0, 0);
             if (status == LinkDone && (m_.Buffer[12] & MotionOver) != 0) break;
@@ -196,12 +188,12 @@ void ManualControl::GoClicked(int index) {
 }
 
 void ManualControl::StopJog() {
-    if (!GoSelected) {
+    if (!Panel().GoSelected) {
         Changed();
         return;
     }
-    GoSelected = false;
-    Person().SetVisible("lblProcedure", false);
+    Panel().GoSelected = false;
+    Panel().ProcedureShown = false;
     Person().JogStop = true;
     Changed();
 }
@@ -211,27 +203,28 @@ void ManualControl::EndJog(ManualOutcome outcome, int message) {
     JogRunning = false;
     // A lost link has been reported already; its heat cannot be switched off
     // any better by trying again now.
-    if (HeatOnSelected) HeatOff(outcome != ManualOutcome::LinkLost);
-    if (GoSelected) StopJog();
-    for (const char* label : {"lblAvertissementFil", "lblAvertissementFil2", "lblProcedure"})
-        person.SetVisible(label, false);
-    person.SetText("lblAvertissementFil", "");
-    WarningRed = false;
-    Warning2Red = false;
-    OffInFront = false;
-    StopInFront = false;
+    if (Panel().HeatOnSelected) HeatOff(outcome != ManualOutcome::LinkLost);
+    if (Panel().GoSelected) StopJog();
+    Panel().WarningShown = false;
+    Panel().Warning2Shown = false;
+    Panel().ProcedureShown = false;
+    Panel().WarningText = "";
+    Panel().WarningRed = false;
+    Panel().Warning2Red = false;
+    Panel().OffInFront = false;
+    Panel().StopInFront = false;
     LastOutcome = outcome;
     Changed();
     if (message != 0) person.ShowMessage(message, MessageIcon::Error);
 }
 
 void ManualControl::ArrowClicked(int arrow) {
-    if (arrow < 0 || arrow > 7 || arrow == Arrow) {
+    if (arrow < 0 || arrow > 7 || arrow == Panel().Arrow) {
         Changed();
         return;
     }
-    Arrow = arrow;
-    if (GoSelected) Person().JogDirectionChanged = true;
+    Panel().Arrow = arrow;
+    if (Panel().GoSelected) Person().JogDirectionChanged = true;
     Changed();
 }
 
@@ -243,44 +236,42 @@ void ManualControl::HeatClicked(int index) {
 }
 
 void ManualControl::HeatOn() {
-    if (HeatOnSelected || !LinkReady()) {
+    if (Panel().HeatOnSelected || !LinkReady()) {
         Changed();
         return;
     }
-    Operator& person = Person();
-    HeatOnSelected = true;
+    Panel().HeatOnSelected = true;
     Changed();
-    if (GoSelected) StopJog();
-    if (Home != HomeOption::Cancel) SelectCancelHome(true);
-    person.SetEnabled(GoOption, false);
+    if (Panel().GoSelected) StopJog();
+    if (Panel().Home != HomeOption::Cancel) SelectCancelHome(true);
+    Panel().GoEnabled = false;
     WarmUpSeconds = WarmUpTime(m_.App.MachineTypeName, m_.App.CutHeat);
-    WarmUpBarMaximum = WarmUpSeconds;
-    WarmUpBarValue = 0;
-    person.SetProgress(WarmUpBar, WarmUpBarValue, WarmUpBarMaximum);
-    person.SetVisible(WarmUpBar, true);
-    person.SetText("lblAvertissementFil", Label(ManualLabel::WarmingUp));
-    WarningRed = true;
-    person.SetVisible("lblAvertissementFil", true);
+    Panel().WarmUpMaximum = WarmUpSeconds;
+    Panel().WarmUpValue = 0;
+    Panel().WarmUpShown = true;
+    Panel().WarningText = Label(ManualLabel::WarmingUp);
+    Panel().WarningRed = true;
+    Panel().WarningShown = true;
     Changed();
     if (!SendPowerUntilConfirmed(m_, true, HeatOutput(m_.Type, m_.App.CutHeat))) {
         // Never confirmed: the loss has been reported; the panel shows the heat off.
-        HeatOnSelected = false;
+        Panel().HeatOnSelected = false;
         HeatOffControls();
         LastOutcome = ManualOutcome::LinkLost;
         Changed();
         return;
     }
-    WarmUpTimerRunning = true;
-    OffInFront = true;
+    Panel().WarmUpTimerRunning = true;
+    Panel().OffInFront = true;
     Changed();
 }
 
 void ManualControl::HeatOff(bool retryLink) {
-    if (!HeatOnSelected) {
+    if (!Panel().HeatOnSelected) {
         Changed();
         return;
     }
-    HeatOnSelected = false;
+    Panel().HeatOnSelected = false;
     // A link lost earlier gets a fresh try: switching the heat off matters most.
     if (retryLink) m_.ResetLinkWatch();
     SendPowerUntilConfirmed(m_, false, 0);
@@ -289,23 +280,21 @@ void ManualControl::HeatOff(bool retryLink) {
 }
 
 void ManualControl::HeatOffControls() {
-    Operator& person = Person();
-    WarmUpTimerRunning = false;
+    Panel().WarmUpTimerRunning = false;
     EnableGo();
-    person.SetVisible(WarmUpBar, false);
-    person.SetVisible("lblAvertissementFil", false);
-    person.SetText("lblAvertissementFil", "");
-    WarningRed = false;
-    OffInFront = false;
+    Panel().WarmUpShown = false;
+    Panel().WarningShown = false;
+    Panel().WarningText = "";
+    Panel().WarningRed = false;
+    Panel().OffInFront = false;
 }
 
 bool ManualControl::HeatSliderChanged(int value, bool cutViewVisible) {
     if (!cutViewVisible) return false;
     m_.App.CutHeat = static_cast<float>(value);
-    Person().SetText("lblChauffeManuel", std::to_string(RoundHalfEven(m_.App.CutHeat)) + " %");
-    WarmUpBarMaximum = WarmUpTime(m_.App.MachineTypeName, m_.App.CutHeat);
-    Person().SetProgress(WarmUpBar, WarmUpBarValue, WarmUpBarMaximum);
-    if (HeatOnSelected) {
+    Panel().HeatText = std::to_string(RoundHalfEven(m_.App.CutHeat)) + " %";
+    Panel().WarmUpMaximum = WarmUpTime(m_.App.MachineTypeName, m_.App.CutHeat);
+    if (Panel().HeatOnSelected) {
         m_.ResetLinkWatch();
         SendPowerUntilConfirmed(m_, true, HeatOutput(m_.Type, m_.App.CutHeat));
     }
@@ -314,9 +303,8 @@ bool ManualControl::HeatSliderChanged(int value, bool cutViewVisible) {
 }
 
 void ManualControl::WarmUpTick() {
-    if (!WarmUpTimerRunning) return;
-    Operator& person = Person();
-    if (WarmUpBarValue < WarmUpBarMaximum) {
+    if (!Panel().WarmUpTimerRunning) return;
+    if (Panel().WarmUpValue < Panel().WarmUpMaximum) {
         const int32_t status = SendShortCommand(m_, CmdInformation, 0, 0);
         if (m_.LinkLost()) {
             HeatOff(false);
@@ -327,14 +315,13 @@ void ManualControl::WarmUpTick() {
             HeatOff(true);
             return;
         }
-        ++WarmUpBarValue;
-        person.SetProgress(WarmUpBar, WarmUpBarValue, WarmUpBarMaximum);
+        ++Panel().WarmUpValue;
         Changed();
         return;
     }
-    person.SetText("lblAvertissementFil", Label(ManualLabel::WireHot));
-    person.SetVisible(WarmUpBar, false);
-    WarmUpTimerRunning = false;
+    Panel().WarningText = Label(ManualLabel::WireHot);
+    Panel().WarmUpShown = false;
+    Panel().WarmUpTimerRunning = false;
     EnableGo();
     Changed();
 }
@@ -347,18 +334,18 @@ void ManualControl::HomeClicked(HomeOption axis) {
         return;
     }
     // One homing at a time: a click while one runs changes nothing.
-    if (HomingRunning || Home == axis) {
+    if (HomingRunning || Panel().Home == axis) {
         Changed();
         return;
     }
     Operator& person = Person();
-    Home = axis;
-    person.SetEnabled(HomeOptionName(OtherAxis(axis)), false);
-    if (GoSelected) {
+    Panel().Home = axis;
+    EnableHomeOption(Panel(), OtherAxis(axis), false);
+    if (Panel().GoSelected) {
         StopJog();
-        StopInFront = false;
+        Panel().StopInFront = false;
     }
-    person.SetEnabled(GoOption, false);
+    Panel().GoEnabled = false;
     HomingRunning = true;
     Changed();
     if (!LinkReady() || SwitchCheck(m_) != 1) {
@@ -366,12 +353,12 @@ void ManualControl::HomeClicked(HomeOption axis) {
         RestoreHoming(axis);
         return;
     }
-    person.SetText("lblProcedure",
-                   Label(axis == HomeOption::X ? ManualLabel::HomingHorizontal : ManualLabel::HomingVertical));
-    person.SetVisible("lblProcedure", true);
-    person.SetText("lblAvertissementFil2", Label(ManualLabel::WireMoving));
-    Warning2Red = true;
-    person.SetVisible("lblAvertissementFil2", true);
+    Panel().ProcedureText =
+        Label(axis == HomeOption::X ? ManualLabel::HomingHorizontal : ManualLabel::HomingVertical);
+    Panel().ProcedureShown = true;
+    Panel().Warning2Text = Label(ManualLabel::WireMoving);
+    Panel().Warning2Red = true;
+    Panel().Warning2Shown = true;
     Changed();
     person.StopRequested = false;
     person.HomingCancelled = false;
@@ -381,7 +368,7 @@ void ManualControl::HomeClicked(HomeOption axis) {
     if (homed != HomeDone) {
         if (homed == HomeCancelled) {
             // The Stop that ended the approach cut the heat as well.
-            if (HeatOnSelected) SendHeatOnce();
+            if (Panel().HeatOnSelected) SendHeatOnce();
             LastOutcome = ManualOutcome::Stopped;
         } else {
             LastOutcome = homed == HomeLinkLost ? ManualOutcome::LinkLost : ManualOutcome::HomingFailed;
@@ -403,7 +390,7 @@ void ManualControl::HomeClicked(HomeOption axis) {
     }
     const uint8_t motion = m_.Buffer[12];
     auto stopEnd = [&](ManualOutcome outcome) {
-        if (HeatOnSelected) HeatOff(true);
+        if (Panel().HeatOnSelected) HeatOff(true);
         LastOutcome = outcome;
         person.ShowMessage(Msg::Cancelled, MessageIcon::Error);
         RestoreHoming(axis);
@@ -413,7 +400,7 @@ void ManualControl::HomeClicked(HomeOption axis) {
         stopEnd(ManualOutcome::Stopped);
     } else if (person.HomingCancelled) {
         person.HomingCancelled = false;
-        if (HeatOnSelected) SendHeatOnce();
+        if (Panel().HeatOnSelected) SendHeatOnce();
         LastOutcome = ManualOutcome::Stopped;
         RestoreHoming(axis);
     } else if (motion & MotionStopButton) {
@@ -423,7 +410,7 @@ void ManualControl::HomeClicked(HomeOption axis) {
         LastOutcome = home ? ManualOutcome::HomeLoop : ManualOutcome::LimitLoop;
         person.ShowMessage(home ? Msg::HomeLoopOpen : Msg::LimitLoopOpen, MessageIcon::Error);
         RestoreHoming(axis);
-        person.SetVisible("lblAvertissementFil", false);
+        Panel().WarningShown = false;
     } else {
         LastOutcome = ManualOutcome::Done;
         RestoreHoming(axis);
@@ -431,12 +418,11 @@ void ManualControl::HomeClicked(HomeOption axis) {
 }
 
 void ManualControl::RestoreHoming(HomeOption axis) {
-    Operator& person = Person();
     HomingRunning = false;
-    person.SetEnabled(HomeOptionName(OtherAxis(axis)), true);
+    EnableHomeOption(Panel(), OtherAxis(axis), true);
     SelectCancelHome(false);
-    person.SetVisible("lblAvertissementFil2", false);
-    Warning2Red = false;
+    Panel().Warning2Shown = false;
+    Panel().Warning2Red = false;
     EnableGo();
     Changed();
 }
@@ -447,32 +433,33 @@ void ManualControl::CancelHomeClicked() { SelectCancelHome(true); }
 // HomingCancelled: a flag left standing would stop the first move of the next
 // return, parking or cut at once, without a word.
 void ManualControl::SelectCancelHome(bool cancelsRunningHoming) {
-    if (Home == HomeOption::Cancel) {
+    if (Panel().Home == HomeOption::Cancel) {
         Changed();
         return;
     }
     Operator& person = Person();
-    Home = HomeOption::Cancel;
-    person.SetVisible("lblProcedure", false);
+    Panel().Home = HomeOption::Cancel;
+    Panel().ProcedureShown = false;
     if (cancelsRunningHoming && HomingRunning) person.HomingCancelled = true;
-    person.SetEnabled("optHomeX", true);
-    person.SetEnabled("optHomeY", true);
+    Panel().HomeXEnabled = true;
+    Panel().HomeYEnabled = true;
     Changed();
 }
 
 // --- Return to the origin and parking ---
 
 void ManualControl::ShowProcedurePanel(int procedureLabel) {
-    Operator& person = Person();
-    person.SetText("lblProcedure", Label(procedureLabel));
-    person.SetVisible("lblProcedure", true);
-    for (const char* hidden : {"pctValidationDecoupe", "pctRepriseDecoupe", "lblAvertissementFil",
-                               "lblAvertissementFil2", "frameFilManuel", "frameChauffeFil"})
-        person.SetVisible(hidden, false);
-    WarningRed = false;
-    Warning2Red = false;
-    ControlFramesShown = false;
-    person.SetVisible("pctFil", true);
+    ManualPanelState& panel = Panel();
+    panel.ProcedureText = Label(procedureLabel);
+    panel.ProcedureShown = true;
+    m_.Panels.Cut.ValidationShown = false;
+    m_.Panels.Cut.ResumeShown = false;
+    panel.WarningShown = false;
+    panel.Warning2Shown = false;
+    Panel().WarningRed = false;
+    Panel().Warning2Red = false;
+    Panel().ControlFramesShown = false;
+    Panel().Shown = true;
     Changed();
 }
 
@@ -506,8 +493,8 @@ bool ManualControl::HomeForProcedure() {
     Operator& person = Person();
     person.StopRequested = false;
     person.HomingCancelled = false;
-    person.SetText("lblAvertissementFil", Label(ManualLabel::SeekingSwitches));
-    person.SetVisible("lblAvertissementFil", true);
+    Panel().WarningText = Label(ManualLabel::SeekingSwitches);
+    Panel().WarningShown = true;
     const int homed = HomeAxes(m_, "XetY", m_.Type.RapidSpeed);
     if (homed == HomeDone) return true;
     LastOutcome = homed == HomeLinkLost ? ManualOutcome::LinkLost : ManualOutcome::HomingFailed;
@@ -540,17 +527,17 @@ void ManualControl::ReturnToOrigin() {
     } else {
         m_.App.WireAtRest = false;
         if (HomeForProcedure()) {
-            person.SetText("lblAvertissementFil", Label(ManualLabel::OffsetToRest));
+            Panel().WarningText = Label(ManualLabel::OffsetToRest);
             const auto& o = m_.Type.HomeOffsetSteps;
             if (ProcedureMove(static_cast<float>(o[0]), -static_cast<float>(o[1]), static_cast<float>(o[2]),
                               -static_cast<float>(o[3]), m_.App.CutSpeed)) {
-                person.SetText("lblAvertissementFil", Label(ManualLabel::AtRest));
+                Panel().WarningText = Label(ManualLabel::AtRest);
                 person.ShowMessage(Msg::AtRest, MessageIcon::Information);
             }
         }
     }
     // Only a parking leaves the wire where it may rest when the program ends.
-    person.SetVisible("pctFil", false);
+    Panel().Shown = false;
     Changed();
 }
 
@@ -571,11 +558,11 @@ void ManualControl::Park() {
         // Until this parking ends well the wire is not where it may rest.
         m_.App.WireAtRest = false;
         if (!HomeForProcedure()) {
-            person.SetVisible("pctFil", false);
+            Panel().Shown = false;
             Changed();
             return;
         }
-        person.SetText("lblAvertissementFil", Label(ManualLabel::MovingToParking));
+        Panel().WarningText = Label(ManualLabel::MovingToParking);
         const MachineType& t = m_.Type;
         const float rapid = t.RapidSpeed;
         auto shift = [&](int axis) {
@@ -586,12 +573,12 @@ void ManualControl::Park() {
         if (ProcedureMove(0.0f, -static_cast<float>(t.HomeOffsetStepsOf(2)), 0.0f,
                           -static_cast<float>(t.HomeOffsetStepsOf(4)), rapid) &&
             ProcedureMove(shift(1), 0.0f, shift(3), 0.0f, rapid)) {
-            person.SetText("lblAvertissementFil", Label(ManualLabel::Parked));
+            Panel().WarningText = Label(ManualLabel::Parked);
             person.ShowMessage(Msg::Parked, MessageIcon::Information);
             m_.App.WireAtRest = true;
         }
     }
-    person.SetVisible("pctFil", false);
+    Panel().Shown = false;
     Changed();
 }
 
@@ -599,20 +586,18 @@ void ManualControl::Park() {
 
 void ManualControl::QuitClicked() {
     Operator& person = Person();
-    if (!ControlFramesShown) {
+    if (!Panel().ControlFramesShown) {
         // A return or a parking runs: its move stops and it reports Msg::Cancelled.
         person.StopRequested = true;
         return;
     }
-    if (GoSelected) StopJog();
-    if (HeatOnSelected) HeatOff(true);
+    if (Panel().GoSelected) StopJog();
+    if (Panel().HeatOnSelected) HeatOff(true);
     // Nothing goes on moving behind a closed panel.
     if (HomingRunning) SelectCancelHome(true);
     ArrowClicked(6);
-    person.SetVisible("frameFilManuel", false);
-    person.SetVisible("frameChauffeFil", false);
-    person.SetVisible("pctFil", false);
-    ControlFramesShown = false;
+    Panel().Shown = false;
+    Panel().ControlFramesShown = false;
     Changed();
 }
 

@@ -6,11 +6,9 @@
 // Every handler runs on the window's thread and, while it polls the machine,
 // lets pending events run through the Operator; the panel's other buttons then
 // call their handlers in between and only set flags or change selections,
-// which the running procedure reads at its next poll. Labels, visibility,
-// enabled states and the warm-up bar go through the Operator by control name;
-// the selections, which option of a pair stands in front, the warning colours
-// and the warm-up timer are state of this object that the window shows each
-// time StateChanged is called.
+// which the running procedure reads at its next poll. Everything the panel
+// shows is the ManualPanelState of the machine's panel state, published after
+// every change.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,9 +36,6 @@ inline constexpr int Jogging = 30;
 inline constexpr int HomingVertical = 33;
 inline constexpr int HomingHorizontal = 34;
 } // namespace ManualLabel
-
-// The selected option of the frame "Auto": optAnnulerHome, optHomeX or optHomeY.
-enum class HomeOption { Cancel, X, Y };
 
 // How the latest jog, homing, return or parking ended (for tests and logs).
 enum class ManualOutcome {
@@ -76,28 +71,17 @@ class ManualControl {
 public:
     ManualControl(MachineContext& machine, ManualLabelText labels);
 
-    // --- State the window shows ---
-    int Arrow = 6;                 // selected arrow of optManuel
-    bool GoSelected = false;       // optGoManuel 0 (a jog runs); else 1
-    bool StopInFront = false;      // the GO/STOP pair offers STOP
-    bool HeatOnSelected = false;   // optChauffe 0; else 1
-    bool OffInFront = false;       // the ON/OFF pair offers OFF
-    HomeOption Home = HomeOption::Cancel;
-    bool WarningRed = false;       // lblAvertissementFil on red (else dark blue)
-    bool Warning2Red = false;      // lblAvertissementFil2 on red
-    bool WarmUpTimerRunning = false;
-    int WarmUpBarValue = 0;
-    int WarmUpBarMaximum = 0;
+    // What the panel shows lives in the machine's panel state.
+    ManualPanelState& Panel() { return m_.Panels.Manual; }
+    const ManualPanelState& Panel() const { return m_.Panels.Manual; }
+
+    // --- State of the procedures ---
     int16_t WarmUpSeconds = 0;
-    bool ControlFramesShown = false;  // "Déplacer" and "Faire chauffer" (manual control, not a procedure)
     int32_t JogStepsX = 0;
     int32_t JogStepsY = 0;
     bool JogRunning = false;
     bool HomingRunning = false;
     ManualOutcome LastOutcome = ManualOutcome::None;
-
-    // Called after every change of the state above.
-    std::function<void()> StateChanged;
 
     // --- Handlers ---
     // cmdDeplacementsManuels: false when the guard or the switch check refused.

@@ -94,7 +94,11 @@ int HomeAxes(MachineContext& m, std::string_view axes, float v) {
     if (axes == "Y") approach[1] = approach[3] = 0.0;
     if (axes == "X") approach[2] = approach[4] = 0.0;
 
-    auto enableHomingStop = [&] { person.SetEnabled("optAnnulerHome", true); };
+    ManualPanelState& panel = m.Panels.Manual;
+    auto enableHomingStop = [&] {
+        panel.HomeCancelEnabled = true;
+        m.Panels.Publish();
+    };
     auto abort = [&] {
         person.ShowMessage(Msg::Cancelled, MessageIcon::Error);
         SendShortCommand(m, CmdOrigin, 0, 0);
@@ -136,8 +140,11 @@ int HomeAxes(MachineContext& m, std::string_view axes, float v) {
             if (motion & MotionLimitLoopOpened) return limitAbort();
         }
         if (reached) {
-            if (person.IsSelected("optHomeX") || person.IsSelected("optHomeY"))
-                person.SetEnabled("optAnnulerHome", false);
+            // Past the switches a manual homing can no longer be cancelled.
+            if (panel.Home != HomeOption::Cancel) {
+                panel.HomeCancelEnabled = false;
+                m.Panels.Publish();
+            }
             m.RemainingTicks = m.ReplyRemainingTicks();
             if (m.MoveTicks < 1) {
                 person.ShowText(m.SupportText("Erreur, NBRt=0, division impossible => "));

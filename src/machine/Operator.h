@@ -1,11 +1,10 @@
 #pragma once
 // What a machine procedure needs from the person at the machine: message
-// boxes by message number, a few control updates, and letting pending events
-// run between two exchanges. The window implements it with widgets; tests
-// script it. The flags are set by buttons while a procedure polls and are read
-// by the procedure at its next poll.
+// boxes by message number and letting pending events run between two
+// exchanges. The window implements it with widgets; tests script it. The flags
+// are set by buttons while a procedure polls and are read by the procedure at
+// its next poll. What the panels show is not here: see PanelState.
 #include <string>
-#include <string_view>
 
 namespace plz {
 
@@ -35,14 +34,6 @@ public:
     virtual void ShowCuttingDisabled() = 0;
     // Lets pending user-interface events run; buttons then set the flags below.
     virtual void Pump() = 0;
-
-    // Control updates by control name; a scripted operator may ignore them.
-    virtual void SetText(std::string_view /*control*/, std::string_view /*text*/) {}
-    virtual void SetVisible(std::string_view /*control*/, bool /*visible*/) {}
-    virtual void SetEnabled(std::string_view /*control*/, bool /*enabled*/) {}
-    virtual void SetProgress(std::string_view /*control*/, int /*value*/, int /*maximum*/) {}
-    // Whether an option of the window is the selected one.
-    virtual bool IsSelected(std::string_view /*control*/) const { return false; }
 
     bool StopRequested = false;
     bool HomingCancelled = false;

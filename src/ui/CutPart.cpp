@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTabWidget>
@@ -16,6 +18,20 @@
 
 namespace plz::ui {
 namespace {
+
+// The editing controls the cut tab hides.
+const char* const EditingControls[] = {
+    "cmdMiroirFichierSource", "cmdInverserSensSequ", "cmdAfficherSensSequ", "chkVoirPoints",
+    "chkCouleurProfils",      "cmdAgrandirRetrecir", "chkZoomProjet",       "pctZoomInfo",
+    "pctSequ",                "pctTransf",           "pctBandeauSaisie",    "lblDimensionSelection",
+};
+
+// The controls locked while the animation plays: they would change the path it shows.
+const char* const AnimationControls[] = {
+    "hscChauffeDecoupe", "comboMatieres",   "cmdGestionMatiere_0", "cmdGestionMatiere_1", "cmdGestionMatiere_2",
+    "optEntrerBloc_0",   "optEntrerBloc_1", "optEntrerBloc_2",     "optSortirBloc_0",     "optSortirBloc_1",
+    "optSortirBloc_2",   "cmdRetourOrigine", "cmdDecouper",        "SSTab1",
+};
 
 int ZoomState(int checkState) {
     if (checkState == Qt::Checked) return 1;
@@ -50,6 +66,12 @@ void CutPart::Started() {
                                             [this](int n) { return window_.Texts().Labels(n); });
     session_->SetView(&canvas_, &window_.Table());
     session_->SetMaterials(&window_.MaterialsDb());
+    connect(&window_, &MainWindow::PanelsPublished, this, [this] {
+        const CutPanelState& now = window_.Machine().Panels.Cut;
+        if (now == shown_) return;
+        ShowPanel(shown_, now);
+        shown_ = now;
+    });
     DrawingSurface* surface = window_.CutSurface();
     surface->Flush = [this] { canvas_.Flush(); };
     surface->OnResized = [this] {
@@ -192,9 +214,10 @@ void CutPart::Show() {
     select(button(ArrayName("optEntrerBloc", project.EntryType)));
     select(button(ArrayName("optSortirBloc", project.ExitType)));
     // The lock pair: the selected option is the state, the one in front the action offered.
-    select(button(ArrayName("optChauffePendantDecoupe", s.HeatLocked ? 1 : 0)));
-    QAbstractButton* offered = button(ArrayName("optChauffePendantDecoupe", s.HeatLocked ? 0 : 1));
-    button(ArrayName("optChauffePendantDecoupe", s.HeatLocked ? 1 : 0))->setVisible(false);
+    const bool locked = s.Panel().HeatLocked;
+    select(button(ArrayName("optChauffePendantDecoupe", locked ? 1 : 0)));
+    QAbstractButton* offered = button(ArrayName("optChauffePendantDecoupe", locked ? 0 : 1));
+    button(ArrayName("optChauffePendantDecoupe", locked ? 1 : 0))->setVisible(false);
     offered->setVisible(true);
     offered->raise();
 
@@ -202,6 +225,73 @@ void CutPart::Show() {
     if (!s.SimulationRunning && filmTimer_->isActive()) filmTimer_->stop();
     if (s.BlinkTimerRunning && !blinkTimer_->isActive()) blinkTimer_->start();
     if (!s.BlinkTimerRunning && blinkTimer_->isActive()) blinkTimer_->stop();
+}
+
+QWidget* CutPart::Widget(const QString& name) {
+    // A run publishes at every exchange: a search of the whole widget tree
+    // each time would cost more than the exchange itself.
+    QPointer<QWidget>& found = widgets_[name];
+    if (!found) found = window_.findChild<QWidget*>(name);
+    return found;
+}
+
+void CutPart::ShowPanel(const CutPanelState& was, const CutPanelState& now) {
+    auto text = [this](const char* name, const std::string& value) {
+        if (auto* label = qobject_cast<QLabel*>(Widget(name))) label->setText(Qs(value));
+    };
+    auto visible = [this](const char* name, bool shown) {
+        if (QWidget* w = Widget(name)) w->setVisible(shown);
+    };
+    auto enabled = [this](const char* name, bool on) {
+        if (QWidget* w = Widget(name)) w->setEnabled(on);
+    };
+    auto bar = [this](const char* name, int percent) {
+        if (auto* progress = qobject_cast<QProgressBar*>(Widget(name))) {
+            progress->setMaximum(100);
+            progress->setValue(percent);
+        }
+    };
+    // The tab's own widgets follow the state; those the editor, the layout or
+    // the materials also write are written only when their part changed.
+    if (was.TabShown != now.TabShown) {
+        for (const char* name : EditingControls) visible(name, !now.TabShown);
+        visible("chkZoomDecoupe", now.TabShown);
+        visible("cmdSimulation", now.TabShown);
+    }
+    if (was.ViewShown != now.ViewShown) visible("pctDecoupe", now.ViewShown);
+    if (was.ExpertOffsetText != now.ExpertOffsetText) text("lblDecalageExpert", now.ExpertOffsetText);
+    text("lblDureeDecoupe", now.DurationText);
+    if (was.AnimationRunning != now.AnimationRunning) {
+        for (const char* name : AnimationControls) enabled(name, !now.AnimationRunning);
+        visible("pctMasquage", now.AnimationRunning);
+    }
+    visible("pctValidationDecoupe", now.ValidationShown);
+    visible("cmdAnnulerDecoupe", !now.Running);
+    visible("cmdSTOP", now.Running);
+    visible("frameAction", !now.Running);
+    if (was.Running != now.Running) {
+        // The mode's layout owns the offset frames the rest of the time.
+        const bool expert = window_.App().OperatingMode == "Expert";
+        visible("frameDecalage", !now.Running && !expert);
+        visible("frmDecalageExpert", !now.Running && expert);
+    }
+    enabled("hscChauffePendantDecoupe", !now.HeatLocked);
+    enabled("optChauffePendantDecoupe_0", now.HeatLockEnabled);
+    if (was.HeatDuringCutText != now.HeatDuringCutText) text("lblChauffePendantDecoupe", now.HeatDuringCutText);
+    text("lblAvertissementDecoupe", now.WarningText);
+    visible("lblAvertissementDecoupe", now.WarningShown);
+    visible("progrbarChauffe", now.WarmUpShown);
+    bar("progrbarChauffe", now.WarmUpPercent);
+
+    visible("pctRepriseDecoupe", now.ResumeShown);
+    text("lblNumSegmentStop", now.StopSegmentText);
+    text("lblArretParBoutonStop", now.StopReasonText);
+    visible("frameAnnulationReprise", !now.ReturnRunning);
+    visible("cmdLancerRetourApresStop", !now.ReturnRunning);
+    visible("cmdStopRetourApresReprise", now.ReturnRunning);
+    visible("progrbarRetour", now.ReturnBarShown);
+    bar("progrbarRetour", now.ReturnPercent);
+    if (was.StopHeatText != now.StopHeatText) text("lblChauffeStop", now.StopHeatText);
 }
 
 } // namespace plz::ui

@@ -4,15 +4,19 @@
 // validation panel (offsets, heat during the cut, run, cancel, STOP) and the
 // stop/resume panel (resume, the three return routes, abandon). Clicks and
 // timer ticks go to one plz::CutSession; what it decides is written back into
-// the widgets here (option selections, timers, the picture).
+// the widgets here: ShowPanel maps the published CutPanelState, Show the
+// session's selections, timers and the picture.
 #include <memory>
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 
 #include "cutting/CutSession.h"
 #include "ui/PainterCanvas.h"
 
 class QTimer;
+class QWidget;
 
 namespace plz::ui {
 
@@ -35,6 +39,9 @@ private:
     template <class Handler>
     void Run(Handler handler);
     void Show();
+    // Writes what changed between two published states into the widgets.
+    void ShowPanel(const CutPanelState& was, const CutPanelState& now);
+    QWidget* Widget(const QString& name);
     void NewMaterial();
 
     MainWindow& window_;
@@ -43,6 +50,8 @@ private:
     QTimer* filmTimer_ = nullptr;
     QTimer* blinkTimer_ = nullptr;
     bool inRun_ = false;
+    CutPanelState shown_;
+    QHash<QString, QPointer<QWidget>> widgets_;
 };
 
 } // namespace plz::ui

@@ -102,6 +102,7 @@ bool MainWindow::Startup() {
     Clock& clock = options_.Time ? *options_.Time : *ownClock_;
     link_ = MakeInterpolatorLink(choice.Kind, options_.ProgramFolder, app_.MachineTypeName, clock);
     machine_ = std::make_unique<MachineContext>(app_, *link_.Link, clock, *person_);
+    machine_->Panels.Published = [this] { emit PanelsPublished(); };
     if (!machine_->LoadMachineType() && !machine_->Type.IsCalibrated()) {
         // A model without calibration of its own moves with the first model's figures.
         const std::string name = app_.MachineTypeName;

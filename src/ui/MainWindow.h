@@ -109,6 +109,8 @@ signals:
     void PreviewChanged();
     // A file was written into a folder the library may show: the library tree is rebuilt.
     void LibraryFilesChanged();
+    // A machine procedure published the panels' state: each panel maps it onto its widgets.
+    void PanelsPublished();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

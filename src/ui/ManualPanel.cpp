@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPalette>
+#include <QProgressBar>
 #include <QSlider>
 #include <QTimer>
 
+#include "ui/ApplyTexts.h"
 #include "ui/DrawingSurface.h"
 #include "ui/MainWindow.h"
 #include "ui/Widgets.h"
@@ -46,7 +48,7 @@ ManualPanel::~ManualPanel() = default;
 void ManualPanel::Started() {
     if (control_) return;
     control_ = std::make_unique<ManualControl>(window_.Machine(), [this](int n) { return window_.Texts().Labels(n); });
-    control_->StateChanged = [this] { Show(); };
+    connect(&window_, &MainWindow::PanelsPublished, this, &ManualPanel::Show);
     Show();
 }
 
@@ -114,8 +116,14 @@ void ManualPanel::OnHeatChanged(int sliderValue) {
     Run([sliderValue](ManualControl& c) { c.HeatSliderChanged(sliderValue, true); });
 }
 
+QWidget* ManualPanel::Widget(const QString& name) {
+    QPointer<QWidget>& found = widgets_[name];
+    if (!found) found = window_.findChild<QWidget*>(name);
+    return found;
+}
+
 void ManualPanel::Show() {
-    auto button = [this](const QString& name) { return window_.findChild<QAbstractButton*>(name); };
+    auto button = [this](const QString& name) { return qobject_cast<QAbstractButton*>(Widget(name)); };
     auto select = [](QAbstractButton* option) {
         if (option && !option->isChecked()) option->setChecked(true);
     };
@@ -125,22 +133,54 @@ void ManualPanel::Show() {
         shown->setVisible(true);
         shown->raise();
     };
-    const bool stopInFront = control_ && control_->StopInFront;
-    const bool offInFront = control_ && control_->OffInFront;
-    front(button(ArrayName("optGoManuel", stopInFront ? 1 : 0)), button(ArrayName("optGoManuel", stopInFront ? 0 : 1)));
-    front(button(ArrayName("optChauffe", offInFront ? 1 : 0)), button(ArrayName("optChauffe", offInFront ? 0 : 1)));
-    Colour(window_.findChild<QLabel*>("lblAvertissementFil"), control_ && control_->WarningRed);
-    Colour(window_.findChild<QLabel*>("lblAvertissementFil2"), control_ && control_->Warning2Red);
+    const ManualPanelState& now = control_ ? control_->Panel() : shown_;
+    front(button(now.StopInFront ? "optGoManuel_1" : "optGoManuel_0"),
+          button(now.StopInFront ? "optGoManuel_0" : "optGoManuel_1"));
+    front(button(now.OffInFront ? "optChauffe_1" : "optChauffe_0"),
+          button(now.OffInFront ? "optChauffe_0" : "optChauffe_1"));
+    Colour(qobject_cast<QLabel*>(Widget("lblAvertissementFil")), now.WarningRed);
+    Colour(qobject_cast<QLabel*>(Widget("lblAvertissementFil2")), now.Warning2Red);
     if (!control_) return;
-    const ManualControl& c = *control_;
-    select(button(ArrayName("optManuel", c.Arrow)));
-    select(button(ArrayName("optGoManuel", c.GoSelected ? 0 : 1)));
-    select(button(ArrayName("optChauffe", c.HeatOnSelected ? 0 : 1)));
-    select(button(c.Home == HomeOption::X   ? "optHomeX"
-                  : c.Home == HomeOption::Y ? "optHomeY"
-                                            : "optAnnulerHome"));
-    if (c.WarmUpTimerRunning && !warmUpTimer_->isActive()) warmUpTimer_->start();
-    if (!c.WarmUpTimerRunning && warmUpTimer_->isActive()) warmUpTimer_->stop();
+    select(button(ArrayName("optManuel", now.Arrow)));
+    select(button(now.GoSelected ? "optGoManuel_0" : "optGoManuel_1"));
+    select(button(now.HeatOnSelected ? "optChauffe_0" : "optChauffe_1"));
+    select(button(now.Home == HomeOption::X   ? "optHomeX"
+                  : now.Home == HomeOption::Y ? "optHomeY"
+                                              : "optAnnulerHome"));
+    if (now.WarmUpTimerRunning && !warmUpTimer_->isActive()) warmUpTimer_->start();
+    if (!now.WarmUpTimerRunning && warmUpTimer_->isActive()) warmUpTimer_->stop();
+
+    const ManualPanelState& was = shown_;
+    auto text = [this](const char* name, const std::string& value) {
+        if (auto* label = qobject_cast<QLabel*>(Widget(name))) label->setText(Qs(value));
+    };
+    auto visible = [this](const char* name, bool shown) {
+        if (QWidget* w = Widget(name)) w->setVisible(shown);
+    };
+    auto enabled = [this](const char* name, bool on) {
+        if (QWidget* w = Widget(name)) w->setEnabled(on);
+    };
+    visible("pctFil", now.Shown);
+    visible("frameFilManuel", now.ControlFramesShown);
+    visible("frameChauffeFil", now.ControlFramesShown);
+    enabled("optGoManuel_0", now.GoEnabled);
+    enabled("optHomeX", now.HomeXEnabled);
+    enabled("optHomeY", now.HomeYEnabled);
+    enabled("optAnnulerHome", now.HomeCancelEnabled);
+    // The window writes the heat too, when the material changes: only a change here is ours.
+    if (was.HeatText != now.HeatText) text("lblChauffeManuel", now.HeatText);
+    visible("progrbarChauffeManu", now.WarmUpShown);
+    if (auto* bar = qobject_cast<QProgressBar*>(Widget("progrbarChauffeManu"))) {
+        bar->setMaximum(now.WarmUpMaximum);
+        bar->setValue(now.WarmUpValue);
+    }
+    text("lblProcedure", now.ProcedureText);
+    visible("lblProcedure", now.ProcedureShown);
+    text("lblAvertissementFil", now.WarningText);
+    visible("lblAvertissementFil", now.WarningShown);
+    text("lblAvertissementFil2", now.Warning2Text);
+    visible("lblAvertissementFil2", now.Warning2Shown);
+    shown_ = now;
 }
 
 } // namespace plz::ui

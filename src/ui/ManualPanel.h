@@ -2,17 +2,18 @@
 // The manual control panel pctFil and the three buttons of the cut tab that
 // reach the machine outside a cut (cmdDeplacementsManuels, cmdRetourOrigine,
 // cmdPlierLePortique). Clicks and slider changes become calls into
-// plz::ManualControl; the procedures write labels, visibility and the warm-up
-// bar through the Operator, and every change of their state (selections,
-// which option of a pair stands in front, warning colours, the warm-up timer)
-// is written back into the widgets here.
+// plz::ManualControl; every ManualPanelState the procedures publish is
+// written into the widgets here, in Show.
 #include <memory>
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 
 #include "machine/ManualControl.h"
 
 class QTimer;
+class QWidget;
 
 namespace plz::ui {
 
@@ -30,8 +31,9 @@ public:
 private:
     void Started();
     void Connect();
-    // Writes the procedures' state into the widgets.
+    // Writes the published panel state into the widgets.
     void Show();
+    QWidget* Widget(const QString& name);
     void ShowSpeedLabel(int sliderValue);
     void OnSpeedChanged(int sliderValue);
     void OnHeatChanged(int sliderValue);
@@ -41,6 +43,8 @@ private:
     MainWindow& window_;
     std::unique_ptr<ManualControl> control_;
     QTimer* warmUpTimer_ = nullptr;
+    ManualPanelState shown_;
+    QHash<QString, QPointer<QWidget>> widgets_;
 };
 
 } // namespace plz::ui

@@ -1,11 +1,9 @@
 #include "ui/QtOperator.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,18 +24,6 @@ QMessageBox::Icon IconOf(MessageIcon icon) {
 }
 
 } // namespace
-
-QWidget* QtOperator::Named(std::string_view control) const {
-    // A cut updates the same few controls at every exchange: a search of the
-    // whole widget tree each time would cost more than the exchange itself.
-    if (!window_) return nullptr;
-    const std::string key(control);
-    auto found = named_.find(key);
-    if (found != named_.end() && found->second) return found->second;
-    QWidget* w = window_->findChild<QWidget*>(FromUtf8(control));
-    named_[key] = w;
-    return w;
-}
 
 std::pair<QString, QString> QtOperator::TextsOf(const MessageRequest& box) const {
     QString text, title;
@@ -82,32 +68,6 @@ void QtOperator::Pump() {
     if (sincePump_.isValid() && sincePump_.elapsed() < kPumpIntervalMs) return;
     QApplication::processEvents(QEventLoop::AllEvents);
     sincePump_.start();
-}
-
-void QtOperator::SetText(std::string_view control, std::string_view text) {
-    QWidget* w = Named(control);
-    if (auto* label = qobject_cast<QLabel*>(w)) label->setText(FromUtf8(text));
-    else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(FromUtf8(text));
-}
-
-void QtOperator::SetVisible(std::string_view control, bool visible) {
-    if (QWidget* w = Named(control)) w->setVisible(visible);
-}
-
-void QtOperator::SetEnabled(std::string_view control, bool enabled) {
-    if (QWidget* w = Named(control)) w->setEnabled(enabled);
-}
-
-void QtOperator::SetProgress(std::string_view control, int value, int maximum) {
-    if (auto* bar = qobject_cast<QProgressBar*>(Named(control))) {
-        bar->setMaximum(maximum);
-        bar->setValue(value);
-    }
-}
-
-bool QtOperator::IsSelected(std::string_view control) const {
-    auto* button = qobject_cast<QAbstractButton*>(Named(control));
-    return button && button->isChecked();
 }
 
 void ShowCuttingDisabledNotice(QWidget* parent, const LanguageSet& texts) {

@@ -43,12 +43,6 @@ inline std::string FrenchLabel(int n) {
 class CutOperator : public Operator {
 public:
     std::vector<MessageRequest> Messages;
-    std::map<std::string, std::string> Texts;
-    std::map<std::string, bool> Visible;
-    std::map<std::string, bool> Enabled;
-    std::map<std::string, int> Progress;
-    std::set<std::string> TextsSeen;  // every "control=text" set so far
-    bool Streaming = false;           // the cut's queue has started (the warm-up was announced)
     int Pumps = 0;
     std::function<void(CutOperator&)> OnPump;
     std::function<MessageAnswer(const MessageRequest&)> OnMessage;
@@ -67,15 +61,6 @@ public:
         ++Pumps;
         if (OnPump) OnPump(*this);
     }
-    void SetText(std::string_view control, std::string_view text) override {
-        Texts[std::string(control)] = std::string(text);
-        TextsSeen.insert(std::string(control) + "=" + std::string(text));
-        if (control == "lblAvertissementDecoupe" && text == FrenchLabel(28)) Streaming = true;
-    }
-    void SetVisible(std::string_view control, bool visible) override { Visible[std::string(control)] = visible; }
-    void SetEnabled(std::string_view control, bool enabled) override { Enabled[std::string(control)] = enabled; }
-    void SetProgress(std::string_view control, int value, int) override { Progress[std::string(control)] = value; }
-
     std::vector<int> Numbers() const {
         std::vector<int> numbers;
         for (const auto& m : Messages) numbers.push_back(m.Number);
@@ -151,6 +136,7 @@ struct CutRig {
     RecordingCanvas View;
     TableDrawing Table;
     std::unique_ptr<CutSession> Session;
+    std::set<std::string> WarningsSeen;  // every text the tab's warning line showed
 
     explicit CutRig(const std::string& model = "Plenzor_v1.2") {
         App.MachineTypeName = model;
@@ -160,6 +146,7 @@ struct CutRig {
         Context->LoadMachineType();
         BuildTableDrawing(model, Table);
         Session = std::make_unique<CutSession>(*Context, FrenchLabel);
+        Context->Panels.Published = [this] { WarningsSeen.insert(Context->Panels.Cut.WarningText); };
         Session->SetView(&View, &Table);
         Clock.SetLinkTime(0.002);  // polls every 2 ms: long cuts stay quick to run
         App.CutHeat = 65.0f;
@@ -170,6 +157,7 @@ struct CutRig {
     MachineContext& M() { return *Context; }
     CutSession& S() { return *Session; }
     SimulatedInterpolator& Sim() { return *Machine; }
+    const CutPanelState& Shown() const { return Context->Panels.Cut; }
 
     // Opens the cut tab and the validation panel.
     void Prepare() {

@@ -40,8 +40,8 @@ std::vector<std::array<int64_t, 2>> Positions(const std::vector<TracePoint>& tra
 }
 
 // The latest exchange was a poll of the cut's queue (not of the homing moves).
-bool IsCutReply(const test::CutOperator& person, const MachineContext& m) {
-    return person.Streaming && (m.Buffer[1] == CmdInformation || m.Buffer[1] == CmdData);
+bool IsCutReply(const MachineContext& m) {
+    return Streaming(m.Panels.Cut.Phase) && (m.Buffer[1] == CmdInformation || m.Buffer[1] == CmdData);
 }
 
 class CuttingRunTest : public ::testing::Test {
@@ -55,7 +55,7 @@ protected:
     static void StopMidRecord(CutRig& r, int32_t k) {
         r.Person.OnPump = [&r, k](test::CutOperator& person) {
             MachineContext& m = r.M();
-            if (!IsCutReply(person, m) || m.ReplyRecord() != k) return;
+            if (!IsCutReply(m) || m.ReplyRecord() != k) return;
             const int64_t ticks = m.BurstRecords[static_cast<size_t>(k - 1)].Ticks;
             if (m.ReplyRemainingTicks() * 2 < ticks) {
                 person.StopRequested = true;
@@ -89,7 +89,7 @@ TEST_F(CuttingRunTest, AirfoilIsCutFromHomingToTheEndAsPlanned) {
         EXPECT_EQ(r.Person.Messages.back().Number, Msg::EndOfCut);
         EXPECT_FALSE(r.Sim().HeatOn());
         EXPECT_TRUE(r.App.WireAtRest);
-        EXPECT_EQ(r.S().PanelMode, 0);
+        EXPECT_FALSE(r.Shown().Running);
 
         const auto trace = LastCutTrace(r.Sim());
         EXPECT_EQ(Positions(trace), planned);  // the dwell ends where the wire starts, then every point
@@ -114,8 +114,8 @@ TEST_F(CuttingRunTest, ProgressNamesTheSegmentAndFollowsTheWire) {
     rig.S().LancerDecoupe();
     EXPECT_EQ(rig.S().Outcome, CutOutcome::Completed);
     const int32_t n = static_cast<int32_t>(rig.M().BurstRecords.size()) - 1;
-    EXPECT_TRUE(rig.Person.TextsSeen.count("lblAvertissementDecoupe=Découpe segment n° 5/ " + std::to_string(n - 1)));
-    EXPECT_TRUE(rig.Person.TextsSeen.count("lblAvertissementDecoupe=Procédure de remise à l'origine"));
+    EXPECT_TRUE(rig.WarningsSeen.count("Découpe segment n° 5/ " + std::to_string(n - 1)));
+    EXPECT_TRUE(rig.WarningsSeen.count("Procédure de remise à l'origine"));
     // The wire's progress was drawn in black, two pixels wide, off the background.
     EXPECT_TRUE(progressDrawn);
 }
@@ -130,7 +130,7 @@ TEST_F(CuttingRunTest, StopInASegmentThenResumeFinishesTheSamePath) {
     EXPECT_TRUE(rig.S().StopPanelVisible);
     EXPECT_FALSE(rig.Sim().HeatOn());
     EXPECT_EQ(rig.S().CurrentRecord, k);
-    EXPECT_EQ(rig.Person.Texts["lblNumSegmentStop"], "Arrêt sur le segment n°  " + std::to_string(k - 1));
+    EXPECT_EQ(rig.Shown().StopSegmentText, "Arrêt sur le segment n°  " + std::to_string(k - 1));
 
     const auto& trace = rig.Sim().Trace();
     ASSERT_EQ(trace.back().What, TracePoint::Stop);
@@ -188,7 +188,7 @@ TEST_F(CuttingRunTest, GarbledTickCountsKeepTheStopPointOnItsSegment) {
     rig.Prepare();
     const int32_t k = 30;
     rig.Person.OnPump = [this, k](test::CutOperator& person) {
-        if (!IsCutReply(person, rig.M()) || rig.M().ReplyRecord() != k) return;
+        if (!IsCutReply(rig.M()) || rig.M().ReplyRecord() != k) return;
         person.StopRequested = true;
         person.OnPump = nullptr;
     };
@@ -236,7 +236,7 @@ TEST_F(CuttingRunTest, EveryReturnRouteEndsAtTheRestPosition) {
         r.S().LancerRetour();
         EXPECT_EQ(r.S().Outcome, CutOutcome::Returned);
         EXPECT_EQ(r.Person.Messages.back().Number, Msg::ReturnedAfterCut);
-        EXPECT_EQ(r.Person.Texts["lblNumSegmentStop"], "Position de repos");
+        EXPECT_EQ(r.Shown().StopSegmentText, "Position de repos");
         EXPECT_EQ(r.Sim().Position()[0], 0);
         EXPECT_EQ(r.Sim().Position()[1], 266 * 1600);
         EXPECT_EQ(r.Sim().Position()[3], 266 * 1600);
@@ -308,7 +308,7 @@ TEST_F(CuttingRunTest, AbandonAfterAStopLeavesTheWireColdAndForgetsTheCut) {
 TEST_F(CuttingRunTest, MachineStopButtonInASegmentHandsOverLikeTheStopCommand) {
     rig.Prepare();
     rig.Person.OnPump = [&](test::CutOperator& person) {
-        if (IsCutReply(person, rig.M()) && rig.M().ReplyRecord() == 20) {
+        if (IsCutReply(rig.M()) && rig.M().ReplyRecord() == 20) {
             rig.Sim().PressStopButtonAt(rig.Clock.Now() + 0.1);
             person.OnPump = nullptr;
         }
@@ -322,14 +322,14 @@ TEST_F(CuttingRunTest, MachineStopButtonInASegmentHandsOverLikeTheStopCommand) {
 TEST_F(CuttingRunTest, StopDuringTheWarmUpOrBeforeTheStartEndsWithMessage41) {
     rig.Prepare();
     rig.Person.OnPump = [&](test::CutOperator& person) {
-        if (IsCutReply(person, rig.M()) && rig.M().ReplyRecord() == 1) person.StopRequested = true;
+        if (IsCutReply(rig.M()) && rig.M().ReplyRecord() == 1) person.StopRequested = true;
     };
     rig.S().LancerDecoupe();
     EXPECT_EQ(rig.S().Outcome, CutOutcome::StoppedBeforeMotion);
     EXPECT_EQ(rig.Person.Messages.back().Number, Msg::StoppedBeforeMotion);
     EXPECT_FALSE(rig.Sim().HeatOn());
     EXPECT_FALSE(rig.S().StopPanelVisible);
-    EXPECT_EQ(rig.Person.Texts["lblDureeDecoupe"], rig.S().DurationText);
+    EXPECT_EQ(rig.Shown().DurationText, rig.S().DurationText);
 
     // Stop pressed while the queue is being loaded: no homing here, the first pump is after loading.
     CutRig r;
@@ -355,7 +355,7 @@ TEST_F(CuttingRunTest, SwitchLoopsOpeningDuringTheCutEndItWithTheirMessage) {
         UseAirfoil(r);
         r.Prepare();
         r.Person.OnPump = [&r, c](test::CutOperator& person) {
-            if (IsCutReply(person, r.M()) && r.M().ReplyRecord() == 10) {
+            if (IsCutReply(r.M()) && r.M().ReplyRecord() == 10) {
                 r.Sim().SetSwitchFault(c.which, SwitchFault::StuckOpen);
                 person.OnPump = nullptr;
             }
@@ -377,7 +377,7 @@ TEST_F(CuttingRunTest, FailedSwitchTestAtTheStartOfStreamingEndsTheRunOnce) {
     rig.S().RunCut(false);
     EXPECT_EQ(rig.S().Outcome, CutOutcome::SwitchTestFailed);
     EXPECT_EQ(Count(rig.Person.Numbers(), Msg::SwitchesInactive), 1);
-    EXPECT_EQ(rig.S().PanelMode, 0);
+    EXPECT_FALSE(rig.Shown().Running);
 
     rig.Sim().SetSwitchesActive(true);
     rig.Sim().SetSwitchFault(SwitchId::LimitYLeft, SwitchFault::StuckOpen);
@@ -390,7 +390,7 @@ TEST_F(CuttingRunTest, LostLinkDuringTheCutEndsItWithinTheBound) {
     rig.Prepare();
     double unplugged = -1.0;
     rig.Person.OnPump = [&](test::CutOperator& person) {
-        if (IsCutReply(person, rig.M()) && rig.M().ReplyRecord() == 15) {
+        if (IsCutReply(rig.M()) && rig.M().ReplyRecord() == 15) {
             rig.Sim().Unplug();
             unplugged = rig.Clock.Now();
             person.OnPump = nullptr;
@@ -400,7 +400,7 @@ TEST_F(CuttingRunTest, LostLinkDuringTheCutEndsItWithinTheBound) {
     EXPECT_EQ(rig.S().Outcome, CutOutcome::LinkLost);
     EXPECT_EQ(Count(rig.Person.Numbers(), Msg::HeatNotSwitchedOff), 1);
     EXPECT_FALSE(rig.App.InterpolatorReady);
-    EXPECT_EQ(rig.S().PanelMode, 0);
+    EXPECT_FALSE(rig.Shown().Running);
     EXPECT_LT(rig.Clock.Now() - unplugged, 3.0);
 }
 
@@ -422,7 +422,7 @@ TEST_F(CuttingRunTest, HeatChangedDuringTheCutIsSentOnceAndConfirmed) {
     rig.Prepare();
     rig.Sim().KeepPacketLog(true);
     rig.Person.OnPump = [&](test::CutOperator& person) {
-        if (IsCutReply(person, rig.M()) && rig.M().ReplyRecord() == 12) {
+        if (IsCutReply(rig.M()) && rig.M().ReplyRecord() == 12) {
             rig.S().HeatDuringCutChanged(80);
             person.OnPump = nullptr;
         }
@@ -484,7 +484,7 @@ TEST_F(CuttingRunTest, OffsetButtonsRebuildTheWireOnlyInTheirModeWithThePanelSho
     EXPECT_EQ(rig.S().NormalOffsetIndex, 2);  // every cut starts without offset
     const Sequence path = rig.S().Cut.Path;
     rig.S().OffsetClicked(true, 7);  // the Expert group in Normal mode: only its caption
-    EXPECT_EQ(rig.Person.Texts["lblDecalageExpert"], "+0.55mm (S=1.1mm)");
+    EXPECT_EQ(rig.Shown().ExpertOffsetText, "+0.55mm (S=1.1mm)");
     EXPECT_EQ(rig.S().Cut.Wire.Points[2].X, path.Points[0].X);
 
     rig.S().OffsetClicked(false, 1);
@@ -563,24 +563,21 @@ TEST_F(CuttingRunTest, AnimationPlaysEveryTwoMillimetresAndRestoresTheControls) 
     rig.S().SelectTab(1);
     rig.S().SimulationClicked();
     ASSERT_TRUE(rig.S().SimulationRunning);
-    EXPECT_FALSE(rig.Person.Enabled["cmdDecouper"]);
-    EXPECT_FALSE(rig.Person.Enabled["SSTab1"]);
+    EXPECT_TRUE(rig.Shown().AnimationRunning);
     const size_t frames = rig.S().SimulationFrames.size();
     EXPECT_GT(frames, 100u);
     size_t ticks = 1;
     while (rig.S().SimulationTick()) ++ticks;
     EXPECT_EQ(ticks, frames);
     EXPECT_FALSE(rig.S().SimulationRunning);
-    EXPECT_TRUE(rig.Person.Enabled["cmdDecouper"]);
-    EXPECT_TRUE(rig.Person.Enabled["SSTab1"]);
+    EXPECT_FALSE(rig.Shown().AnimationRunning);
 
     // A second click stops it at once.
     rig.S().SimulationClicked();
     rig.S().SimulationTick();
     rig.S().SimulationClicked();
     EXPECT_FALSE(rig.S().SimulationRunning);
-    EXPECT_TRUE(rig.Person.Enabled["comboMatieres"]);
-    EXPECT_FALSE(rig.Person.Visible["pctMasquage"]);
+    EXPECT_FALSE(rig.Shown().AnimationRunning);
     EXPECT_TRUE(rig.S().BlinkTick());
     EXPECT_FALSE(rig.S().BlinkTick());
 }

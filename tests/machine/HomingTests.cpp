@@ -115,12 +115,12 @@ TEST(Homing, StopButtonAbortsWithMessage25) {
     MachineContext& m = rig.M();
     rig.Machine->SetWirePosition(200000, 100000);
     rig.Machine->PressStopButtonAt(rig.Clock.Now() + 3.0);
+    m.Panels.Manual.HomeCancelEnabled = false;
     EXPECT_EQ(HomeAxes(m, "XetY", m.Type.RapidSpeed), HomeAborted);
     EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::Cancelled});
     EXPECT_EQ(rig.Person.Messages[0].Icon, MessageIcon::Error);
-    const auto& enabled = rig.Person.EnabledChanges;
-    ASSERT_FALSE(enabled.empty());
-    EXPECT_EQ(enabled.back(), (std::pair<std::string, bool>{"optAnnulerHome", true}));
+    // The homing's cancel option is offered again.
+    EXPECT_TRUE(m.Panels.Manual.HomeCancelEnabled);
 }
 
 TEST(Homing, StopRequestedDuringTheApproachAborts) {

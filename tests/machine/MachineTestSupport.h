@@ -23,8 +23,6 @@ public:
     std::function<void(ScriptedOperator&, int)> OnPump;
     // Answers a message; Ok/Yes when not set.
     std::function<MessageAnswer(ScriptedOperator&, const MessageRequest&)> OnMessage;
-    std::vector<std::string> Selected;  // options reported as selected
-    std::vector<std::pair<std::string, bool>> EnabledChanges;
 
     MessageAnswer Show(const MessageRequest& box) override {
         Messages.push_back(box);
@@ -35,14 +33,6 @@ public:
     void Pump() override {
         ++Pumps;
         if (OnPump) OnPump(*this, Pumps);
-    }
-    void SetEnabled(std::string_view control, bool enabled) override {
-        EnabledChanges.emplace_back(std::string(control), enabled);
-    }
-    bool IsSelected(std::string_view control) const override {
-        for (const auto& s : Selected)
-            if (s == control) return true;
-        return false;
     }
 
     std::vector<int> Numbers() const {

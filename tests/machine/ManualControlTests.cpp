@@ -11,48 +11,11 @@
 namespace plz {
 namespace {
 
-// Records what the procedures write into the panel's controls and answers
-// IsSelected from the panel's own state, as the window does.
-class PanelOperator : public test::ScriptedOperator {
-public:
-    std::map<std::string, std::string> Texts;
-    std::map<std::string, bool> Visible;
-    std::map<std::string, bool> Enabled;
-    std::map<std::string, std::pair<int, int>> Progress;
-    const ManualControl* Panel = nullptr;
-
-    void SetText(std::string_view control, std::string_view text) override {
-        Texts[std::string(control)] = std::string(text);
-    }
-    void SetVisible(std::string_view control, bool visible) override { Visible[std::string(control)] = visible; }
-    void SetEnabled(std::string_view control, bool enabled) override {
-        ScriptedOperator::SetEnabled(control, enabled);
-        Enabled[std::string(control)] = enabled;
-    }
-    void SetProgress(std::string_view control, int value, int maximum) override {
-        Progress[std::string(control)] = {value, maximum};
-    }
-    bool IsSelected(std::string_view control) const override {
-        if (!Panel) return false;
-        if (control == "optHomeX") return Panel->Home == HomeOption::X;
-        if (control == "optHomeY") return Panel->Home == HomeOption::Y;
-        return false;
-    }
-    bool Shown(const std::string& control) const {
-        const auto it = Visible.find(control);
-        return it != Visible.end() && it->second;
-    }
-    bool IsEnabled(const std::string& control) const {
-        const auto it = Enabled.find(control);
-        return it == Enabled.end() || it->second;
-    }
-};
-
 struct ManualRig {
     AppState App;
     VirtualClock Clock;
     std::unique_ptr<SimulatedInterpolator> Machine;
-    PanelOperator Person;
+    test::ScriptedOperator Person;
     std::unique_ptr<MachineContext> Context;
     std::unique_ptr<ManualControl> Panel;
 
@@ -66,11 +29,11 @@ struct ManualRig {
         Context->LoadMachineType();
         App.InterpolatorReady = InitialiseInterpolator(*Context) == LinkDone;
         Panel = std::make_unique<ManualControl>(*Context, [](int n) { return "label " + std::to_string(n); });
-        Person.Panel = Panel.get();
         EXPECT_TRUE(Panel->OpenManualControl());
         Machine->KeepPacketLog(true);
     }
     MachineContext& M() { return *Context; }
+    const ManualPanelState& Shown() const { return Context->Panels.Manual; }
     int64_t StepsX(double mm) const { return Context->Type.MmToSteps(1, mm); }
     int64_t StepsY(double mm) const { return Context->Type.MmToSteps(2, mm); }
     // Lets the machine's time pass and reads where the wire stands.
@@ -170,8 +133,8 @@ TEST(ManualJog, StopEndsTheJogQuietlyAndTheWireStaysWhereItStopped) {
     bool jogShown = false;
     rig.Person.OnPump = [&](test::ScriptedOperator&, int pump) {
         if (pump == 1) {
-            jogShown = rig.Panel->StopInFront && rig.Panel->Warning2Red && rig.Person.Shown("lblAvertissementFil2") &&
-                       rig.Person.Texts["lblProcedure"] == "label 30" && !rig.App.WireAtRest;
+            jogShown = rig.Shown().StopInFront && rig.Shown().Warning2Red && rig.Shown().Warning2Shown &&
+                       rig.Shown().ProcedureText == "label 30" && !rig.App.WireAtRest;
         }
         if (pump == 500) rig.Panel->GoClicked(1);
     };
@@ -179,11 +142,11 @@ TEST(ManualJog, StopEndsTheJogQuietlyAndTheWireStaysWhereItStopped) {
     EXPECT_TRUE(jogShown);
     EXPECT_TRUE(rig.Person.Messages.empty());
     EXPECT_EQ(rig.Panel->LastOutcome, ManualOutcome::Stopped);
-    EXPECT_FALSE(rig.Panel->GoSelected);
-    EXPECT_FALSE(rig.Panel->StopInFront);
+    EXPECT_FALSE(rig.Shown().GoSelected);
+    EXPECT_FALSE(rig.Shown().StopInFront);
     EXPECT_FALSE(rig.Panel->JogRunning);
-    EXPECT_FALSE(rig.Person.Shown("lblAvertissementFil2"));
-    EXPECT_FALSE(rig.Person.Shown("lblProcedure"));
+    EXPECT_FALSE(rig.Shown().Warning2Shown);
+    EXPECT_FALSE(rig.Shown().ProcedureShown);
     const auto stopped = rig.Machine->Position();
     EXPECT_GT(stopped[0], rig.StepsX(100));
     EXPECT_EQ(stopped[0] - rig.StepsX(100), stopped[1] - rig.StepsY(100));
@@ -218,15 +181,15 @@ TEST(ManualJog, MachineFaultsEndTheJogWithTheirMessageAndTheHeatOff) {
         EXPECT_EQ(rig.Person.Messages.back().Icon, MessageIcon::Error);
         EXPECT_EQ(rig.Panel->LastOutcome, c.outcome);
         EXPECT_FALSE(rig.Machine->HeatOn());
-        EXPECT_FALSE(rig.Panel->HeatOnSelected);
-        EXPECT_FALSE(rig.Panel->OffInFront);
-        EXPECT_FALSE(rig.Panel->GoSelected);
-        EXPECT_FALSE(rig.Panel->WarmUpTimerRunning);
-        EXPECT_FALSE(rig.Panel->WarningRed);
-        EXPECT_FALSE(rig.Person.Shown("lblAvertissementFil"));
-        EXPECT_FALSE(rig.Person.Shown("lblProcedure"));
-        EXPECT_EQ(rig.Person.Texts["lblAvertissementFil"], "");
-        EXPECT_TRUE(rig.Person.IsEnabled("optGoManuel_0"));
+        EXPECT_FALSE(rig.Shown().HeatOnSelected);
+        EXPECT_FALSE(rig.Shown().OffInFront);
+        EXPECT_FALSE(rig.Shown().GoSelected);
+        EXPECT_FALSE(rig.Shown().WarmUpTimerRunning);
+        EXPECT_FALSE(rig.Shown().WarningRed);
+        EXPECT_FALSE(rig.Shown().WarningShown);
+        EXPECT_FALSE(rig.Shown().ProcedureShown);
+        EXPECT_EQ(rig.Shown().WarningText, "");
+        EXPECT_TRUE(rig.Shown().GoEnabled);
     }
 }
 
@@ -264,7 +227,7 @@ TEST(ManualJog, PullingTheLinkEndsTheJogWithinTheBound) {
     EXPECT_EQ(rig.Panel->LastOutcome, ManualOutcome::LinkLost);
     EXPECT_LE(rig.Clock.Now() - unpluggedAt, rig.M().LinkLossSeconds + 0.1);
     EXPECT_FALSE(rig.App.InterpolatorReady);
-    EXPECT_FALSE(rig.Panel->GoSelected);
+    EXPECT_FALSE(rig.Shown().GoSelected);
 }
 
 TEST(ManualHeat, OnSendsTheOutputAndTheWarmUpRunsItsSeconds) {
@@ -280,31 +243,31 @@ TEST(ManualHeat, OnSendsTheOutputAndTheWarmUpRunsItsSeconds) {
         rig.Panel->HeatClicked(0);
         EXPECT_EQ(rig.Machine->Output(), c.output);
         EXPECT_GE(rig.PowerCommands(1, c.output), 1);
-        EXPECT_TRUE(rig.Panel->HeatOnSelected);
-        EXPECT_TRUE(rig.Panel->OffInFront);
-        EXPECT_TRUE(rig.Panel->WarmUpTimerRunning);
-        EXPECT_TRUE(rig.Panel->WarningRed);
-        EXPECT_EQ(rig.Person.Texts["lblAvertissementFil"], "label 20");
-        EXPECT_EQ(rig.Person.Progress["progrbarChauffeManu"], std::make_pair(0, c.seconds));
-        EXPECT_FALSE(rig.Person.IsEnabled("optGoManuel_0"));
+        EXPECT_TRUE(rig.Shown().HeatOnSelected);
+        EXPECT_TRUE(rig.Shown().OffInFront);
+        EXPECT_TRUE(rig.Shown().WarmUpTimerRunning);
+        EXPECT_TRUE(rig.Shown().WarningRed);
+        EXPECT_EQ(rig.Shown().WarningText, "label 20");
+        EXPECT_EQ(std::make_pair(rig.Shown().WarmUpValue, rig.Shown().WarmUpMaximum), std::make_pair(0, c.seconds));
+        EXPECT_FALSE(rig.Shown().GoEnabled);
         for (int s = 1; s <= c.seconds; ++s) {
             rig.Clock.Advance(1.0);
             rig.Panel->WarmUpTick();
-            EXPECT_TRUE(rig.Panel->WarmUpTimerRunning);
+            EXPECT_TRUE(rig.Shown().WarmUpTimerRunning);
         }
-        EXPECT_EQ(rig.Person.Progress["progrbarChauffeManu"], std::make_pair(c.seconds, c.seconds));
+        EXPECT_EQ(std::make_pair(rig.Shown().WarmUpValue, rig.Shown().WarmUpMaximum), std::make_pair(c.seconds, c.seconds));
         rig.Panel->WarmUpTick();
-        EXPECT_FALSE(rig.Panel->WarmUpTimerRunning);
-        EXPECT_EQ(rig.Person.Texts["lblAvertissementFil"], "label 19");
-        EXPECT_FALSE(rig.Person.Shown("progrbarChauffeManu"));
-        EXPECT_TRUE(rig.Person.IsEnabled("optGoManuel_0"));
+        EXPECT_FALSE(rig.Shown().WarmUpTimerRunning);
+        EXPECT_EQ(rig.Shown().WarningText, "label 19");
+        EXPECT_FALSE(rig.Shown().WarmUpShown);
+        EXPECT_TRUE(rig.Shown().GoEnabled);
         EXPECT_TRUE(rig.Machine->HeatOn());
 
         rig.Panel->HeatClicked(1);
         EXPECT_FALSE(rig.Machine->HeatOn());
-        EXPECT_FALSE(rig.Panel->OffInFront);
-        EXPECT_FALSE(rig.Panel->WarningRed);
-        EXPECT_FALSE(rig.Person.Shown("lblAvertissementFil"));
+        EXPECT_FALSE(rig.Shown().OffInFront);
+        EXPECT_FALSE(rig.Shown().WarningRed);
+        EXPECT_FALSE(rig.Shown().WarningShown);
         EXPECT_TRUE(rig.Person.Messages.empty());
     }
 }
@@ -316,10 +279,10 @@ TEST(ManualHeat, TheMachineDroppingTheHeatDuringTheWarmUpSwitchesOff) {
     rig.Machine->PressStopButtonAt(rig.Clock.Now());
     rig.Clock.Advance(1.0);
     rig.Panel->WarmUpTick();
-    EXPECT_FALSE(rig.Panel->HeatOnSelected);
-    EXPECT_FALSE(rig.Panel->WarmUpTimerRunning);
-    EXPECT_FALSE(rig.Person.Shown("progrbarChauffeManu"));
-    EXPECT_TRUE(rig.Person.IsEnabled("optGoManuel_0"));
+    EXPECT_FALSE(rig.Shown().HeatOnSelected);
+    EXPECT_FALSE(rig.Shown().WarmUpTimerRunning);
+    EXPECT_FALSE(rig.Shown().WarmUpShown);
+    EXPECT_TRUE(rig.Shown().GoEnabled);
     EXPECT_TRUE(rig.Person.Messages.empty());
 }
 
@@ -330,10 +293,10 @@ TEST(ManualHeat, AMachineThatNeverConfirmsEndsWithMessage40AndTheHeatShownOff) {
     rig.Panel->HeatClicked(0);
     EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::HeatNotSwitchedOff});
     EXPECT_LE(rig.Clock.Now() - start, rig.M().LinkLossSeconds + 0.1);
-    EXPECT_FALSE(rig.Panel->HeatOnSelected);
-    EXPECT_FALSE(rig.Panel->WarmUpTimerRunning);
-    EXPECT_FALSE(rig.Panel->OffInFront);
-    EXPECT_TRUE(rig.Person.IsEnabled("optGoManuel_0"));
+    EXPECT_FALSE(rig.Shown().HeatOnSelected);
+    EXPECT_FALSE(rig.Shown().WarmUpTimerRunning);
+    EXPECT_FALSE(rig.Shown().OffInFront);
+    EXPECT_TRUE(rig.Shown().GoEnabled);
 }
 
 TEST(ManualHeat, SliderActsOnlyWithTheCutViewAndResendsTheHeatWhenOn) {
@@ -345,28 +308,29 @@ TEST(ManualHeat, SliderActsOnlyWithTheCutViewAndResendsTheHeatWhenOn) {
     EXPECT_TRUE(rig.Panel->HeatSliderChanged(100, true));
     EXPECT_EQ(rig.App.CutHeat, 100.0f);
     EXPECT_EQ(rig.Machine->Output(), 204);
-    EXPECT_EQ(rig.Person.Texts["lblChauffeManuel"], "100 %");
+    EXPECT_EQ(rig.Shown().HeatText, "100 %");
     // The bar's end moves; the seconds of the warm-up under way stay.
-    EXPECT_EQ(rig.Person.Progress["progrbarChauffeManu"].second, 35);
+    EXPECT_EQ(rig.Shown().WarmUpMaximum, 35);
     EXPECT_EQ(rig.Panel->WarmUpSeconds, 28);
 }
 
 TEST(ManualHoming, OneAxisHomesAndMovesByItsOffset) {
     const struct {
         HomeOption axis;
-        const char* other;
+        bool ManualPanelState::*other;  // the other axis's option
         int label;
-    } cases[] = {{HomeOption::X, "optHomeY", 34}, {HomeOption::Y, "optHomeX", 33}};
+    } cases[] = {{HomeOption::X, &ManualPanelState::HomeYEnabled, 34},
+                 {HomeOption::Y, &ManualPanelState::HomeXEnabled, 33}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.other);
+        SCOPED_TRACE(c.label);
         ManualRig rig;
         const int64_t x = rig.StepsX(120), y = rig.StepsY(80);
         rig.Machine->SetWirePosition(x, y);
         bool procedureShown = false;
         rig.Person.OnPump = [&](test::ScriptedOperator&, int pump) {
             if (pump == 1)
-                procedureShown = rig.Person.Texts["lblProcedure"] == "label " + std::to_string(c.label) &&
-                                 !rig.Person.IsEnabled(c.other) && !rig.Person.IsEnabled("optGoManuel_0");
+                procedureShown = rig.Shown().ProcedureText == "label " + std::to_string(c.label) &&
+                                 !(rig.Shown().*c.other) && !rig.Shown().GoEnabled;
         };
         rig.Panel->HomeClicked(c.axis);
         EXPECT_TRUE(procedureShown);
@@ -379,12 +343,12 @@ TEST(ManualHoming, OneAxisHomesAndMovesByItsOffset) {
             EXPECT_EQ(p, (std::array<int64_t, 4>{x, rig.StepsY(rig.M().Type.TravelY), x,
                                                  rig.StepsY(rig.M().Type.TravelY)}));
         }
-        EXPECT_EQ(rig.Panel->Home, HomeOption::Cancel);
+        EXPECT_EQ(rig.Shown().Home, HomeOption::Cancel);
         EXPECT_FALSE(rig.Panel->HomingRunning);
-        EXPECT_TRUE(rig.Person.IsEnabled(c.other));
-        EXPECT_TRUE(rig.Person.IsEnabled("optGoManuel_0"));
-        EXPECT_TRUE(rig.Person.IsEnabled("optAnnulerHome"));
-        EXPECT_FALSE(rig.Person.Shown("lblAvertissementFil2"));
+        EXPECT_TRUE(rig.Shown().*c.other);
+        EXPECT_TRUE(rig.Shown().GoEnabled);
+        EXPECT_TRUE(rig.Shown().HomeCancelEnabled);
+        EXPECT_FALSE(rig.Shown().Warning2Shown);
         EXPECT_FALSE(rig.Person.HomingCancelled);
         EXPECT_FALSE(rig.App.WireAtRest);
     }
@@ -401,7 +365,7 @@ TEST(ManualHoming, CancelStopsTheHomingAndLeavesNoFlagForTheNextProcedure) {
     EXPECT_TRUE(rig.Person.Messages.empty());
     EXPECT_FALSE(rig.Person.HomingCancelled);
     EXPECT_GT(rig.Machine->Position()[0], 0);
-    EXPECT_EQ(rig.Panel->Home, HomeOption::Cancel);
+    EXPECT_EQ(rig.Shown().Home, HomeOption::Cancel);
 
     // The program's own reset after a homing raises nothing either.
     rig.Person.OnPump = nullptr;
@@ -425,9 +389,9 @@ TEST(ManualHoming, HeatOnDuringAHomingCancelsItAndKeepsTheHeat) {
     rig.Panel->HomeClicked(HomeOption::Y);
     EXPECT_EQ(rig.Panel->LastOutcome, ManualOutcome::Stopped);
     EXPECT_TRUE(rig.Machine->HeatOn());
-    EXPECT_TRUE(rig.Panel->WarmUpTimerRunning);
+    EXPECT_TRUE(rig.Shown().WarmUpTimerRunning);
     // GO waits for the end of the warm-up.
-    EXPECT_FALSE(rig.Person.IsEnabled("optGoManuel_0"));
+    EXPECT_FALSE(rig.Shown().GoEnabled);
     EXPECT_FALSE(rig.Person.HomingCancelled);
 }
 
@@ -437,10 +401,10 @@ TEST(ManualHoming, AFailedSwitchCheckRestoresThePanel) {
     rig.Panel->HomeClicked(HomeOption::X);
     EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::SwitchesInactive});
     EXPECT_EQ(rig.Panel->LastOutcome, ManualOutcome::Refused);
-    EXPECT_EQ(rig.Panel->Home, HomeOption::Cancel);
+    EXPECT_EQ(rig.Shown().Home, HomeOption::Cancel);
     EXPECT_FALSE(rig.Panel->HomingRunning);
-    EXPECT_TRUE(rig.Person.IsEnabled("optHomeY"));
-    EXPECT_TRUE(rig.Person.IsEnabled("optGoManuel_0"));
+    EXPECT_TRUE(rig.Shown().HomeYEnabled);
+    EXPECT_TRUE(rig.Shown().GoEnabled);
     EXPECT_FALSE(rig.Person.HomingCancelled);
     EXPECT_TRUE(rig.RecordsSent().empty());
 }
@@ -460,8 +424,8 @@ TEST(ManualReturn, HomesAndComesToRestAtTheCutSpeed) {
     const MoveRecord offset = rig.RecordsSent().back();
     EXPECT_EQ(offset.Counts[0], 3200);
     EXPECT_EQ(offset.Ticks, 17678);  // 1 mm left and 1 mm down: 1.414 mm at 4 mm/s
-    EXPECT_EQ(rig.Person.Texts["lblAvertissementFil"], "label 14");
-    EXPECT_FALSE(rig.Person.Shown("pctFil"));
+    EXPECT_EQ(rig.Shown().WarningText, "label 14");
+    EXPECT_FALSE(rig.Shown().Shown);
     EXPECT_FALSE(rig.App.WireAtRest);
 }
 
@@ -475,7 +439,7 @@ TEST(ManualReturn, NoMovesNothing) {
     EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::ReturnQuestion});
     EXPECT_EQ(rig.Panel->LastOutcome, ManualOutcome::Declined);
     EXPECT_TRUE(rig.RecordsSent().empty());
-    EXPECT_FALSE(rig.Person.Shown("pctFil"));
+    EXPECT_FALSE(rig.Shown().Shown);
 }
 
 TEST(ManualParking, DropsByTheOffsetThenGoes150MmRight) {
@@ -500,7 +464,7 @@ TEST(ManualParking, DropsByTheOffsetThenGoes150MmRight) {
     const int64_t top = rig.StepsY(rig.M().Type.TravelY);
     // Homing leaves X at the home offset left of the origin.
     EXPECT_EQ(rig.Machine->Position(), (std::array<int64_t, 4>{240000 - 1600, top, 240000 - 1600, top}));
-    EXPECT_EQ(rig.Person.Texts["lblAvertissementFil"], "label 17");
+    EXPECT_EQ(rig.Shown().WarningText, "label 17");
 }
 
 TEST(ManualParking, ForTheCloseSequenceAsksNothingAndClearsTheFlagWhateverHappens) {
@@ -534,7 +498,7 @@ TEST(ManualParking, QuitDuringTheMovesStopsWithMessage25) {
         int pumps = 0;
         bool homed = false;
         rig.Person.OnPump = [&](test::ScriptedOperator&, int) {
-            if (rig.Person.Texts["lblAvertissementFil"] == "label 16") homed = true;
+            if (rig.Shown().WarningText == "label 16") homed = true;
             if ((pump < 1000 || homed) && ++pumps == (pump < 1000 ? pump : 500)) rig.Panel->QuitClicked();
         };
         rig.Panel->Park();
@@ -542,7 +506,7 @@ TEST(ManualParking, QuitDuringTheMovesStopsWithMessage25) {
         EXPECT_EQ(rig.Panel->LastOutcome, pump < 1000 ? ManualOutcome::HomingFailed : ManualOutcome::Stopped);
         EXPECT_FALSE(rig.App.WireAtRest);
         EXPECT_FALSE(rig.Person.StopRequested);
-        EXPECT_FALSE(rig.Person.Shown("pctFil"));
+        EXPECT_FALSE(rig.Shown().Shown);
         EXPECT_FALSE(rig.Machine->Running());
     }
 }
@@ -559,12 +523,12 @@ TEST(ManualPanel, QuitEndsTheJogAndTheHeatAndClosesThePanel) {
     EXPECT_TRUE(rig.Person.Messages.empty());
     EXPECT_FALSE(rig.Machine->HeatOn());
     EXPECT_FALSE(rig.Machine->Running());
-    EXPECT_EQ(rig.Panel->Arrow, 6);
-    EXPECT_FALSE(rig.Panel->GoSelected);
-    EXPECT_FALSE(rig.Panel->HeatOnSelected);
-    EXPECT_FALSE(rig.Panel->ControlFramesShown);
-    EXPECT_FALSE(rig.Person.Shown("pctFil"));
-    EXPECT_FALSE(rig.Person.Shown("frameFilManuel"));
+    EXPECT_EQ(rig.Shown().Arrow, 6);
+    EXPECT_FALSE(rig.Shown().GoSelected);
+    EXPECT_FALSE(rig.Shown().HeatOnSelected);
+    EXPECT_FALSE(rig.Shown().ControlFramesShown);
+    EXPECT_FALSE(rig.Shown().Shown);
+    EXPECT_FALSE(rig.Shown().ControlFramesShown);
     EXPECT_FALSE(rig.Person.StopRequested);
 }
 
@@ -574,7 +538,7 @@ TEST(ManualPanel, OpeningNeedsTheMachineAndClosedSwitches) {
     rig.Machine->SetSwitchFault(SwitchId::LimitX, SwitchFault::StuckOpen);
     EXPECT_FALSE(rig.Panel->OpenManualControl());
     EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::LimitSwitchOpen});
-    EXPECT_FALSE(rig.Person.Shown("pctFil"));
+    EXPECT_FALSE(rig.Shown().Shown);
     rig.Machine->Unplug();
     EXPECT_FALSE(rig.Panel->OpenManualControl());
     EXPECT_EQ(rig.Person.CuttingDisabledShown, 1);
