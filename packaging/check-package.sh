@@ -35,6 +35,11 @@ answer_until() {
 if [ "${1:-}" = --windows ]; then
     home=$2 project=$3
     data=$(data_folder "$home")
+if [ -d /usr/share/plenzor/library ]; then
+    starter=$(cd /usr/share/plenzor/library && find . -type f | sort | head -n 1)
+    [ -f "$data/Bibliotheque/$starter" ] ||
+        fail "the first start did not copy the starter library's $starter into $data/Bibliotheque"
+fi
     export HOME=$home
     unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR
     /usr/bin/plenzor >"$home/first-start.log" 2>&1 &
@@ -123,6 +128,11 @@ EOF
 echo "-- plenzor's first start"
 xvfb-run -a -s "-screen 0 1280x1024x24" "$here/packaging/check-package.sh" --windows "$home" "$work/triangle.plz"
 data=$(data_folder "$home")
+if [ -d /usr/share/plenzor/library ]; then
+    starter=$(cd /usr/share/plenzor/library && find . -type f | sort | head -n 1)
+    [ -f "$data/Bibliotheque/$starter" ] ||
+        fail "the first start did not copy the starter library's $starter into $data/Bibliotheque"
+fi
 # A library file: the starter library's first airfoil when there is one.
 profile=$(find "$data/Bibliotheque" -type f -iname '*.dat' | sort | head -n 1)
 [ -n "$profile" ] || profile="$here/tests/data/library/samples/dat/HN-801.dat"
