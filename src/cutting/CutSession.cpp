@@ -72,6 +72,8 @@ void CutSession::ClearPreparedCut() {
 // --- Cut tab and view ---
 
 void CutSession::SelectTab(int tab) {
+    // The animation never outlives the tab it plays on.
+    if (SimulationRunning) EndAnimation();
     if (tab == 1) {
         Panel().TabShown = true;
         CutTabShown = true;

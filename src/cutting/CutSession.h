@@ -141,6 +141,10 @@ private:
     bool ShowProgress();
     bool SendHeatChange();
     bool HeatOff();
+    void ShowHeat(bool hot);
+    void ShowWire(int32_t x, int32_t y);
+    void PlanTimes();
+    void ShowTimes(int32_t record, double fraction);
     void EndRunReady(CutOutcome outcome);
     void HeatOffEnd();
     void FaultEnd(int message);
@@ -158,6 +162,7 @@ private:
     float pixel_ = 0.0f;
     CommandBuffer lastReply_{};
     int32_t drawnX_ = INT32_MIN, drawnY_ = INT32_MIN;
+    std::vector<double> recordStarts_;
 };
 
 } // namespace plz

@@ -40,14 +40,50 @@ bool Has(uint8_t status, uint8_t bit) { return (status & bit) != 0; }
 
 // --- Streaming ---
 
-bool CutSession::HeatOff() { return SendPowerUntilConfirmed(m_, false, 0); }
+bool CutSession::HeatOff() {
+    const bool cold = SendPowerUntilConfirmed(m_, false, 0);
+    if (cold) ShowHeat(false);
+    return cold;
+}
 
 bool CutSession::SendHeatChange() {
     if (!Person().HeatChangedDuringCut) return true;
     const uint8_t output = HeatOutput(m_.Type, m_.App.CutHeat);
     const bool confirmed = SendPowerUntilConfirmed(m_, true, output, true);
     Person().HeatChangedDuringCut = false;
+    if (confirmed) ShowHeat(true);
     return confirmed;
+}
+
+void CutSession::ShowHeat(bool hot) {
+    m_.Panels.Wire.Hot = hot;
+    if (hot) m_.Panels.Wire.HeatSent = static_cast<int>(RoundHalfEven(m_.App.CutHeat));
+    Publish();
+}
+
+void CutSession::ShowWire(int32_t x, int32_t y) {
+    WireState& wire = m_.Panels.Wire;
+    wire.Known = true;
+    wire.X = m_.Type.StepsToMm(1, x);
+    wire.Y = m_.Type.StepsToMm(2, y);
+}
+
+// The queue's records start at these times (seconds from the warm-up's
+// start); the last entry is the end of the whole run.
+void CutSession::PlanTimes() {
+    recordStarts_.assign(1, 0.0);
+    for (const MoveRecord& record : m_.BurstRecords) recordStarts_.push_back(recordStarts_.back() + record.Duration);
+}
+
+void CutSession::ShowTimes(int32_t record, double fraction) {
+    if (record < 1 || static_cast<size_t>(record) >= recordStarts_.size()) return;
+    const double start = recordStarts_[static_cast<size_t>(record - 1)];
+    const double length = recordStarts_[static_cast<size_t>(record)] - start;
+    const double total = recordStarts_.back();
+    CutPanelState& panel = Panel();
+    panel.ElapsedSeconds = start + std::clamp(fraction, 0.0, 1.0) * length;
+    panel.RemainingSeconds = std::max(0.0, total - panel.ElapsedSeconds);
+    panel.Progress = total > 0.0 ? panel.ElapsedSeconds / total : 0.0;
 }
 
 void CutSession::DrawProgress(int32_t record) {
@@ -83,8 +119,9 @@ bool CutSession::ShowProgress() {
             ShowPlain(m_.SupportText(WarmUpTicksError), MessageIcon::Error, CancelledTitle);
             return false;
         }
-        const int value = static_cast<int>(100.0 * double(TicksDone(m_.MoveTicks, m_.RemainingTicks)) / m_.MoveTicks);
-        panel.WarmUpPercent = std::clamp(value, 0, 100);
+        const double done = double(TicksDone(m_.MoveTicks, m_.RemainingTicks)) / m_.MoveTicks;
+        panel.WarmUpPercent = std::clamp(static_cast<int>(100.0 * done), 0, 100);
+        ShowTimes(c, done);
         Publish();
         return true;
     }
@@ -105,6 +142,8 @@ bool CutSession::ShowProgress() {
     const StepPoint& b = m_.StepPath[static_cast<size_t>(c)];
     PosX = static_cast<int32_t>(RoundHalfEven(f * static_cast<float>(b.X - a.X))) + a.X;
     PosY = static_cast<int32_t>(RoundHalfEven(f * static_cast<float>(b.Y - a.Y))) + a.Y;
+    ShowTimes(c, f);
+    ShowWire(PosX, PosY);
     DrawProgress(c);
     Publish();
     return true;
@@ -153,7 +192,9 @@ CutSession::StreamEnd CutSession::StreamBursts() {
     Panel().WarningText = Label(LabelWarmUp);
     Panel().WarningShown = true;
     Panel().WarmUpShown = true;
-    Publish();
+    PlanTimes();
+    ShowTimes(1, 0.0);
+    ShowHeat(true);
 
     // Feeding: keep the queue full while it runs. A stop goes to the draining
     // loop, which sends Stop until the machine reports the motion over.

@@ -263,6 +263,8 @@ void ManualControl::HeatOn() {
     }
     Panel().WarmUpTimerRunning = true;
     Panel().OffInFront = true;
+    m_.Panels.Wire.Hot = true;
+    m_.Panels.Wire.HeatSent = static_cast<int>(RoundHalfEven(m_.App.CutHeat));
     Changed();
 }
 
@@ -274,7 +276,7 @@ void ManualControl::HeatOff(bool retryLink) {
     Panel().HeatOnSelected = false;
     // A link lost earlier gets a fresh try: switching the heat off matters most.
     if (retryLink) m_.ResetLinkWatch();
-    SendPowerUntilConfirmed(m_, false, 0);
+    if (SendPowerUntilConfirmed(m_, false, 0)) m_.Panels.Wire.Hot = false;
     HeatOffControls();
     Changed();
 }
@@ -296,7 +298,8 @@ bool ManualControl::HeatSliderChanged(int value, bool cutViewVisible) {
     Panel().WarmUpMaximum = WarmUpTime(m_.App.MachineTypeName, m_.App.CutHeat);
     if (Panel().HeatOnSelected) {
         m_.ResetLinkWatch();
-        SendPowerUntilConfirmed(m_, true, HeatOutput(m_.Type, m_.App.CutHeat));
+        if (SendPowerUntilConfirmed(m_, true, HeatOutput(m_.Type, m_.App.CutHeat)))
+            m_.Panels.Wire.HeatSent = static_cast<int>(RoundHalfEven(m_.App.CutHeat));
     }
     Changed();
     return true;

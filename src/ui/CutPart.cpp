@@ -1,5 +1,7 @@
 #include "ui/CutPart.h"
 
+#include <cmath>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QInputDialog>
@@ -26,12 +28,19 @@ const char* const EditingControls[] = {
     "pctSequ",                "pctTransf",           "pctBandeauSaisie",    "lblDimensionSelection",
 };
 
-// The controls locked while the animation plays: they would change the path it shows.
+// The controls locked while the animation plays: they would change the path
+// it shows. The rest of the panel stays, and the animation's own button ends it.
 const char* const AnimationControls[] = {
     "hscChauffeDecoupe", "comboMatieres",   "cmdGestionMatiere_0", "cmdGestionMatiere_1", "cmdGestionMatiere_2",
     "optEntrerBloc_0",   "optEntrerBloc_1", "optEntrerBloc_2",     "optSortirBloc_0",     "optSortirBloc_1",
-    "optSortirBloc_2",   "cmdRetourOrigine", "cmdDecouper",        "SSTab1",
+    "optSortirBloc_2",   "cmdRetourOrigine", "cmdDecouper",        "cmdDeplacementsManuels",
 };
+
+// Minutes and seconds: "4:07".
+QString MinutesSeconds(double seconds) {
+    const long whole = std::lround(std::max(0.0, seconds));
+    return QString("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QChar('0'));
+}
 
 int ZoomState(int checkState) {
     if (checkState == Qt::Checked) return 1;
@@ -67,11 +76,14 @@ void CutPart::Started() {
     session_->SetView(&canvas_, &window_.Table());
     session_->SetMaterials(&window_.MaterialsDb());
     connect(&window_, &MainWindow::PanelsPublished, this, [this] {
-        const CutPanelState& now = window_.Machine().Panels.Cut;
-        if (now == shown_) return;
-        ShowPanel(shown_, now);
-        shown_ = now;
+        const PanelState& panels = window_.Machine().Panels;
+        if (!(panels.Cut == shown_)) {
+            ShowPanel(shown_, panels.Cut);
+            shown_ = panels.Cut;
+        }
+        if (!(panels.Wire == wireShown_)) ShowWire(panels.Wire);
     });
+    ShowWire(window_.Machine().Panels.Wire);
     DrawingSurface* surface = window_.CutSurface();
     surface->Flush = [this] { canvas_.Flush(); };
     surface->OnResized = [this] {
@@ -154,6 +166,12 @@ void CutPart::Connect() {
         if (session_) session_->StopHeatChanged(value);
     });
 
+    connect(&window_, &MainWindow::StopKeyPressed, this, &CutPart::StopKey);
+    // The big STOP buttons say what they do in the language of the moment.
+    connect(&window_, &MainWindow::LanguageApplied, this, [button] {
+        for (const char* name : {"cmdSTOP", "cmdStopRetourApresReprise"})
+            if (QAbstractButton* stop = button(name)) stop->setText(stop->toolTip());
+    });
     connect(&window_, &MainWindow::Resized, this, [this] {
         if (session_ && session_->CutTabShown && !inRun_) Run([](CutSession& s) { s.RedrawAll(); });
     });
@@ -235,6 +253,38 @@ QWidget* CutPart::Widget(const QString& name) {
     return found;
 }
 
+void CutPart::ShowWire(const WireState& wire) {
+    wireShown_ = wire;
+    // The wire on the machine drawing, with its position in millimetres.
+    DrawingSurface* surface = window_.CutSurface();
+    if (wire.Known) surface->SetMarker(canvas_.ToPixel(wire.X, wire.Y));
+    else surface->SetMarker(std::nullopt);
+    if (!readout_) {
+        readout_ = new QLabel(surface);
+        readout_->setObjectName("lblPositionFil");
+        readout_->setStyleSheet("QLabel { background: rgba(255, 255, 255, 220); color: #900000; padding: 2px 6px;"
+                                " font-weight: bold; }");
+        readout_->move(6, 6);
+    }
+    readout_->setVisible(wire.Known);
+    if (wire.Known) {
+        readout_->setText(QString("X %1 mm   Y %2 mm").arg(wire.X, 0, 'f', 1).arg(wire.Y, 0, 'f', 1));
+        readout_->adjustSize();
+    }
+    ShowHeatState(qobject_cast<QLabel*>(Widget("lblEtatChauffeDecoupe")), wire, window_.Texts().Labels(23));
+}
+
+void CutPart::StopKey() {
+    if (!session_) return;
+    if (session_->SimulationRunning) {
+        Run([](CutSession& s) { s.SimulationClicked(); });
+        return;
+    }
+    const CutPanelState& panel = session_->Panel();
+    if (panel.ReturnRunning) session_->StopRetour();
+    else if (panel.Running) session_->StopClicked();
+}
+
 void CutPart::ShowPanel(const CutPanelState& was, const CutPanelState& now) {
     auto text = [this](const char* name, const std::string& value) {
         if (auto* label = qobject_cast<QLabel*>(Widget(name))) label->setText(Qs(value));
@@ -263,7 +313,10 @@ void CutPart::ShowPanel(const CutPanelState& was, const CutPanelState& now) {
     text("lblDureeDecoupe", now.DurationText);
     if (was.AnimationRunning != now.AnimationRunning) {
         for (const char* name : AnimationControls) enabled(name, !now.AnimationRunning);
-        visible("pctMasquage", now.AnimationRunning);
+        if (auto* button = qobject_cast<QAbstractButton*>(Widget("cmdSimulation"))) {
+            button->setCheckable(true);
+            button->setChecked(now.AnimationRunning);
+        }
     }
     visible("pctValidationDecoupe", now.ValidationShown);
     visible("cmdAnnulerDecoupe", !now.Running);
@@ -282,6 +335,17 @@ void CutPart::ShowPanel(const CutPanelState& was, const CutPanelState& now) {
     visible("lblAvertissementDecoupe", now.WarningShown);
     visible("progrbarChauffe", now.WarmUpShown);
     bar("progrbarChauffe", now.WarmUpPercent);
+    const bool streaming = Streaming(now.Phase);
+    if (Streaming(was.Phase) != streaming) {
+        visible("progrbarDecoupe", streaming);
+        visible("lblTempsDecoupe", streaming);
+    }
+    if (was.Progress != now.Progress)
+        if (auto* progress = qobject_cast<QProgressBar*>(Widget("progrbarDecoupe")))
+            progress->setValue(static_cast<int>(std::lround(1000.0 * now.Progress)));
+    if (was.ElapsedSeconds != now.ElapsedSeconds || was.RemainingSeconds != now.RemainingSeconds)
+        if (auto* label = qobject_cast<QLabel*>(Widget("lblTempsDecoupe")))
+            label->setText(MinutesSeconds(now.ElapsedSeconds) + "  \u25B6  -" + MinutesSeconds(now.RemainingSeconds));
 
     visible("pctRepriseDecoupe", now.ResumeShown);
     text("lblNumSegmentStop", now.StopSegmentText);

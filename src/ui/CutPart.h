@@ -15,6 +15,7 @@
 #include "cutting/CutSession.h"
 #include "ui/PainterCanvas.h"
 
+class QLabel;
 class QTimer;
 class QWidget;
 
@@ -42,6 +43,10 @@ private:
     // Writes what changed between two published states into the widgets.
     void ShowPanel(const CutPanelState& was, const CutPanelState& now);
     QWidget* Widget(const QString& name);
+    // The wire's marker, its position and its heat.
+    void ShowWire(const WireState& wire);
+    // Esc: ends the animation, or stops the cut or the return that runs.
+    void StopKey();
     void NewMaterial();
 
     MainWindow& window_;
@@ -51,6 +56,8 @@ private:
     QTimer* blinkTimer_ = nullptr;
     bool inRun_ = false;
     CutPanelState shown_;
+    QLabel* readout_ = nullptr;
+    WireState wireShown_;
     QHash<QString, QPointer<QWidget>> widgets_;
 };
 

@@ -46,8 +46,23 @@ void DrawingSurface::paintEvent(QPaintEvent* event) {
     const QRect area = event->rect();
     painter.drawImage(area, persistent_, area);
     painter.drawImage(area, temporary_, area);
+    if (marker_) {
+        // A red ring with a cross: it stays visible over the black cut line.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(220, 0, 0), 2));
+        painter.drawEllipse(*marker_, 6.0, 6.0);
+        painter.drawLine(*marker_ - QPointF(10, 0), *marker_ + QPointF(10, 0));
+        painter.drawLine(*marker_ - QPointF(0, 10), *marker_ + QPointF(0, 10));
+        painter.setRenderHint(QPainter::Antialiasing, false);
+    }
     painter.setPen(QColor(160, 160, 160));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void DrawingSurface::SetMarker(std::optional<QPointF> pixel) {
+    if (pixel == marker_) return;
+    marker_ = pixel;
+    update();
 }
 
 void DrawingSurface::resizeEvent(QResizeEvent* event) {

@@ -7,6 +7,7 @@
 // Pointer and wheel events are passed on as signals, so the part that owns
 // the drawing decides what they mean.
 #include <functional>
+#include <optional>
 
 #include <QImage>
 #include <QWidget>
@@ -33,6 +34,10 @@ public:
     // Called after a resize (the layers are new and empty), so the owner can redraw.
     std::function<void()> OnResized;
 
+    // A marker drawn over both layers (the wire's position), in pixels; none when empty.
+    void SetMarker(std::optional<QPointF> pixel);
+    std::optional<QPointF> Marker() const { return marker_; }
+
 signals:
     void MousePressed(QMouseEvent* event);
     void MouseMoved(QMouseEvent* event);
@@ -56,6 +61,7 @@ private:
 
     QImage persistent_;
     QImage temporary_;
+    std::optional<QPointF> marker_;
 };
 
 } // namespace plz::ui

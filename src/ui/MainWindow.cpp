@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -69,34 +70,34 @@ MainWindow::MainWindow(MainWindowOptions options)
 MainWindow::~MainWindow() = default;
 
 bool MainWindow::Startup() {
-    // 1-2: settings and mode.
+    // Old settings brought up to date, then the operating mode.
     MigrateSettings(settings_, options_.ProgramFolder);
     app_.OperatingMode = ReadOrStoreDefault(settings_, "Logiciel", "Mode", "Normal");
-    // 3: layout and mode.
+    // Layout for that mode.
     LayoutControls();
     ApplyModeLayout(app_.OperatingMode);
-    // 4: language.
+    // Language.
     app_.LanguageName = ReadOrStoreDefault(settings_, "Parametres", "Langue", "francais");
     LoadLanguageTexts();
     ApplyLanguage();
-    // 5: the machine model.
+    // The machine model, from the welcome window.
     const WelcomeChoice choice =
         options_.ChooseMachine ? options_.ChooseMachine(this) : AskMachine(this, texts_);
     settings_.WriteSetting("Machine", "Type", choice.MachineTypeName);
-    // 6-7.
+    // A fresh run: no machine ready yet, the wire taken to be at rest.
     screenSaverTimer_->start();
     app_.InterpolatorReady = false;
     app_.WireAtRest = true;
     app_.QuitAfterParking = false;
     app_.ShowDirection = true;
     app_.PreviewFilePath.clear();
-    // 8-9: library folders, obsolete section.
+    // Library folders, and a section no longer used.
     if (LibraryFolderMissing(options_.ProgramFolder))
         person_->ShowMessage(Msg::LibraryFolderCreated, MessageIcon::Information);
     if (!CreateLibraryFolders(options_.ProgramFolder))
         person_->ShowText("Cannot create " + LibraryRootOf(options_.ProgramFolder), MessageIcon::Error);
     settings_.DeleteSection("Table");
-    // 10-11: machine type, its drawing and the acceleration table.
+    // Machine type, its drawing and the acceleration table.
     app_.MachineTypeName = ReadOrStoreDefault(settings_, "Machine", "Type", MachineTypeV12);
     if (!options_.Time) ownClock_ = std::make_unique<WallClock>(SimulationSpeedFactor(settings_));
     Clock& clock = options_.Time ? *options_.Time : *ownClock_;
@@ -114,15 +115,15 @@ bool MainWindow::Startup() {
     LoadLanguageTexts();
     ApplyLanguage();
     BuildTableDrawing(app_.MachineTypeName, table_);
-    // 12: the initial block.
+    // The initial block.
     DeriveBlockBounds();
     LayoutControls();
-    // 15: editor state.
+    // Editor state.
     app_.CurrentProject.ProjectHasFile = false;
     app_.SourceScale = 1.0f;
     enlargedView_ = false;
     Control<QAbstractButton>("optOutils", 0)->setChecked(true);
-    // 16-19: materials, heat and speed.
+    // Materials, heat and speed.
     EnsureDefaultMaterial(settings_);
     app_.CurrentMaterialName = settings_.ReadSetting("BDDMatieres", "MatiereUtilisee", "");
     ShowOutcome(materials_.LoadMaterials(app_));
@@ -142,13 +143,13 @@ bool MainWindow::Startup() {
     Control<QSlider>("hscVitesseBDD")->setValue(speed.Value);
     Control<QSlider>("hscVitesseManuel")->setValue(speed.Value);
     ApplySpeedSlider(speed.Value);
-    // 20-24.
+    // An empty project and the library root.
     app_.SimplifyDivisor = 5000.0f;
     app_.CurrentProject.ProjectSequences.clear();
     app_.CurrentProject.SelectedCount = 0;
     app_.LibraryRoot = LibraryRootOf(options_.ProgramFolder);
     emit ViewsReady();
-    // 25: the interpolator.
+    // The interpolator.
     const StartupLink detected = DetectInterpolator(*machine_);
     startedUp_ = true;
     LayoutOnResize();
@@ -223,6 +224,14 @@ void MainWindow::SetEnlargedView(bool enlarged) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == leftPanel_ && event->type() == QEvent::Resize) PlaceOverlays();
     return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        emit StopKeyPressed();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

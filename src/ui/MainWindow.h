@@ -109,12 +109,15 @@ signals:
     void PreviewChanged();
     // A file was written into a folder the library may show: the library tree is rebuilt.
     void LibraryFilesChanged();
+    // Esc: stop what runs (a cut, a return, a jog, a homing) or end the animation.
+    void StopKeyPressed();
     // A machine procedure published the panels' state: each panel maps it onto its widgets.
     void PanelsPublished();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

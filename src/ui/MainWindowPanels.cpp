@@ -30,6 +30,14 @@ QVBoxLayout* Column(QWidget* parent, int margin = 4) {
     return column;
 }
 
+// Whether the wire is hot, in words and colour (written by the panels).
+QLabel* HeatStateLabel(QWidget* parent, const QString& name) {
+    auto* label = TitleLabel(parent, name, {});
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumHeight(22);
+    return label;
+}
+
 // Places the second control of a pair onto the first: one place, two states.
 QWidget* Pair(QWidget* parent, QWidget* first, QWidget* second) {
     auto* place = new QWidget(parent);
@@ -306,6 +314,14 @@ void MainWindow::BuildValidationPanel(QWidget* parent) {
     informationColumn->addWidget(Label(information, "lblDureeDecoupe"));
     informationColumn->addWidget(Label(information, "lblAvertissementDecoupe"));
     informationColumn->addWidget(Progress(information, "progrbarChauffe"));
+    // The run's progress: the bar, then the time gone and the time left.
+    auto* runBar = Progress(information, "progrbarDecoupe");
+    runBar->setMaximum(1000);
+    informationColumn->addWidget(runBar);
+    auto* times = Label(information, "lblTempsDecoupe");
+    informationColumn->addWidget(times);
+    runBar->hide();
+    times->hide();
     column->addWidget(information);
 
     auto* offset = Frame(panel, "frameDecalage", "Décaler le fil");
@@ -333,6 +349,7 @@ void MainWindow::BuildValidationPanel(QWidget* parent) {
     heatRow->addWidget(Slider(heat, "hscChauffePendantDecoupe", 1, 100, 10), 1);
     heatRow->addWidget(Label(heat, "lblChauffePendantDecoupe"));
     column->addWidget(heat);
+    column->addWidget(HeatStateLabel(panel, "lblEtatChauffeDecoupe"));
 
     auto* action = Frame(panel, "frameAction", "Action");
     Row(action)->addWidget(PictureButton(action, "cmdFaireOrigineAvantDecoupe", "player-play"));
@@ -340,6 +357,7 @@ void MainWindow::BuildValidationPanel(QWidget* parent) {
     auto* cancel = Frame(panel, "frameAnnulationStop", "Annuler");
     auto* cancelButton = PictureButton(cancel, "cmdAnnulerDecoupe", "x");
     auto* stopButton = PictureButton(cancel, "cmdSTOP", "player-stop");
+    MakeStopLook(stopButton);
     Row(cancel)->addWidget(Pair(cancel, cancelButton, stopButton));
     column->addWidget(cancel);
     column->addStretch();
@@ -374,6 +392,7 @@ void MainWindow::BuildStopResumePanel(QWidget* parent) {
     backColumn->addWidget(route);
     auto* go = PictureButton(back, "cmdLancerRetourApresStop", "home");
     auto* stop = PictureButton(back, "cmdStopRetourApresReprise", "player-stop");
+    MakeStopLook(stop);
     backColumn->addWidget(Pair(back, go, stop));
     backColumn->addWidget(Progress(back, "progrbarRetour"));
     column->addWidget(back);
@@ -400,13 +419,21 @@ void MainWindow::BuildManualPanel(QWidget* parent) {
     heatRow->addWidget(Slider(heat, "hscChauffeFilManuel", 1, 100, 10), 1);
     heatRow->addWidget(TitleLabel(heat, "lblChauffeManuel", "0%"));
     column->addWidget(heat);
+    column->addWidget(HeatStateLabel(panel, "lblEtatChauffeFil"));
 
     auto* information = Frame(panel, "frameInformationFil", "Information");
     auto* informationColumn = Column(information, 2);
-    informationColumn->addWidget(Label(information, "lblProcedure"));
-    informationColumn->addWidget(Label(information, "lblAvertissementFil"));
-    informationColumn->addWidget(Label(information, "lblAvertissementFil2"));
-    informationColumn->addWidget(Progress(information, "progrbarChauffeManu"));
+    // The lines come and go with the procedures; their room stays so the
+    // buttons below never move under the pointer.
+    for (QWidget* line : {static_cast<QWidget*>(Label(information, "lblProcedure")),
+                          static_cast<QWidget*>(Label(information, "lblAvertissementFil")),
+                          static_cast<QWidget*>(Label(information, "lblAvertissementFil2")),
+                          static_cast<QWidget*>(Progress(information, "progrbarChauffeManu"))}) {
+        QSizePolicy policy = line->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        line->setSizePolicy(policy);
+        informationColumn->addWidget(line);
+    }
     column->addWidget(information);
 
     auto* move = Frame(panel, "frameFilManuel", "Déplacer");
@@ -436,6 +463,7 @@ void MainWindow::BuildManualPanel(QWidget* parent) {
     goGroup->setObjectName("optGoManuel");
     auto* goButton = Option(arrows, ArrayName("optGoManuel", 0), "GO", goGroup, 0);
     auto* stopButton = Option(arrows, ArrayName("optGoManuel", 1), "STOP", goGroup, 1);
+    MakeStopLook(stopButton);
     arrowGrid->addWidget(Pair(arrows, goButton, stopButton), 1, 1);
     moveColumn->addWidget(arrows);
     auto* automatic = Frame(move, "frameOriginesManu", "Auto");

@@ -48,7 +48,19 @@ ManualPanel::~ManualPanel() = default;
 void ManualPanel::Started() {
     if (control_) return;
     control_ = std::make_unique<ManualControl>(window_.Machine(), [this](int n) { return window_.Texts().Labels(n); });
-    connect(&window_, &MainWindow::PanelsPublished, this, &ManualPanel::Show);
+    connect(&window_, &MainWindow::PanelsPublished, this, [this] {
+        // A cut publishes at every exchange: the panel follows only its own changes.
+        const PanelState& panels = window_.Machine().Panels;
+        if (panels.Manual == shown_ && panels.Wire == wireShown_) return;
+        Show();
+    });
+    connect(&window_, &MainWindow::StopKeyPressed, this, [this] {
+        // Stops what the panel runs: a jog, a homing, a return or a parking.
+        if (!control_) return;
+        if (control_->Panel().GoSelected) control_->GoClicked(1);
+        else if (control_->HomingRunning) control_->CancelHomeClicked();
+        else if (control_->Panel().Shown && !control_->Panel().ControlFramesShown) control_->QuitClicked();
+    });
     Show();
 }
 
@@ -180,6 +192,8 @@ void ManualPanel::Show() {
     visible("lblAvertissementFil", now.WarningShown);
     text("lblAvertissementFil2", now.Warning2Text);
     visible("lblAvertissementFil2", now.Warning2Shown);
+    wireShown_ = window_.Machine().Panels.Wire;
+    ShowHeatState(qobject_cast<QLabel*>(Widget("lblEtatChauffeFil")), wireShown_, window_.Texts().Labels(23));
     shown_ = now;
 }
 

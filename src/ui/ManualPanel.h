@@ -44,6 +44,7 @@ private:
     std::unique_ptr<ManualControl> control_;
     QTimer* warmUpTimer_ = nullptr;
     ManualPanelState shown_;
+    WireState wireShown_;
     QHash<QString, QPointer<QWidget>> widgets_;
 };
 

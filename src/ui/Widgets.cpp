@@ -19,6 +19,26 @@ QToolButton* PictureButton(QWidget* parent, const QString& name, const char* ico
     return b;
 }
 
+void ShowHeatState(QLabel* label, const WireState& wire, const std::string& heatAt) {
+    if (!label) return;
+    const int heat = wire.Hot ? wire.HeatSent : 0;
+    const QString text = QString::fromUtf8(heatAt.data(), static_cast<qsizetype>(heatAt.size())).trimmed() +
+                         QString(" %1 %)").arg(heat);
+    if (label->text() != text) label->setText(text);
+    // A style sheet costs a restyle: it changes only with the state.
+    const QString style = wire.Hot ? "QLabel { background: #d01010; color: white; border-radius: 3px; }"
+                                   : "QLabel { background: #d8d8d8; color: #606060; border-radius: 3px; }";
+    if (label->styleSheet() != style) label->setStyleSheet(style);
+}
+
+void MakeStopLook(QAbstractButton* button) {
+    if (auto* tool = qobject_cast<QToolButton*>(button)) tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setMinimumSize(140, 44);
+    button->setStyleSheet("QAbstractButton { background: #d01010; color: white; font-weight: bold; font-size: 14px;"
+                          " border: 2px solid #800000; border-radius: 4px; padding: 4px 10px; }"
+                          "QAbstractButton:pressed { background: #900000; }");
+}
+
 QToolButton* PictureOption(QWidget* parent, const QString& name, const char* icon, QButtonGroup* group, int id) {
     auto* b = PictureButton(parent, name, icon);
     b->setCheckable(true);

@@ -15,12 +15,20 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include "machine/PanelState.h"
+
 namespace plz::ui {
 
 QString ArrayName(const char* name, int index);
 QIcon Icon(const char* name);
 
 QToolButton* PictureButton(QWidget* parent, const QString& name, const char* icon);
+// The heat state of the wire: its heat on red while hot, greyed while cold.
+// heatAt is the language's "(Heat at" label text.
+void ShowHeatState(QLabel* label, const WireState& wire, const std::string& heatAt);
+
+// A button or option that stops the machine: large, red, its text beside the picture.
+void MakeStopLook(QAbstractButton* button);
 // A checkable picture button in an exclusive group, identified by id.
 QToolButton* PictureOption(QWidget* parent, const QString& name, const char* icon, QButtonGroup* group, int id);
 QRadioButton* Option(QWidget* parent, const QString& name, const QString& caption, QButtonGroup* group, int id);

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -15,12 +18,17 @@
 #include "library/ProfileFiles.h"
 #include "machine/Packets.h"
 #include "machine/SimulatedInterpolator.h"
+#include "ui/DrawingSurface.h"
 #include "ui/Widgets.h"
 
 namespace plz {
 namespace {
 
 struct CutGui : test::SimulatedMachineGui {
+    void PressEsc() {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &press);
+    }
     int LastMessage() const { return person.Shown.empty() ? -1 : person.Shown.back().Number; }
 
     // An E387 airfoil of 250 mm chord placed in the block, then the cut tab.
@@ -46,17 +54,19 @@ struct CutGui : test::SimulatedMachineGui {
     // The validation panel, then the cut with cmdSTOP pressed once the
     // machine runs record k: the stop/resume panel is shown. Returns the
     // clock's time of the press.
-    double CutStoppedAtRecord(int32_t k) {
+    // With byKey, Esc is pressed instead of the button.
+    double CutStoppedAtRecord(int32_t k, bool byKey = false) {
         OpenValidationPanel();
         double pressedAt = -1.0;
         QAbstractButton* stop = Find<QAbstractButton>("cmdSTOP");
-        person.OnPump = [this, k, &pressedAt, stop](int) {
+        person.OnPump = [this, k, &pressedAt, stop, byKey](int) {
             const MachineContext& m = M();
             if (m.Buffer[1] != CmdInformation && m.Buffer[1] != CmdData) return;
             if (stop->isHidden() || m.ReplyRecord() < k) return;
             pressedAt = clock.Now();
             person.OnPump = nullptr;
-            stop->click();
+            if (byKey) PressEsc();
+            else stop->click();
         };
         Click("cmdFaireOrigineAvantDecoupe");
         person.OnPump = nullptr;
@@ -130,16 +140,100 @@ TEST(CutPartGui, PlacedAirfoilIsCutToTheEndFromTheWindow) {
 }
 
 TEST(CutPartGui, StopPressedDuringTheRunEndsItAtTheNextPoll) {
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Esc" : "STOP");
+        CutGui gui;
+        const double pressedAt = gui.CutStoppedAtRecord(20, byKey);
+        // The machine stops well within 100 ms of the press on the clock.
+        ASSERT_FALSE(gui.Sim().Trace().empty());
+        EXPECT_EQ(gui.Sim().Trace().back().What, TracePoint::Stop);
+        EXPECT_LT(gui.Sim().Trace().back().Time - pressedAt, 0.1);
+        EXPECT_FALSE(gui.Sim().Running());
+        EXPECT_FALSE(gui.Sim().HeatOn());
+        EXPECT_FALSE(gui.Hidden("pctRepriseDecoupe"));
+        EXPECT_FALSE(gui.Find<QLabel>("lblNumSegmentStop")->text().isEmpty());
+    }
+}
+
+TEST(CutPartGui, StopIsLargeRedAndSaysWhatItDoesInTheLanguage) {
     CutGui gui;
-    const double pressedAt = gui.CutStoppedAtRecord(20);
-    // The machine stops well within 100 ms of the press on the clock.
-    ASSERT_FALSE(gui.Sim().Trace().empty());
-    EXPECT_EQ(gui.Sim().Trace().back().What, TracePoint::Stop);
-    EXPECT_LT(gui.Sim().Trace().back().Time - pressedAt, 0.1);
-    EXPECT_FALSE(gui.Sim().Running());
-    EXPECT_FALSE(gui.Sim().HeatOn());
-    EXPECT_FALSE(gui.Hidden("pctRepriseDecoupe"));
-    EXPECT_FALSE(gui.Find<QLabel>("lblNumSegmentStop")->text().isEmpty());
+    for (const char* name : {"cmdSTOP", "cmdStopRetourApresReprise"}) {
+        auto* stop = gui.Find<QAbstractButton>(name);
+        EXPECT_EQ(stop->text(), QString::fromUtf8("Arrêt d'urgence !")) << name;
+        EXPECT_GE(stop->minimumWidth(), 140) << name;
+        EXPECT_GE(stop->minimumHeight(), 40) << name;
+        EXPECT_TRUE(stop->styleSheet().contains("#d01010")) << name;
+    }
+}
+
+TEST(CutPartGui, ProgressShowsTimeGoneTimeLeftTheHeatAndTheWire) {
+    CutGui gui;
+    gui.OpenValidationPanel();
+    auto* bar = gui.Find<QProgressBar>("progrbarDecoupe");
+    auto* times = gui.Find<QLabel>("lblTempsDecoupe");
+    auto* heat = gui.Find<QLabel>("lblEtatChauffeDecoupe");
+    auto* position = gui.Find<QLabel>("lblPositionFil");
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_TRUE(heat->text().endsWith(" 0 %)")) << heat->text().toStdString();
+    const QRegularExpression clock("^\\d+:\\d\\d .* -\\d+:\\d\\d$");
+    struct Sample {
+        int bar;
+        double elapsed, remaining;
+    };
+    std::vector<Sample> samples;
+    bool heatShown = false, wireShown = false;
+    gui.person.OnPump = [&](int) {
+        const MachineContext& m = gui.M();
+        const CutPanelState& panel = m.Panels.Cut;
+        if (panel.Phase != CutPhase::Cutting) return;
+        if (samples.empty() || panel.ElapsedSeconds > samples.back().elapsed + 5.0) {
+            EXPECT_FALSE(bar->isHidden());
+            EXPECT_TRUE(clock.match(times->text()).hasMatch()) << times->text().toStdString();
+            samples.push_back({bar->value(), panel.ElapsedSeconds, panel.RemainingSeconds});
+        }
+        heatShown = heatShown || heat->text().endsWith(" 65 %)");
+        const QPointF marker = gui.window->CutSurface()->Marker().value_or(QPointF(-1, -1));
+        wireShown = wireShown || (m.Panels.Wire.Known && !position->isHidden() && marker.x() >= 0.0 &&
+                                  position->text().startsWith(QString("X %1 mm").arg(m.Panels.Wire.X, 0, 'f', 1)));
+    };
+    gui.Click("cmdFaireOrigineAvantDecoupe");
+    EXPECT_EQ(gui.LastMessage(), Msg::EndOfCut);
+    ASSERT_GE(samples.size(), 3u);
+    // The bar moves on, the time left counts down, and together they make the whole run.
+    const double total = samples.front().elapsed + samples.front().remaining;
+    for (size_t k = 1; k < samples.size(); ++k) {
+        EXPECT_GE(samples[k].bar, samples[k - 1].bar);
+        EXPECT_LT(samples[k].remaining, samples[k - 1].remaining);
+        EXPECT_NEAR(samples[k].elapsed + samples[k].remaining, total, 1e-6);
+    }
+    EXPECT_GT(samples.back().bar, 500);
+    EXPECT_TRUE(heatShown);
+    EXPECT_TRUE(wireShown);
+    // After the cut the wire is cold, and the panel says so.
+    EXPECT_TRUE(heat->text().endsWith(" 0 %)")) << heat->text().toStdString();
+    EXPECT_TRUE(bar->isHidden());
+}
+
+TEST(CutPartGui, TheAnimationKeepsThePanelAndEndsEarlyByItsButtonOrEsc) {
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Esc" : "button");
+        CutGui gui;
+        gui.PlaceAirfoilAndOpenCutTab();
+        gui.Click("cmdSimulation");
+        ASSERT_TRUE(gui.window->Machine().Panels.Cut.AnimationRunning);
+        // The tabs, the tab's panel and the cut button that changes nothing stay in reach.
+        EXPECT_TRUE(gui.Hidden("pctMasquage"));
+        EXPECT_TRUE(gui.Find("SSTab1")->isEnabled());
+        EXPECT_FALSE(gui.Find("cmdDecouper")->isEnabled());
+        EXPECT_TRUE(gui.Checked("cmdSimulation"));
+        QMetaObject::invokeMethod(gui.Find<QTimer>("TimerFilm"), "timeout");
+        if (byKey) gui.PressEsc();
+        else gui.Click("cmdSimulation");
+        EXPECT_FALSE(gui.window->Machine().Panels.Cut.AnimationRunning);
+        EXPECT_FALSE(gui.Find<QTimer>("TimerFilm")->isActive());
+        EXPECT_TRUE(gui.Find("cmdDecouper")->isEnabled());
+        EXPECT_FALSE(gui.Checked("cmdSimulation"));
+    }
 }
 
 TEST(CutPartGui, AfterAStopResumeFinishesTheCut) {

@@ -3,6 +3,8 @@
 #include <functional>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSlider>
@@ -44,6 +46,63 @@ struct ManualGui : test::SimulatedMachineGui {
         ASSERT_FALSE(Hidden("frameChauffeFil"));
     }
 };
+
+TEST(ManualPanelGui, TheControlsHoldStillWhateverThePanelSays) {
+    ManualGui gui;
+    gui.PlaceWire(100, 100);
+    gui.OpenPanel();
+    const char* const watched[] = {"optGoManuel_0", "optGoManuel_1", "optHomeY", "optManuel_0", "cmdAnnulerFil"};
+    auto places = [&] {
+        std::vector<QPoint> out;
+        for (const char* name : watched) out.push_back(gui.Find(name)->mapTo(gui.window.get(), QPoint(0, 0)));
+        return out;
+    };
+    const std::vector<QPoint> still = places();
+    // Heating shows its warning line and bar; a jog its procedure and moving lines.
+    gui.Click("optChauffe_0");
+    ASSERT_FALSE(gui.Hidden("lblAvertissementFil"));
+    EXPECT_EQ(places(), still);
+    gui.Click("optChauffe_1");
+    bool checked = false;
+    gui.person.OnPump = [&](int pump) {
+        if (pump != 20) return;
+        EXPECT_FALSE(gui.Hidden("lblAvertissementFil2"));
+        EXPECT_EQ(places(), still);
+        checked = true;
+        gui.Click("optGoManuel_1");
+    };
+    gui.Click("optGoManuel_0");
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(places(), still);
+}
+
+TEST(ManualPanelGui, TheHeatLineSaysWhetherTheWireIsHot) {
+    ManualGui gui;
+    gui.OpenPanel();
+    auto* state = gui.Find<QLabel>("lblEtatChauffeFil");
+    EXPECT_TRUE(state->text().endsWith(" 0 %)")) << state->text().toStdString();
+    gui.Click("optChauffe_0");
+    const int heat = static_cast<int>(gui.window->App().CutHeat);
+    EXPECT_TRUE(state->text().endsWith(QString(" %1 %)").arg(heat))) << state->text().toStdString();
+    EXPECT_TRUE(state->styleSheet().contains("#d01010"));
+    gui.Click("optChauffe_1");
+    EXPECT_TRUE(state->text().endsWith(" 0 %)")) << state->text().toStdString();
+}
+
+TEST(ManualPanelGui, EscStopsAJog) {
+    ManualGui gui;
+    gui.PlaceWire(100, 100);
+    gui.OpenPanel();
+    gui.person.OnPump = [&](int pump) {
+        if (pump != 50) return;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(gui.window.get(), &press);
+    };
+    gui.Click("optGoManuel_0");
+    EXPECT_FALSE(gui.Sim().Running());
+    EXPECT_TRUE(gui.Checked("optGoManuel_1"));
+    EXPECT_FALSE(gui.Hidden("optGoManuel_0"));
+}
 
 TEST(ManualPanelGui, OpensWithItsFramesAndTheActionsInFront) {
     ManualGui gui;
