@@ -68,7 +68,8 @@ void LibraryTree::SetExpanded(int node, bool expanded) {
 
 bool IsLibraryFile(std::string_view name) {
     static constexpr std::string_view known[] = {"DAT", "dat", "DXF", "dxf", "plt", "PLT", "eps", "EPS",
-                                                 "plz", "PLZ", "cpx", "CPX", "fc",  "FC",  "txt", "TXT"};
+                                                 "plz", "PLZ", "cpx", "CPX", "fc",  "FC",  "txt", "TXT",
+                                                 "svg", "SVG"};
     const std::string ext = ExtensionOf(JoinPath("/", name));
     return std::find(std::begin(known), std::end(known), ext) != std::end(known);
 }

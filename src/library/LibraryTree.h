@@ -29,7 +29,7 @@ struct LibraryTree {
 };
 
 // True for the profile files the tree shows: extensions dat, dxf, plt, eps,
-// plz, cpx, fc and txt, all lower case or all upper case.
+// svg, plz, cpx, fc and txt, all lower case or all upper case.
 bool IsLibraryFile(std::string_view name);
 
 // The tree of root: under every folder its subfolders first (each with its

@@ -28,6 +28,7 @@ DrawingFormat DrawingFormatOf(std::string_view path) {
     if (ext == "dat" || ext == "DAT") return DrawingFormat::Dat;
     if (ext == "plt" || ext == "PLT") return DrawingFormat::Plt;
     if (ext == "eps" || ext == "EPS") return DrawingFormat::Eps;
+    if (ext == "svg" || ext == "SVG") return DrawingFormat::Svg;
     return DrawingFormat::Unknown;
 }
 
@@ -84,6 +85,7 @@ int32_t ReadDrawing(DrawingFormat format, std::string_view bytes, std::vector<Ex
     case DrawingFormat::Dat: return ReadDat(bytes, points, comment);
     case DrawingFormat::Plt: return ReadPlt(bytes, points);
     case DrawingFormat::Eps: return ReadEps(bytes, points);
+    case DrawingFormat::Svg: return ReadSvg(bytes, points, comment);
     case DrawingFormat::Unknown: break;
     }
     points.clear();

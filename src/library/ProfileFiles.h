@@ -1,5 +1,5 @@
 #pragma once
-// The drawing formats the program reads (DXF, airfoil DAT, HP-GL, EPS) and the
+// The drawing formats the program reads (DXF, airfoil DAT, HP-GL, EPS, SVG) and the
 // DXF it writes. A reader gives the drawing's points in drawing order as
 // ExchangePoints: the points of one polyline are consecutive and share a
 // 2-character tag, and a change of tag starts a new polyline. Every polyline
@@ -27,13 +27,14 @@ inline bool IsReadFailure(int32_t result) { return result < -99; }
 // A short English phrase for a reader result, for logs and the command line.
 const char* ReadResultText(int32_t result);
 
-enum class DrawingFormat { Dxf, Dat, Plt, Eps, Unknown };
+enum class DrawingFormat { Dxf, Dat, Plt, Eps, Svg, Unknown };
 // Only the all-lower-case and all-upper-case extensions are recognised.
 DrawingFormat DrawingFormatOf(std::string_view path);
 
 // Reads the drawing at path. On success points holds the drawing; on failure
 // it is left empty. comment, when given, receives the reader's remark (the
-// airfoil's name line for DAT, empty otherwise).
+// airfoil's name line for DAT, what an SVG held that is not an outline,
+// empty otherwise).
 int32_t LireFichier(std::vector<ExchangePoint>& points, const std::string& path, std::string* comment = nullptr);
 
 // The readers on bytes already in memory.
@@ -43,6 +44,9 @@ int32_t ReadDxf(std::string_view bytes, std::vector<ExchangePoint>& points);
 int32_t ReadDat(std::string_view bytes, std::vector<ExchangePoint>& points, std::string* name = nullptr);
 int32_t ReadPlt(std::string_view bytes, std::vector<ExchangePoint>& points);
 int32_t ReadEps(std::string_view bytes, std::vector<ExchangePoint>& points);
+// remark receives what the drawing held that is not an outline (texts,
+// pictures), in English, or stays empty; it is set on failure too.
+int32_t ReadSvg(std::string_view bytes, std::vector<ExchangePoint>& points, std::string* remark = nullptr);
 
 // Writes points as a DXF drawing, one polyline per run of equal tags, through a
 // temporary file and a rename. Returns 1 when written, 0 on failure (nothing

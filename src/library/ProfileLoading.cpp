@@ -283,11 +283,16 @@ ProfilesRead ReadProfileFile(const std::string& path, float divisor) {
     if (kind == ProfileFileKind::Unrecognised) return Failure("unrecognised extension");
     if (kind == ProfileFileKind::Drawing) {
         std::vector<ExchangePoint> points;
-        const int32_t code = LireFichier(points, path);
-        if (IsReadFailure(code)) return Failure(ReadResultText(code));
-        ProfilesRead result;
-        result.Profiles = SplitByTag(points, divisor);
+        std::string remark;
+        const int32_t code = LireFichier(points, path, &remark);
         const bool dat = DrawingFormatOf(path) == DrawingFormat::Dat;
+        // A DAT remark is the airfoil's name; the others say what was left out.
+        if (dat) remark.clear();
+        if (IsReadFailure(code))
+            return Failure(std::string(ReadResultText(code)) + (remark.empty() ? "" : "; " + remark));
+        ProfilesRead result;
+        result.Note = std::move(remark);
+        result.Profiles = SplitByTag(points, divisor);
         for (Sequence& s : result.Profiles) {
             if (dat && !ScaleDatProfile(s)) return Failure("an airfoil of zero chord");
             CloseAndReverse(s);
@@ -337,6 +342,7 @@ LoadResult LoadPreview(AppState& state, const std::string& path) {
     }
     state.PreviewSequences = std::move(read.Profiles);
     FinishPreview(state);
+    result.Note = std::move(read.Note);
     return result;
 }
 
@@ -360,6 +366,7 @@ LoadResult OpenProfileFile(AppState& state, const std::string& path) {
     }
     state.PreviewSequences = std::move(read.Profiles);
     FinishPreview(state);
+    result.Note = std::move(read.Note);
     result.RememberFolder = DirectoryOf(path);
     return result;
 }

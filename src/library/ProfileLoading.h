@@ -24,6 +24,7 @@ ProfileFileKind ProfileFileKindOf(std::string_view path);
 struct ProfilesRead {
     int Message = 0;     // 0, or Msg::ReadFailed when the file cannot be read
     std::string Detail;  // what was wrong, in English, for logs and the command line
+    std::string Note;    // on success, what the file held that did not become a profile (SVG texts)
     std::vector<Sequence> Profiles;
     bool Ok() const { return Message == 0; }
 };
@@ -67,6 +68,7 @@ void FinishPreview(AppState& state);
 struct LoadResult {
     int Message = 0;             // 0 on success, Msg::ReadFailed, or Msg::BadExtension (open command)
     std::string Detail;          // what was wrong
+    std::string Note;            // on success, what the file held that did not become a profile
     bool OpenAsProject = false;  // open command on a ".plz": the caller opens it as the project
     std::string RememberFolder;  // open command, on success: store as "Fichiers"/"DernierRepertoire"
     bool Ok() const { return Message == 0; }
