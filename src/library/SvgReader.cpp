@@ -2,7 +2,8 @@
 // polyline, polygon) as outlines in true size. Groups, nested svg elements and
 // `use` of any element (symbols included) carry their transforms; the root's
 // width and height with their units and its viewBox give the size in
-// millimetres (px at 96 to the inch). Painting (fill, stroke, clips, masks)
+// millimetres (px at 96 to the inch, 90 in drawings of Inkscape before 0.92,
+// which counted so). Painting (fill, stroke, clips, masks)
 // does not change an outline and is passed over; elements with display:none
 // are skipped. Texts and pictures are not outlines: they are counted and
 // named in the reader's remark, so the person learns why they are missing.
@@ -21,7 +22,7 @@ namespace plz {
 namespace {
 
 constexpr double Pi = std::numbers::pi;
-constexpr double MmPerPx = 25.4 / 96.0;
+constexpr double CssPxPerInch = 96.0;
 // A drawing is a few thousand elements; these bounds keep a hostile file to
 // seconds: elements in the file, elements visited (a `use` visits its target
 // again), and the nesting of groups and uses.
@@ -116,20 +117,20 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-// A length in user units (px): a number and an optional unit; a percentage is
-// of the reference length. False when the text is no length.
-bool Length(std::string_view text, double reference, double& px) {
+// A length in user units (px at pxPerInch): a number and an optional unit; a
+// percentage is of the reference length. False when the text is no length.
+bool Length(std::string_view text, double reference, double& px, double pxPerInch = CssPxPerInch) {
     Scanner scan(Trim(text));
     double v;
     if (!scan.Number(v)) return false;
     const std::string_view unit = Trim(scan.Rest());
     double factor;
     if (unit.empty() || unit == "px") factor = 1.0;
-    else if (unit == "mm") factor = 96.0 / 25.4;
-    else if (unit == "cm") factor = 96.0 / 2.54;
-    else if (unit == "in") factor = 96.0;
-    else if (unit == "pt") factor = 96.0 / 72.0;
-    else if (unit == "pc") factor = 16.0;
+    else if (unit == "mm") factor = pxPerInch / 25.4;
+    else if (unit == "cm") factor = pxPerInch / 2.54;
+    else if (unit == "in") factor = pxPerInch;
+    else if (unit == "pt") factor = pxPerInch / 72.0;
+    else if (unit == "pc") factor = pxPerInch / 6.0;
     else if (unit == "em") factor = 16.0;  // the default font size
     else if (unit == "ex") factor = 8.0;
     else if (unit == "%") factor = reference / 100.0;
@@ -430,13 +431,20 @@ private:
     // User units of the root to millimetres, Y upwards with the page's
     // bottom edge at 0 when the page size is known.
     Affine RootMap(const XmlElement& root) {
+        // Inkscape before 0.92 counted 90 px to the inch; its drawings
+        // without a viewBox are in those px.
+        if (const std::string* version = root.Attribute("inkscape:version")) {
+            Scanner scan(*version);
+            double number;
+            if (scan.Number(number) && number < 0.92) pxPerInch_ = 90.0;
+        }
         ViewBox box;
         const bool hasBox = ParseViewBox(root.Attribute("viewBox"), box);
         const std::string* wText = root.Attribute("width");
         const std::string* hText = root.Attribute("height");
         double w = 0.0, h = 0.0;
-        bool hasW = wText && !IsPercentage(wText) && Length(*wText, 0.0, w) && w > 0.0;
-        bool hasH = hText && !IsPercentage(hText) && Length(*hText, 0.0, h) && h > 0.0;
+        bool hasW = wText && !IsPercentage(wText) && Length(*wText, 0.0, w, pxPerInch_) && w > 0.0;
+        bool hasH = hText && !IsPercentage(hText) && Length(*hText, 0.0, h, pxPerInch_) && h > 0.0;
         Affine user;
         if (hasBox) {
             // A missing size follows the viewBox: its units taken as px, or
@@ -449,14 +457,15 @@ private:
         }
         viewportW_ = hasBox ? box.W : (hasW ? w : 100.0);
         viewportH_ = hasBox ? box.H : (hasH ? h : 100.0);
-        const double bottom = hasH ? h * MmPerPx : 0.0;
-        return Affine{MmPerPx, 0, 0, -MmPerPx, 0, bottom} * user;
+        const double mmPerPx = 25.4 / pxPerInch_;
+        const double bottom = hasH ? h * mmPerPx : 0.0;
+        return Affine{mmPerPx, 0, 0, -mmPerPx, 0, bottom} * user;
     }
 
     double Attr(const XmlElement& e, const char* name, double reference, double fallback = 0.0) const {
         const std::string* text = e.Attribute(name);
         double v;
-        return text && Length(*text, reference, v) ? v : fallback;
+        return text && Length(*text, reference, v, pxPerInch_) ? v : fallback;
     }
     double X(const XmlElement& e, const char* name, double fallback = 0.0) const {
         return Attr(e, name, viewportW_, fallback);
@@ -603,7 +612,7 @@ private:
             const std::string* text = use ? use->Attribute(name) : nullptr;
             if (!text) text = e.Attribute(name);
             double v = reference;  // 100 %
-            if (text) Length(*text, reference, v);
+            if (text) Length(*text, reference, v, pxPerInch_);
             return v;
         };
         const double w = size("width", viewportW_), h = size("height", viewportH_);
@@ -639,8 +648,8 @@ private:
             ViewBox box;
             if (ParseViewBox(t.Attribute("viewBox"), box)) {
                 double w = box.W, h = box.H;
-                if (const std::string* text = e.Attribute("width")) Length(*text, viewportW_, w);
-                if (const std::string* text = e.Attribute("height")) Length(*text, viewportH_, h);
+                if (const std::string* text = e.Attribute("width")) Length(*text, viewportW_, w, pxPerInch_);
+                if (const std::string* text = e.Attribute("height")) Length(*text, viewportH_, h, pxPerInch_);
                 Children(t, Own(t, m) * ViewBoxMap(box, 0, 0, w, h, t.Attribute("preserveAspectRatio")));
             } else {
                 Children(t, Own(t, m));
@@ -673,6 +682,7 @@ private:
     Pen pen_{set_};
     std::vector<uint32_t> uses_;
     double viewportW_ = 100.0, viewportH_ = 100.0;
+    double pxPerInch_ = CssPxPerInch;
     size_t visits_ = 0, texts_ = 0, images_ = 0;
     int nesting_ = 0;
     bool tooLarge_ = false;

@@ -1,6 +1,7 @@
 // Every sample drawing from the wild: the reader's outcome, the number of
 // outlines and of closed ones, and the true size (inch drawings converted),
-// then the whole load into the preview.
+// then the whole load into the preview. SVG sizes come from the page's units
+// and viewBox (the cat is the same drawing as the DXF one, and as large).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -112,6 +113,35 @@ const Sample Samples[] = {
         {"eps/simplebar_logo.eps", true, 1, 1, 92.66, 69.37},
         {"eps/stxxl_logo.eps", true, 9, 5, 170.02, 149.68},
         {"eps/tiger.eps", true, 239, 226, 191.65, 197.58},
+        {"svg/A4_Landscape_ISO5457_minimal.svg", true, 38, 20, 297.00, 210.00},
+        {"svg/Desksign.svg", true, 16, 16, 251.00, 91.90},
+        {"svg/M-A-s.svg", true, 2, 1, 52.39, 52.39},
+        {"svg/MerryChristmas_1_Outline.svg", true, 34, 34, 505.66, 209.48},
+        {"svg/Page-Size-Demo.svg", true, 514, 14, 295.73, 215.52},
+        {"svg/arc_with_rotate.svg", true, 6, 0, 22.63, 26.81},
+        {"svg/beam_illustration.svg", true, 101, 93, 76.20, 40.64},
+        {"svg/circle.svg", true, 1, 1, 60.00, 60.00},
+        {"svg/drela_opt6_90_dof.svg", true, 1, 1, 60.46, 8.48},
+        {"svg/empire-silhouette.svg", true, 55, 55, 65.41, 102.99},
+        {"svg/ferris-flat-noshadow.svg", true, 12, 12, 294.99, 194.35},
+        {"svg/gears.svg", true, 6, 6, 855.96, 152.85},
+        {"svg/grid_example_schema.svg", true, 22, 9, 95.17, 46.28},
+        {"svg/nested-svg-with-rect-and-viewBox-1.svg", true, 2, 2, 52.39, 52.39},
+        {"svg/nicubunu_Christmas_Candy.svg", true, 9, 8, 11.92, 25.13},
+        {"svg/no-commawsp-between-and-after-arc-flags.svg", true, 3, 3, 52.39, 52.39},
+        {"svg/none-on-rect.svg", true, 2, 2, 52.39, 52.39},
+        {"svg/position-inheritance.svg", true, 2, 2, 52.39, 52.39},
+        {"svg/preserveAspectRatio=xMidYMid.svg", true, 2, 2, 26.19, 12.96},
+        {"svg/rotate-at-position.svg", true, 3, 3, 52.39, 52.39},
+        {"svg/rust-logo.svg", true, 40, 40, 26.99, 26.99},
+        {"svg/ryanlerch_Warning_Reindeer_Roadsign.svg", true, 6, 6, 135.07, 119.89},
+        {"svg/safari-pinned-tab.svg", true, 1, 1, 94.02, 108.51},
+        {"svg/skewX.svg", true, 3, 3, 52.39, 52.39},
+        {"svg/stretching_cat.svg", true, 1, 1, 93.58, 92.44},
+        {"svg/surfing-js.svg", true, 22, 16, 121.14, 85.21},
+        {"svg/surgical_mask_strap.svg", true, 1, 1, 138.10, 22.46},
+        {"svg/swept_wing_lifting_line_unsweep.svg", true, 135, 132, 101.60, 64.91},
+        {"svg/wiresphere.svg", true, 80, 12, 182.13, 182.13},
 };
 
 TEST(SampleFiles, EachReadsAsItsDrawing) {

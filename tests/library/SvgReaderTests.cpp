@@ -256,5 +256,59 @@ TEST(SvgReader, ClosedOutlinesComeInLikeTheOtherFormats) {
     EXPECT_FLOAT_EQ(s.Height, 20.0f);
 }
 
+// Drawings saved by cairo's SVG surface (tools/make-cairo-drawings.py): sizes
+// in points, a scale to millimetres, arcs as cubics, glyphs as symbols.
+TEST(SvgReader, CairoDrawingsKeepTheirSizeAndShape) {
+    struct Outline {
+        size_t Polyline;
+        Box Expected;
+    };
+    struct Drawing {
+        const char* File;
+        size_t Outlines;
+        std::vector<Outline> Checked;
+    };
+    const Drawing drawings[] = {
+        // The plate 180 x 80 mm, its hole 40 mm across, the slot 70 x 20 mm.
+        {"plate.svg", 3, {{0, {10, 10, 190, 90}}, {1, {30, 30, 70, 70}}, {2, {100, 40, 170, 60}}}},
+        // Star points 40 mm out, turned by 18 degrees; the wave's ends at 100 and 140 mm.
+        {"star.svg", 2,
+         {{0, {50 - 40 * std::cos(std::numbers::pi / 10), 10, 50 + 40 * std::cos(std::numbers::pi / 10),
+               50 + 40 * std::sin(3 * std::numbers::pi / 10)}},
+          {1, {100, 41.34, 140, 58.66}}}},
+        // "O" has two outlines, "B" three; the letters stand on the baseline 15 mm up.
+        {"lettering.svg", 5, {}},
+    };
+    for (const Drawing& d : drawings) {
+        std::vector<ExchangePoint> points;
+        const std::string bytes = test::ReadBytes(test::DataFile(std::string("library/cairo/") + d.File));
+        ASSERT_EQ(ReadSvg(bytes, points), ReadSucceeded) << d.File;
+        const auto lines = Polylines(points);
+        ASSERT_EQ(lines.size(), d.Outlines) << d.File;
+        for (const Outline& o : d.Checked) {
+            const Box b = BoxOf({lines[o.Polyline]});
+            EXPECT_NEAR(b.X0, o.Expected.X0, 0.02) << d.File << " outline " << o.Polyline;
+            EXPECT_NEAR(b.Y0, o.Expected.Y0, 0.02) << d.File << " outline " << o.Polyline;
+            EXPECT_NEAR(b.X1, o.Expected.X1, 0.02) << d.File << " outline " << o.Polyline;
+            EXPECT_NEAR(b.Y1, o.Expected.Y1, 0.02) << d.File << " outline " << o.Polyline;
+        }
+        // Every outline is closed but the star's wave.
+        const size_t open = std::string(d.File) == "star.svg" ? 1 : 0;
+        size_t closed = 0;
+        for (const auto& line : lines) closed += Closed(line) ? 1 : 0;
+        EXPECT_EQ(closed, lines.size() - open) << d.File;
+    }
+    // The plate's hole is a circle to the reader's tolerance.
+    std::vector<ExchangePoint> points;
+    ASSERT_EQ(ReadSvg(test::ReadBytes(test::DataFile("library/cairo/plate.svg")), points), ReadSucceeded);
+    EXPECT_LT(test::RadialError(Polylines(points)[1], {50, 50}, 20), 0.01);
+    // The letters: the baseline at 15 mm (60 mm page, text at 45 mm from the
+    // top), 100 pt type, so the capitals stand about 0.73 em, 25.7 mm, tall.
+    ASSERT_EQ(ReadSvg(test::ReadBytes(test::DataFile("library/cairo/lettering.svg")), points), ReadSucceeded);
+    const Box letters = BoxOf(Polylines(points));
+    EXPECT_NEAR(letters.Y0, 15.0, 0.6);  // the O dips a little below the baseline
+    EXPECT_NEAR(letters.Y1 - 15.0, 0.729 * 100 * 25.4 / 72, 0.6);
+}
+
 } // namespace
 } // namespace plz
