@@ -1,13 +1,14 @@
 // plenzor-cli preview FILE: loads FILE as a click on it in the library tree
 // does and prints the preview's profiles after the finishing steps:
-// {"profiles": [{"points": [[x, y], ...], "min_x", "max_x", "min_y", "max_y"}, ...]}.
+// {"profiles": [{"points": [[x, y], ...], "min_x", "max_x", "min_y", "max_y"}, ...]},
+// with "note" when part of the file was left out (an SVG's texts).
 // A file that cannot be read, is of no known kind or holds no profile fails:
 // the message text goes to standard error and the exit code is 1.
 #include <iostream>
 #include <string>
 
 #include "Commands.h"
-#include "Json.h"
+#include "ProfilesJson.h"
 #include "core/Messages.h"
 #include "core/Project.h"
 #include "library/ProfileLoading.h"
@@ -30,19 +31,7 @@ int Preview(const std::vector<std::string>& args) {
         return Fail(text);
     }
     if (state.PreviewSequences.empty()) return Fail(MessageText(Msg::ReadFailed) + " (no profile in " + args[0] + ")");
-    std::string out = "{\"profiles\": [";
-    for (size_t k = 0; k < state.PreviewSequences.size(); ++k) {
-        const Sequence& s = state.PreviewSequences[k];
-        out += k ? ",\n  {\"points\": [" : "\n  {\"points\": [";
-        for (size_t j = 0; j < s.Points.size(); ++j) {
-            if (j) out += ", ";
-            out += '[' + JsonNumber(s.Points[j].X) + ", " + JsonNumber(s.Points[j].Y) + ']';
-        }
-        out += "], \"min_x\": " + JsonNumber(s.MinX) + ", \"max_x\": " + JsonNumber(s.MaxX) +
-               ", \"min_y\": " + JsonNumber(s.MinY) + ", \"max_y\": " + JsonNumber(s.MaxY) + '}';
-    }
-    out += "\n]}\n";
-    std::cout << out;
+    std::cout << ProfilesJson(state.PreviewSequences, result.Note);
     return 0;
 }
 

@@ -19,19 +19,29 @@ std::string ProgramFolder() {
 
 } // namespace
 
+void* ToolkitModule(std::string& error) {
+    static void* module = nullptr;
+    static std::string loadError;
+    if (!module && loadError.empty()) {
+        // Beside the program in its build folder; in lib/plenzor beside bin once installed.
+        const std::string folder = ProgramFolder();
+        for (const std::string& candidate : {folder + PLENZOR_PICTURE_MODULE, folder + "../lib/plenzor/" PLENZOR_PICTURE_MODULE}) {
+            module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (module) break;
+            const char* failure = ::dlerror();
+            loadError += (loadError.empty() ? "" : "; ") + std::string(failure ? failure : candidate);
+        }
+        if (module) loadError.clear();
+    }
+    error = loadError;
+    return module;
+}
+
 ImageReadResult ReadPictureWithToolkit(const std::string& path, PictureRowSink& sink) {
     static ToolkitReader reader = nullptr;
     static std::string loadError;
     if (!reader && loadError.empty()) {
-        // Beside the program in its build folder; in lib/plenzor beside bin once installed.
-        const std::string folder = ProgramFolder();
-        void* module = nullptr;
-        for (const std::string& candidate : {folder + PLENZOR_PICTURE_MODULE, folder + "../lib/plenzor/" PLENZOR_PICTURE_MODULE}) {
-            module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (module) break;
-            const char* error = ::dlerror();
-            loadError += (loadError.empty() ? "" : "; ") + std::string(error ? error : candidate);
-        }
+        void* module = ToolkitModule(loadError);
         if (module) reader = reinterpret_cast<ToolkitReader>(::dlsym(module, ToolkitReaderSymbol));
         if (module && !reader) loadError = std::string(PLENZOR_PICTURE_MODULE) + " lacks " + ToolkitReaderSymbol;
         if (reader) loadError.clear();

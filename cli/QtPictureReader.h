@@ -9,6 +9,14 @@
 
 namespace plz::cli {
 
+// The toolkit module, loaded once: beside the program, or in lib/plenzor
+// beside bin once installed. nullptr when it cannot be loaded (error says why).
+void* ToolkitModule(std::string& error);
+
+// The text command's entry point in the module: the glyph outlines of text
+// set in family and the capitals' height; returns 0 when the font is not installed.
+inline constexpr const char* ToolkitTextSymbol = "PlenzorTextOutlinesWithToolkit";
+
 // Reads the picture at path through the module and hands it to sink row by
 // row. CannotOpen when the module cannot be loaded (Detail says why).
 ImageReadResult ReadPictureWithToolkit(const std::string& path, PictureRowSink& sink);

@@ -21,6 +21,7 @@ seeds_of() {
     dat) echo tests/data/library/samples/dat tests/data/cutting ;;
     plt) echo tests/data/library/samples/plt ;;
     eps) echo tests/data/library/samples/eps ;;
+    svg) echo tests/data/library/samples/svg tests/data/library/cairo ;;
     language) echo resources/lang ;;
     picture) echo fuzz/seeds/picture tests/data/images ;;
     *) echo "fuzz/seeds/$1" ;;

@@ -62,5 +62,6 @@ inline constexpr int SpeedAboveMaximum = 56;     // a stored speed is above the 
 inline constexpr int OverwriteExpertMaterial = 57; // the name is an Expert-mode material: overwrite it?
 inline constexpr int SpeedOutOfRange = 58;       // the material's speed is outside the machine's range
 inline constexpr int SpeedLocked = 59;           // this material's speed cannot be changed
+inline constexpr int ElementsLeftOut = 60;       // texts or pictures of a drawing were left out of its outlines
 
 } // namespace plz::Msg

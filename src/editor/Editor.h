@@ -177,6 +177,14 @@ public:
     // --- placement ------------------------------------------------------------------
     bool TakePreviewProfile(int32_t index);
     int AddByDoubleClick();
+    // Places profiles made together (the outlines of a typed text) as one
+    // piece after the last placed profile, as a double-click places a preview
+    // profile when nothing is selected: they keep their places among
+    // themselves, the piece's box starts 3 mm inside the block's corner or
+    // 10 % of its width right of the project's right edge, with its first
+    // point at the height of the last profile's last point. Returns
+    // ApplyBlockFit's message.
+    int AddProfileGroup(std::vector<Sequence> group);
     void ComputeProjectBounds();
     int ApplyBlockFit();
     int SetFitOption(int index, bool on);

@@ -26,8 +26,8 @@ constexpr double CssPxPerInch = 96.0;
 // A drawing is a few thousand elements; these bounds keep a hostile file to
 // seconds: elements in the file, elements visited (a `use` visits its target
 // again), and the nesting of groups and uses.
-constexpr size_t MaxElements = 2'000'000;
-constexpr size_t MaxVisits = 4'000'000;
+constexpr size_t MaxElements = 1'000'000;
+constexpr size_t MaxVisits = 1'000'000;
 constexpr int MaxNesting = 200;
 constexpr int MaxUseNesting = 32;
 

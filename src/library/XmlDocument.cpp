@@ -1,5 +1,6 @@
 #include "library/XmlDocument.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace plz {
@@ -211,9 +212,10 @@ std::string DecodeXmlText(std::string_view t) {
             break;
         }
         out += t.substr(i, amp - i);
-        const size_t semi = t.find(';', amp);
-        // References are short; a far ';' belongs to something else.
-        if (semi == std::string_view::npos || semi - amp > 12) {
+        // References are short: the ';' is looked for nearby only, so a text
+        // of many '&' and no ';' is still read in one pass.
+        const size_t semi = t.substr(0, std::min(t.size(), amp + 12)).find(';', amp);
+        if (semi == std::string_view::npos) {
             out += '&';
             i = amp + 1;
             continue;

@@ -16,7 +16,7 @@ namespace plz::ui {
 
 namespace {
 
-const char* OpenTitle = "Choisissez un fichier profil (.dxf, .dat, .plt, .eps, .txt)";
+const char* OpenTitle = "Choisissez un fichier profil (.dxf, .dat, .plt, .eps, .svg, .txt)";
 const char* SaveTitle = "Enregistrer/Exporter";
 
 QStringList SaveFilters() {
@@ -116,6 +116,7 @@ void EditorPart::OpenChosenFile(const QString& path) {
         if (!loaded.RememberFolder.empty())
             window_.Settings().WriteSetting("Fichiers", "DernierRepertoire", loaded.RememberFolder);
         emit window_.PreviewChanged();
+        if (!loaded.Note.empty()) window_.Person().ShowMessage(Msg::ElementsLeftOut, MessageIcon::Information);
         return;
     }
     // A project: the question of New project, where Cancel goes on like No.

@@ -148,6 +148,7 @@ void LibraryPart::LoadNode(const std::string& path) {
         return;
     }
     emit window_.PreviewChanged();
+    if (!loaded.Note.empty()) window_.Person().ShowMessage(Msg::ElementsLeftOut, MessageIcon::Information);
 }
 
 void LibraryPart::ImportCommand() {

@@ -131,7 +131,9 @@ QStringList ProfileFileFilters() {
             QString::fromUtf8("RPFC (*.fc)"),
             // EPS drawings are known files too: without them here they could
             // only be chosen through their own entry.
-            QString::fromUtf8("Tous les fichiers connus (*.plz *.dxf *.txt *.dat *.plt *.eps *.cpx *.fc)")};
+            QString::fromUtf8("Tous les fichiers connus (*.plz *.dxf *.txt *.dat *.plt *.eps *.svg *.cpx *.fc)"),
+            // After the known files, so that the preselected entry keeps its place.
+            QString::fromUtf8("Scalable Vector Graphics (*.svg)")};
 }
 
 } // namespace plz::ui

@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -192,11 +193,13 @@ std::string Quoted(const std::string& arg) {
     return q + "'";
 }
 
-// Runs the command in workingFolder when one is given.
-CliRun RunCli(const std::vector<std::string>& args, const std::string& workingFolder = "") {
+// Runs the command in workingFolder when one is given; environment is a
+// prefix such as "env -u DISPLAY " for the command.
+CliRun RunCli(const std::vector<std::string>& args, const std::string& workingFolder = "",
+              const std::string& environment = "") {
     test::TempFolder scratch;
     std::string command = workingFolder.empty() ? "" : "cd " + Quoted(workingFolder) + " && ";
-    command += Quoted(PLENZOR_CLI);
+    command += environment + Quoted(PLENZOR_CLI);
     for (const std::string& a : args) command += ' ' + Quoted(a);
     command += " 2>" + Quoted(scratch.File("stderr")) + " </dev/null";
     CliRun run;
@@ -304,6 +307,19 @@ TEST_F(CliCommands, OutputsHoldWhatTheyPromise) {
         EXPECT_TRUE(IsPointList(profile["points"]));
         // The airfoil's chord becomes 100 mm.
         EXPECT_NEAR(profile["max_x"].number - profile["min_x"].number, 100.0, 0.01);
+    }
+    {
+        // An SVG sign: the frame in true size, the text named in the note.
+        const std::string sign = folder.File("sign.svg");
+        test::WriteBytes(sign, "<svg xmlns='http://www.w3.org/2000/svg' width='10cm' height='5cm' viewBox='0 0 100 50'>"
+                               "<rect width='100' height='50'/><text>SALE</text></svg>");
+        const CliRun run = RunCli({"preview", sign});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        Json v;
+        ASSERT_TRUE(JsonParser(run.out).Parse(v)) << run.out;
+        ASSERT_EQ(v["profiles"].items.size(), 1u);
+        EXPECT_NEAR(v["profiles"].items[0]["max_y"].number - v["profiles"].items[0]["min_y"].number, 50.0, 0.01);
+        EXPECT_NE(v["note"].text.find("1 text left out"), std::string::npos) << run.out;
     }
     {
         const CliRun run = RunCli({"texts", "francais"});
@@ -471,6 +487,45 @@ TEST_F(CliCommands, FailedExportLeavesTheTargetAsItWas) {
         EXPECT_TRUE(run.out.empty()) << run.out;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_EQ(test::ReadBytes(target), "the previous drawing");
+
+// Letters of a font every Debian machine with the program has, set without a
+// display: an "O" has two outlines, a "B" three; capitals as tall as asked,
+// and a "B" of DejaVu Sans 0.709 of its height wide (as cairo draws it too).
+TEST_F(CliCommands, TextOutlinesOfKnownLettersWithoutADisplay) {
+    const struct {
+        const char* Text;
+        size_t Outlines;
+        double Width, Height;  // of the whole text, mm; 0 when not checked
+    } cases[] = {
+        {"O", 2, 0, 0},
+        {"B", 3, 35.45, 50.0},
+        {"OB", 5, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const CliRun run = RunCli({"text", c.Text, "--font", "DejaVu Sans", "--height", "50"}, "",
+                                  "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        Json v;
+        ASSERT_TRUE(JsonParser(run.out).Parse(v)) << run.out.substr(0, 400);
+        const auto& profiles = v["profiles"].items;
+        ASSERT_EQ(profiles.size(), c.Outlines);
+        double x0 = 1e30, x1 = -1e30, y0 = 1e30, y1 = -1e30;
+        for (const Json& p : profiles) {
+            EXPECT_TRUE(IsPointList(p["points"]));
+            const auto& points = p["points"].items;
+            ASSERT_GE(points.size(), 4u);
+            // Closed, as a letter is.
+            EXPECT_EQ(points.front().items[0].number, points.back().items[0].number);
+            EXPECT_EQ(points.front().items[1].number, points.back().items[1].number);
+            x0 = std::min(x0, p["min_x"].number), x1 = std::max(x1, p["max_x"].number);
+            y0 = std::min(y0, p["min_y"].number), y1 = std::max(y1, p["max_y"].number);
+        }
+        if (c.Height > 0) {
+            EXPECT_NEAR(y1 - y0, c.Height, 0.05);
+            EXPECT_NEAR(y0, 0.0, 0.05);  // standing on the baseline
+            EXPECT_NEAR(x1 - x0, c.Width, 0.3);
+        }
     }
 }
 
@@ -508,6 +563,11 @@ TEST_F(CliCommands, FailuresExitOneWithTheMessageOnStandardError) {
         {{"plan", noProject, "--heat", "0"}, "heat"},
         {{"cut", noProject}, "cannot read the project"},
         {{"cut", noProject, "--stop-at-record", "1", "--then", "resume"}, "--stop-at-record"},
+        {{"text", "ABC", "--height", "50"}, "usage"},
+        {{"text", "ABC", "--font", "No Such Font Family", "--height", "50"}, "font not installed"},
+        {{"text", "ABC", "--font", "DejaVu Sans", "--height", "fifty"}, "not a height"},
+        {{"text", "ABC", "--font", "DejaVu Sans", "--height", "0"}, "above 0"},
+        {{"text", "   ", "--font", "DejaVu Sans", "--height", "50"}, "no outline"},
     };
     for (const auto& c : cases) {
         std::string name;

@@ -428,6 +428,8 @@ TEST(LanguageFileFormat, ValuesKeepQuotesBlanksAndEscapes) {
 }
 
 TEST(LanguageFileFormat, BrokenLinesAreRefusedWithTheirNumber) {
+    // One past the last message, whatever the count.
+    const std::string pastLast = "[messages]\n" + std::to_string(MessageCount + 1) + ".text = \"out of range\"\n";
     const std::pair<const char*, const char*> cases[] = {
         {"[messages]\n1.text = no quotes\n", "ligne 2"},
         {"[messages]\n1.text = \"unclosed\n", "ligne 2"},
@@ -435,7 +437,7 @@ TEST(LanguageFileFormat, BrokenLinesAreRefusedWithTheirNumber) {
         {"[messages]\n1.text = \"ends in a backslash\\\"\n", "ligne 2"},
         {"[messages]\n1.text = \"a\"\n1.text = \"b\"\n", "ligne 3"},
         {"1.text = \"before any section\"\n", "ligne 1"},
-        {"[messages]\n60.text = \"out of range\"\n", "ligne 2"},
+        {pastLast.c_str(), "ligne 2"},
         {"[messages]\n0.text = \"out of range\"\n", "ligne 2"},
         {"[messages]\n1.body = \"no such field\"\n", "ligne 2"},
         {"[labels]\n39 = \"out of range\"\n", "ligne 2"},

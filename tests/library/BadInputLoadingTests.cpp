@@ -36,6 +36,28 @@ const std::string GoodPlz =
     "2=10.000000:0.000000:0\r\n3=10.000000:5.000000:0\r\n[Bloc]\r\nBlocX=300.000000\r\nBlocY=200.000000\r\n"
     "[Decoupe]\r\nTypeEntree=0\r\nTypeSortie=2\r\n";
 
+const std::string GoodSvg =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm' viewBox='0 0 100 100'>"
+    "<rect width='10' height='10'/></svg>";
+
+std::string Svg(const std::string& body) {
+    return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 100 100'>" + body + "</svg>";
+}
+
+std::string Repeat(const std::string& text, size_t times) {
+    std::string out;
+    for (size_t k = 0; k < times; ++k) out += text;
+    return out;
+}
+
+std::string UseBomb(const std::string& seed) {
+    std::string defs = "<defs>" + seed;
+    for (int level = 1; level < 10; ++level)
+        defs += "<g id='a" + std::to_string(level) + "'>" +
+                Repeat("<use href='#a" + std::to_string(level - 1) + "'/>", 10) + "</g>";
+    return Svg(defs + "</defs><use href='#a9'/>");
+}
+
 std::vector<BadFile> BadFiles() {
     return {
         {"empty DXF", "a.dxf", ""},
@@ -65,6 +87,21 @@ std::vector<BadFile> BadFiles() {
         {"EPS in UTF-16", "a.eps", test::Utf16("%!PS-Adobe-3.0 EPSF-3.0\n0 0 moveto 10 0 lineto 10 10 lineto stroke\n")},
         {"EPS string never closed over a megabyte", "a.eps", "%!PS-Adobe-3.0 EPSF-3.0\n(" + Megabyte('s')},
         {"EPS calling itself forever", "a.eps", "%!PS\n/a { a } def a\n"},
+        {"empty SVG", "a.svg", ""},
+        {"binary SVG", "a.svg", test::NoiseBytes()},
+        {"SVG in UTF-16", "a.svg", test::Utf16(GoodSvg)},
+        {"SVG cut off inside a tag", "a.svg", GoodSvg.substr(0, GoodSvg.find("height"))},
+        {"SVG of another vocabulary", "a.svg", "<html><body><rect width='10' height='10'/></body></html>"},
+        {"SVG coordinate beyond range", "a.svg", Svg("<path d='M0 0 L" + Beyond() + " 0'/>")},
+        {"SVG with a NaN coordinate", "a.svg", Svg("<path d='M0 0 Lnan 0 L10 10'/>")},
+        {"SVG path data of a megabyte of one number", "a.svg", Svg("<path d='M0 0 L1" + Megabyte('0') + "'/>")},
+        {"SVG of a megabyte of references without an end", "a.svg", Svg("<text>" + Megabyte('&') + "</text>")},
+        {"SVG of text only", "a.svg", Svg("<text>Sign</text>")},
+        // Ten uses of ten uses ... nine deep: a billion rectangles from 2 kB.
+        {"SVG whose uses multiply past any drawing", "a.svg", UseBomb("<rect id='a0' width='1' height='1'/>")},
+        {"SVG whose uses multiply empty groups", "a.svg", UseBomb("<g id='a0'/>")},
+        {"SVG groups nested a hundred thousand deep", "a.svg",
+         Svg(Repeat("<g>", 100000) + "<rect width='1' height='1'/>" + Repeat("</g>", 100000))},
         {"TXT point without a colon", "a.txt", "0:0\n1.5 2.5\n"},
         {"TXT coordinate beyond range", "a.txt", "0:0\n" + Beyond() + ":1\n"},
         {"TXT line of a megabyte without a colon", "a.txt", "0:0\n1" + Megabyte('0') + "\n"},

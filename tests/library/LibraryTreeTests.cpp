@@ -62,9 +62,9 @@ TEST(LibraryTree, LinkLoopsAndMissingRootsEndCleanly) {
 }
 
 TEST(LibraryTree, FileNameFilter) {
-    for (const char* shown : {"a.dat", "a.DAT", "b.dxf", "c.PLT", "d.eps", "e.plz", "f.CPX", "g.fc", "h.TXT"})
+    for (const char* shown : {"a.dat", "a.DAT", "b.dxf", "c.PLT", "d.eps", "e.plz", "f.CPX", "g.fc", "h.TXT", "i.svg", "j.SVG"})
         EXPECT_TRUE(IsLibraryFile(shown)) << shown;
-    for (const char* hidden : {"a.Dat", "b.doc", "noext", "c.plt.bak", "d.Fc"}) EXPECT_FALSE(IsLibraryFile(hidden)) << hidden;
+    for (const char* hidden : {"a.Dat", "b.doc", "noext", "c.plt.bak", "d.Fc", "e.Svg"}) EXPECT_FALSE(IsLibraryFile(hidden)) << hidden;
 }
 
 TEST(Import, CopiesEveryFileAndReportsThoseThatFailed) {

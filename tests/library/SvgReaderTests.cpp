@@ -11,6 +11,7 @@
 
 #include "LibraryTestSupport.h"
 #include "TestSupport.h"
+#include "core/Messages.h"
 #include "library/ProfileFiles.h"
 #include "library/ProfileLoading.h"
 
@@ -230,7 +231,7 @@ TEST(SvgReader, TextsAndPicturesAreNamedInTheRemark) {
     EXPECT_EQ(state.PreviewCount(), 1);
     EXPECT_NE(loaded.Note.find("2 texts"), std::string::npos) << loaded.Note;
     const LoadResult failed = OpenProfileFile(state, folder.File("words.SVG"));
-    EXPECT_EQ(failed.Message, MessageReadFailed);
+    EXPECT_EQ(failed.Message, Msg::ReadFailed);
     EXPECT_NE(failed.Detail.find("1 text left out"), std::string::npos) << failed.Detail;
     EXPECT_EQ(state.PreviewCount(), 1);
 }

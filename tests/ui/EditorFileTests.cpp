@@ -73,8 +73,9 @@ TEST(EditorFile, SavedProjectOpensPointForPointAfterARestart) {
     std::filesystem::remove(path);
     ASSERT_EQ(second.Requests.size(), 1u);
     EXPECT_EQ(second.Requests[0].SelectedFilter, 8);
-    ASSERT_EQ(second.Requests[0].Filters.size(), 9);
+    ASSERT_EQ(second.Requests[0].Filters.size(), 10);
     EXPECT_TRUE(second.Requests[0].Filters[8].contains("*.eps"));  // an EPS drawing is a known file
+    EXPECT_TRUE(second.Requests[0].Filters[8].contains("*.svg"));
     const auto& opened = second.project().ProjectSequences;
     ASSERT_EQ(opened.size(), saved.size());
     for (size_t i = 0; i < saved.size(); ++i) {

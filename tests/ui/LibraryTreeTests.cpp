@@ -171,6 +171,27 @@ TEST(LibraryTree, ClickOnAFileLoadsItIntoThePreview) {
     EXPECT_TRUE(lib.gui.person.Shown.empty());
 }
 
+// An SVG sign whose lettering is still text: its outline comes in, and the
+// person is told the text was left out rather than finding it missing.
+TEST(LibraryTree, ClickOnAnSvgWithTextLoadsItsOutlinesAndSaysSo) {
+    LibraryGui lib([](const std::string& root) {
+        const std::string head = "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='50mm' viewBox='0 0 100 50'>";
+        test::WriteBytes(root + "/panneau.svg", head + "<rect width='100' height='50' rx='5'/><text>OPEN</text></svg>");
+        test::WriteBytes(root + "/cadre.svg", head + "<rect width='100' height='50'/></svg>");
+    });
+    lib.clickNode(lib.root + "/cadre.svg");
+    ASSERT_EQ(lib.app().PreviewCount(), 1);
+    EXPECT_TRUE(lib.gui.person.Shown.empty());
+
+    lib.clickNode(lib.root + "/panneau.svg");
+    ASSERT_EQ(lib.app().PreviewCount(), 1);
+    EXPECT_NEAR(lib.app().PreviewSequences[0].Width, 100.0f, 0.01f);
+    EXPECT_EQ(lib.previewChanges, 2);
+    ASSERT_EQ(lib.gui.person.Shown.size(), 1u);
+    EXPECT_EQ(lib.lastBox().Number, Msg::ElementsLeftOut);
+    EXPECT_EQ(lib.lastBox().Icon, MessageIcon::Information);
+}
+
 TEST(LibraryTree, ClickOnAFolderOrABrokenFileKeepsThePreview) {
     LibraryGui lib([](const std::string& root) {
         test::WriteBytes(root + "/carres.txt", TwoSquares);
@@ -232,9 +253,9 @@ TEST(LibraryImport, AsksForFilesThenTheFolder) {
     const ui::ImportFilesRequest& files = lib.FileRequests[0];
     EXPECT_EQ(files.Title, QString::fromUtf8("Choisissez les fichiers à copier dans la bibliothèque et cliquez sur Ouvrir"));
     EXPECT_EQ(files.SelectedFilter, 8);
-    ASSERT_EQ(files.Filters.size(), 10);
+    ASSERT_EQ(files.Filters.size(), 11);
     EXPECT_TRUE(files.Filters[8].startsWith("Tous les fichiers connus"));
-    for (const char* pattern : {"*.plz", "*.dxf", "*.txt", "*.dat", "*.plt", "*.eps", "*.cpx", "*.fc"})
+    for (const char* pattern : {"*.plz", "*.dxf", "*.txt", "*.dat", "*.plt", "*.eps", "*.svg", "*.cpx", "*.fc"})
         EXPECT_TRUE(files.Filters[8].contains(pattern)) << pattern;
     ASSERT_EQ(lib.FolderRequests.size(), 1u);
     EXPECT_EQ(lib.FolderRequests[0].first, QString::fromUtf8("Sélectionnez le dossier de destination"));

@@ -1,0 +1,40 @@
+// Placing the outlines of a typed text as one piece.
+#include "EditorFixture.h"
+
+namespace plz::test {
+namespace {
+
+using GroupPlacement = EditorTest;
+
+TEST_F(GroupPlacement, OutlinesKeepTheirPlacesAndLandLikeOneProfile) {
+    // A letter and its hole, far from the block.
+    const std::vector<Sequence> letter = {Square(100, 100, 30), Square(110, 110, 10)};
+    editor.AddProfileGroup(letter);
+    ASSERT_EQ(project().ProjectCount(), 2);
+    EXPECT_FLOAT_EQ(list()[0].MinX, 5.0f);  // 3 mm inside the block's corner at (2, 0)
+    EXPECT_FLOAT_EQ(list()[0].MinY, 3.0f);
+    EXPECT_FLOAT_EQ(list()[1].MinX, 15.0f);  // the hole stays 10 mm in
+    EXPECT_FLOAT_EQ(list()[1].MinY, 13.0f);
+    EXPECT_EQ(editor.GetHistory().Index(), 2);  // one undo entry for the whole text
+
+    // A second text: 10 % of its width right of the project's right edge (the
+    // letter's, not its hole's), its first point at the height of the last
+    // profile's last point.
+    editor.AddProfileGroup({Profile({{0, 0}, {20, 0}, {20, 10}, {0, 0}}), Square(30, 0, 10)});
+    ASSERT_EQ(project().ProjectCount(), 4);
+    EXPECT_FLOAT_EQ(list()[2].MinX, 35.0f + 4.0f);
+    EXPECT_FLOAT_EQ(list()[2].P(1).Y, 13.0f);
+    EXPECT_FLOAT_EQ(list()[3].MinX, 39.0f + 30.0f);
+    EXPECT_EQ(list()[3].Selected, 0);
+    EXPECT_EQ(project().SelectedCount, 0);
+}
+
+TEST_F(GroupPlacement, AnEmptyGroupChangesNothing) {
+    editor.AddProfileGroup({});
+    editor.AddProfileGroup({Sequence{}});
+    EXPECT_EQ(project().ProjectCount(), 0);
+    EXPECT_EQ(editor.GetHistory().Index(), 1);
+}
+
+} // namespace
+} // namespace plz::test
