@@ -19,7 +19,7 @@ struct OutlineStep {
 };
 
 // capHeight: the height of the font's capital letters in the outline's units;
-// heightMm: the height they get. Fails (message 10 with a detail) when the
+// heightMm: the height they get. Fails (Msg::ReadFailed with a detail) when the
 // text has no outline (blanks only) or the sizes are not positive numbers.
 ProfilesRead TextOutlineProfiles(const std::vector<OutlineStep>& steps, double capHeight, double heightMm,
                                  float simplifyDivisor);
