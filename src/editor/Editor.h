@@ -20,6 +20,7 @@
 #include "editor/Canvas.h"
 #include "editor/History.h"
 #include "editor/SourcePreview.h"
+#include "library/TextOutlines.h"
 
 namespace plz {
 
@@ -185,6 +186,11 @@ public:
     // point at the height of the last profile's last point. Returns
     // ApplyBlockFit's message.
     int AddProfileGroup(std::vector<Sequence> group);
+    // The text tool: glyph outlines of the typed text (from the font engine)
+    // whose capitals are capHeight tall, placed as one piece with capitals
+    // heightText mm tall. Msg::NotANumber when heightText is no positive
+    // number; a text without outline (blanks) places nothing.
+    int AddText(const std::vector<OutlineStep>& steps, double capHeight, std::string heightText);
     void ComputeProjectBounds();
     int ApplyBlockFit();
     int SetFitOption(int index, bool on);

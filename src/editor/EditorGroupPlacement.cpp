@@ -1,6 +1,8 @@
 // Placing a group of profiles (the outlines of a typed text) as one piece.
 #include <algorithm>
 
+#include "core/Messages.h"
+#include "core/Numbers.h"
 #include "editor/Editor.h"
 
 namespace plz {
@@ -41,6 +43,15 @@ int Editor::AddProfileGroup(std::vector<Sequence> group) {
     const int message = ApplyBlockFit();
     TraceTransf(0);
     return message;
+}
+
+int Editor::AddText(const std::vector<OutlineStep>& steps, double capHeight, std::string heightText) {
+    if (!IsDecimalNumber(heightText)) return Msg::NotANumber;
+    const double height = ParseNumber(heightText);
+    if (!(height > 0.0)) return Msg::NotANumber;
+    ProfilesRead read = TextOutlineProfiles(steps, capHeight, height, app_.SimplifyDivisor);
+    if (!read.Ok()) return 0;
+    return AddProfileGroup(std::move(read.Profiles));
 }
 
 } // namespace plz

@@ -10,6 +10,7 @@ constexpr std::string_view Welcome = "frmSplashScreen";
 constexpr std::string_view About = "frmAboutAndSettings";
 constexpr std::string_view Notice = "frmDecoupeInactive";
 constexpr std::string_view MachineDialog = "frmParametres";
+constexpr std::string_view TextDialog = "frmTexte";
 constexpr std::string_view Image = "frmImpConv";
 constexpr std::string_view Main = "frmPlenzor";
 
@@ -37,6 +38,11 @@ std::vector<ControlSlot> BuildCatalogue() {
         slot(Notice, "lblDecoupeInactive.text"),
 
         slot(MachineDialog, "frmParametres.windowTitle"),
+
+        slot(TextDialog, "frmTexte.windowTitle"),
+        slot(TextDialog, "lblTexte.text"),
+        slot(TextDialog, "lblPolice.text"),
+        slot(TextDialog, "lblHauteur.text"),
 
         slot(Image, "frmImporterImage.title"),
         slot(Image, "frmRecadrer.title"),
@@ -69,7 +75,7 @@ std::vector<ControlSlot> BuildCatalogue() {
           "frameAnnulationFil"})
         slots.push_back({std::string(Main), std::string(frame) + ".title"});
     for (std::string_view control :
-         {"cmdNouveauProjet", "cmdOuvrirFichierSequ", "cmdSauver_0", "cmdSauver_1", "cmdLangue", "cmdSettings",
+         {"cmdNouveauProjet", "cmdOuvrirFichierSequ", "cmdTexte", "cmdSauver_0", "cmdSauver_1", "cmdLangue", "cmdSettings",
           "cmdRafraichir", "cmdEffacerFichier", "cmdImporterProfil", "cmdSimulation", "optOutils_4", "optOutils_5",
           "optOutils_2", "optOutils_1", "optOutils_0", "optOutils_6", "cmdUndo_0", "cmdUndo_1", "cmdPoubelle",
           "cmdInsererPoint", "cmdDupliquer", "cmdMiroir", "cmdInverser", "cmdAligner_0", "cmdAligner_1",

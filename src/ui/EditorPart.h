@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include "editor/Editor.h"
+#include "i18n/LanguageSet.h"
 #include "ui/PainterCanvas.h"
 
 class QAbstractButton;
@@ -49,6 +50,17 @@ using FileDialogFunction = std::function<FileDialogAnswer(QWidget* parent, const
 // The program's own dialogs (QFileDialog); tests put a script in their place.
 FileDialogAnswer AskFileWithDialog(QWidget* parent, const FileDialogRequest& request);
 
+// What the text tool's dialog answers: the text, the font family, the height
+// of the capitals in mm as typed.
+struct TextDialogAnswer {
+    bool Accepted = false;
+    QString Text;
+    QString Family;
+    QString Height;
+};
+using TextDialogFunction = std::function<TextDialogAnswer(QWidget* parent, const LanguageSet& texts)>;
+TextDialogAnswer AskTextWithDialog(QWidget* parent, const LanguageSet& texts);
+
 class EditorPart : public QObject {
     Q_OBJECT
 public:
@@ -61,6 +73,8 @@ public:
 
     // The file dialogs of the tool-bar commands.
     FileDialogFunction AskFile = AskFileWithDialog;
+    // The text tool's dialog.
+    TextDialogFunction AskText = AskTextWithDialog;
 
     // The tool-bar commands (the buttons and their keyboard shortcuts run these).
     void NewProjectCommand();
@@ -69,6 +83,8 @@ public:
     void SaveCommand();
     // False when nothing was written (dialog cancelled, or a failure shown).
     bool SaveAsCommand();
+    // The text tool: a line of text in an installed font, its outlines placed as one piece.
+    void TextCommand();
 
     // Writes the editor's state into the controls. Boxes being typed in keep
     // their text unless force is set.

@@ -59,6 +59,8 @@ void EditorPart::ConnectFileCommands() {
             &EditorPart::NewProjectCommand);
     connect(window_.findChild<QAbstractButton*>("cmdOuvrirFichierSequ"), &QAbstractButton::clicked, this,
             &EditorPart::OpenCommand);
+    connect(window_.findChild<QAbstractButton*>("cmdTexte"), &QAbstractButton::clicked, this,
+            &EditorPart::TextCommand);
     connect(save_[0], &QAbstractButton::clicked, this, [this] { SaveAsCommand(); });
     connect(save_[1], &QAbstractButton::clicked, this, &EditorPart::SaveCommand);
 }

@@ -87,6 +87,7 @@ QWidget* MainWindow::BuildCreationTab() {
     auto* commands = Row();
     commands->addWidget(PictureButton(tab, "cmdNouveauProjet", "file-plus"));
     commands->addWidget(PictureButton(tab, "cmdOuvrirFichierSequ", "folder-open"));
+    commands->addWidget(PictureButton(tab, "cmdTexte", "letter-t"));
     commands->addWidget(PictureButton(tab, ArrayName("cmdSauver", 0), "file-export"));
     commands->addWidget(PictureButton(tab, ArrayName("cmdSauver", 1), "device-floppy"));
     commands->addStretch();

@@ -1,0 +1,58 @@
+// The text tool: its dialog and its command.
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "ui/ApplyTexts.h"
+#include "ui/EditorPart.h"
+#include "ui/FontOutlines.h"
+#include "ui/MainWindow.h"
+
+namespace plz::ui {
+
+TextDialogAnswer AskTextWithDialog(QWidget* parent, const LanguageSet& texts) {
+    QDialog dialog(parent);
+    dialog.setObjectName("frmTexte");
+    auto* form = new QFormLayout(&dialog);
+    auto* text = new QLineEdit(&dialog);
+    text->setObjectName("txtTexte");
+    auto* font = new QFontComboBox(&dialog);
+    font->setObjectName("cboPolice");
+    font->setFontFilters(QFontComboBox::ScalableFonts);
+    auto* height = new QLineEdit(QStringLiteral("50"), &dialog);
+    height->setObjectName("txtHauteur");
+    auto label = [&](const char* name) {
+        auto* l = new QLabel(&dialog);
+        l->setObjectName(name);
+        return l;
+    };
+    form->addRow(label("lblTexte"), text);
+    form->addRow(label("lblPolice"), font);
+    form->addRow(label("lblHauteur"), height);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    ApplyControlTexts(&dialog, QStringLiteral("frmTexte"), texts);
+    TextDialogAnswer answer;
+    answer.Accepted = dialog.exec() == QDialog::Accepted;
+    answer.Text = text->text();
+    answer.Family = font->currentFont().family();
+    answer.Height = height->text();
+    return answer;
+}
+
+void EditorPart::TextCommand() {
+    if (!started_) return;
+    const TextDialogAnswer asked = AskText(&window_, window_.Texts());
+    if (!asked.Accepted) return;
+    const TextOutline outline = OutlineOfText(asked.Text, asked.Family);
+    if (!outline.FontFound) return;  // the dialog lists installed fonts only
+    AfterChange(editor_.AddText(outline.Steps, outline.CapHeight, asked.Height.toStdString()));
+}
+
+} // namespace plz::ui
