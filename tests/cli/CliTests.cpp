@@ -487,6 +487,8 @@ TEST_F(CliCommands, FailedExportLeavesTheTargetAsItWas) {
         EXPECT_TRUE(run.out.empty()) << run.out;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_EQ(test::ReadBytes(target), "the previous drawing");
+    }
+}
 
 // Letters of a font every Debian machine with the program has, set without a
 // display: an "O" has two outlines, a "B" three; capitals as tall as asked,
