@@ -63,9 +63,16 @@ double GcodeHeatValue(float heatPercent, float fullScale) {
     return static_cast<double>(heatPercent) * static_cast<double>(fullScale) / 100.0;
 }
 
-double GcodeFeedOf(const SequencePoint& point, const GcodeMachine& machine) {
+double GcodeWireFeedOf(const SequencePoint& point, const GcodeMachine& machine) {
     if (point.RapidMove) return machine.RapidFeed;
     return std::min(static_cast<double>(point.Speed) * 60.0, static_cast<double>(machine.MaxFeed));
+}
+
+double GcodeFeedOf(const SequencePoint& point, const GcodeMachine& machine) {
+    // The controller applies F along the move of all its axes: with the
+    // second tower repeating the first, that move is sqrt(2) times the wire's.
+    const double feed = GcodeWireFeedOf(point, machine);
+    return machine.AxisLetters == "XYZA" ? feed * std::sqrt(2.0) : feed;
 }
 
 double GcodeMotionSeconds(const Sequence& wire, const GcodeMachine& machine) {
@@ -73,7 +80,7 @@ double GcodeMotionSeconds(const Sequence& wire, const GcodeMachine& machine) {
     for (size_t k = 1; k < wire.Points.size(); ++k) {
         const SequencePoint& a = wire.Points[k - 1];
         const SequencePoint& b = wire.Points[k];
-        const double feed = std::round(GcodeFeedOf(b, machine) * 1000.0) / 1000.0;  // the feed as written
+        const double feed = GcodeWireFeedOf(b, machine);
         if (feed <= 0.0) continue;
         seconds += std::hypot(static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y) / feed * 60.0;
     }

@@ -28,8 +28,11 @@ std::string GcodeNumber(double value);
 
 // The S value of a heat percentage on a machine whose full heat is fullScale.
 double GcodeHeatValue(float heatPercent, float fullScale);
-// The feed of a point in mm/min: its speed (or the rapid feed for a rapid
-// point), never above the machine's highest cutting feed for a cutting point.
+// The wire's feed at a point in mm/min: its speed (or the rapid feed for a
+// rapid point), never above the machine's highest cutting feed when it cuts.
+double GcodeWireFeedOf(const SequencePoint& point, const GcodeMachine& machine);
+// The F word of a point: the wire's feed, times sqrt(2) on a four-axis
+// machine, whose controller measures the feed along all four axes.
 double GcodeFeedOf(const SequencePoint& point, const GcodeMachine& machine);
 
 // Seconds of motion of the wire at the feeds the G-code asks for, from its

@@ -16,7 +16,7 @@
 
 namespace plz {
 
-inline constexpr int MessageCount = 59;
+inline constexpr int MessageCount = 62;
 inline constexpr int LabelCount = 38;
 
 struct MessageEntry {

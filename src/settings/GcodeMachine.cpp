@@ -69,21 +69,38 @@ std::optional<GcodeMachine> ReadSection(const IniDocument& doc, const std::strin
 
 } // namespace
 
-std::string CheckGcodeMachine(const GcodeMachine& m) {
-    if (m.Name.empty() || m.Name.size() > 40) return "the name must have 1 to 40 characters";
-    if (m.Name.find_first_of("[]=\r\n") != std::string::npos || m.Name.front() == ' ' || m.Name.back() == ' ')
-        return "the name may not hold [ ] = or start or end with a blank";
-    if (!Within(m.TravelX, 10.0f, 10000.0f) || !Within(m.TravelY, 10.0f, 10000.0f))
-        return "the travel must be 10 to 10000 mm";
-    if (!Within(m.TravelMargin, 0.0f, std::min(m.TravelX, m.TravelY) / 4.0f))
-        return "the travel margin must be 0 to a quarter of the smaller travel";
-    if (!Within(m.RapidFeed, 1.0f, 100000.0f) || !Within(m.MaxFeed, 1.0f, 100000.0f))
-        return "the feeds must be 1 to 100000 mm/min";
-    if (!Within(m.HeatFullScale, 1.0f, 100000.0f)) return "the heat's full scale must be 1 to 100000";
-    if (m.AxisLetters != "XY" && m.AxisLetters != "XYZA") return "the axes must be XY or XYZA";
-    if (m.Port.find_first_of("\r\n") != std::string::npos) return "the port name may not hold a line break";
+GcodeMachineField CheckGcodeMachineField(const GcodeMachine& m) {
+    using F = GcodeMachineField;
+    if (m.Name.empty() || m.Name.size() > 40 || m.Name.find_first_of("[]=\r\n") != std::string::npos ||
+        m.Name.front() == ' ' || m.Name.back() == ' ')
+        return F::Name;
+    if (!Within(m.TravelX, 10.0f, 10000.0f)) return F::TravelX;
+    if (!Within(m.TravelY, 10.0f, 10000.0f)) return F::TravelY;
+    if (!Within(m.TravelMargin, 0.0f, std::min(m.TravelX, m.TravelY) / 4.0f)) return F::TravelMargin;
+    if (!Within(m.RapidFeed, 1.0f, 100000.0f)) return F::RapidFeed;
+    if (!Within(m.MaxFeed, 1.0f, 100000.0f)) return F::MaxFeed;
+    if (!Within(m.HeatFullScale, 1.0f, 100000.0f)) return F::HeatFullScale;
+    if (m.AxisLetters != "XY" && m.AxisLetters != "XYZA") return F::Axes;
+    if (m.Port.find_first_of("\r\n") != std::string::npos) return F::Port;
     if (std::find(std::begin(GcodeBaudRates), std::end(GcodeBaudRates), m.Baud) == std::end(GcodeBaudRates))
-        return "the baud rate is not one a serial port offers";
+        return F::Baud;
+    return F::None;
+}
+
+std::string CheckGcodeMachine(const GcodeMachine& m) {
+    switch (CheckGcodeMachineField(m)) {
+    case GcodeMachineField::None: return {};
+    case GcodeMachineField::Name: return "the name must have 1 to 40 characters, no [ ] =, no blank at either end";
+    case GcodeMachineField::TravelX:
+    case GcodeMachineField::TravelY: return "the travel must be 10 to 10000 mm";
+    case GcodeMachineField::TravelMargin: return "the travel margin must be 0 to a quarter of the smaller travel";
+    case GcodeMachineField::RapidFeed:
+    case GcodeMachineField::MaxFeed: return "the feeds must be 1 to 100000 mm/min";
+    case GcodeMachineField::HeatFullScale: return "the heat's full scale must be 1 to 100000";
+    case GcodeMachineField::Axes: return "the axes must be XY or XYZA";
+    case GcodeMachineField::Port: return "the port name may not hold a line break";
+    case GcodeMachineField::Baud: return "the baud rate is not one a serial port offers";
+    }
     return {};
 }
 

@@ -28,8 +28,11 @@ struct GcodeMachine {
 inline constexpr const char* GcodeMachineSectionPrefix = "MachineGCode_";
 inline constexpr int GcodeBaudRates[] = {9600, 19200, 38400, 57600, 115200, 230400, 250000, 500000, 1000000};
 
-// What is wrong with a machine's values (a short English text naming the
-// field), or empty when they are usable.
+// The first field whose value is not usable, None when all are.
+enum class GcodeMachineField { None, Name, TravelX, TravelY, TravelMargin, RapidFeed, MaxFeed, HeatFullScale, Axes, Port, Baud };
+GcodeMachineField CheckGcodeMachineField(const GcodeMachine& machine);
+// The same as a short English text naming the field and its range (for the
+// command line and the reading of the settings), or empty.
 std::string CheckGcodeMachine(const GcodeMachine& machine);
 
 struct GcodeMachineList {

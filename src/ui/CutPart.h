@@ -20,6 +20,7 @@ class QWidget;
 
 namespace plz::ui {
 
+class GcodeCutPart;
 class MainWindow;
 
 class CutPart : public QObject {
@@ -30,6 +31,9 @@ public:
 
     // The session behind the tab; null until the machine exists.
     CutSession* Session() { return session_.get(); }
+    // The cut is planned again (another machine's travel) when the tab shows it.
+    void Replan();
+    GcodeCutPart& Gcode() { return *gcode_; }
 
 private:
     void Started();
@@ -52,6 +56,7 @@ private:
     bool inRun_ = false;
     CutPanelState shown_;
     QHash<QString, QPointer<QWidget>> widgets_;
+    GcodeCutPart* gcode_ = nullptr;
 };
 
 } // namespace plz::ui

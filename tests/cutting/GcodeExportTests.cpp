@@ -82,6 +82,8 @@ TEST_P(GcodeExport, ReadsBackAsThePlannedWire) {
     ASSERT_EQ(run.Moves.size(), wire.Points.size() + 1);  // every point, then the rest move
     const double heat = 65.0 * c.machine.HeatFullScale / 100.0;
     const double feed = std::min(c.speed * 60.0, static_cast<double>(c.machine.MaxFeed));
+    // A four-axis controller measures F along all four axes: sqrt(2) times the wire's way.
+    const double written = c.machine.AxisLetters == "XYZA" ? feed * std::sqrt(2.0) : feed;
     double seconds = 0.0;
     for (size_t k = 0; k < wire.Points.size(); ++k) {
         SCOPED_TRACE("point " + std::to_string(k));
@@ -96,8 +98,8 @@ TEST_P(GcodeExport, ReadsBackAsThePlannedWire) {
         EXPECT_EQ(m.HeatOn, k != 0);
         if (k == 0) continue;
         EXPECT_NEAR(m.Heat, heat, 0.001);
-        EXPECT_NEAR(m.Feed, feed, 0.001);
-        seconds += std::hypot(m.X - run.Moves[k - 1].X, m.Y - run.Moves[k - 1].Y) / m.Feed * 60.0;
+        EXPECT_NEAR(m.Feed, written, 0.001);
+        seconds += std::hypot(m.X - run.Moves[k - 1].X, m.Y - run.Moves[k - 1].Y) / feed * 60.0;
     }
     // The warm-up dwell comes with the heat on, before the first cutting move.
     ASSERT_EQ(run.Dwells.size(), 1u);

@@ -435,7 +435,7 @@ TEST(LanguageFileFormat, BrokenLinesAreRefusedWithTheirNumber) {
         {"[messages]\n1.text = \"ends in a backslash\\\"\n", "ligne 2"},
         {"[messages]\n1.text = \"a\"\n1.text = \"b\"\n", "ligne 3"},
         {"1.text = \"before any section\"\n", "ligne 1"},
-        {"[messages]\n60.text = \"out of range\"\n", "ligne 2"},
+        {"[messages]\n63.text = \"out of range\"\n", "ligne 2"},
         {"[messages]\n0.text = \"out of range\"\n", "ligne 2"},
         {"[messages]\n1.body = \"no such field\"\n", "ligne 2"},
         {"[labels]\n39 = \"out of range\"\n", "ligne 2"},
