@@ -62,5 +62,8 @@ inline constexpr int SpeedAboveMaximum = 56;     // a stored speed is above the 
 inline constexpr int OverwriteExpertMaterial = 57; // the name is an Expert-mode material: overwrite it?
 inline constexpr int SpeedOutOfRange = 58;       // the material's speed is outside the machine's range
 inline constexpr int SpeedLocked = 59;           // this material's speed cannot be changed
+inline constexpr int GcodeNotWritten = 60;       // the G-code file could not be written
+inline constexpr int GcodeValueRefused = 61;     // a value of a G-code machine is not valid (the field follows)
+inline constexpr int SettingsNotWritten = 62;    // the settings file could not be written
 
 } // namespace plz::Msg

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSignalBlocker>
 
+#include "core/Messages.h"
 #include "cutting/GcodeExport.h"
 #include "cutting/GcodeWriter.h"
 #include "ui/CutPart.h"
@@ -14,7 +15,6 @@
 namespace plz::ui {
 namespace {
 
-constexpr int MsgGcodeNotWritten = 60;
 // The G-code machine last chosen on the cut tab, empty for the built-in type.
 constexpr const char* ChoiceSection = "Machine";
 constexpr const char* ChoiceKey = "MachineGCode";
@@ -85,7 +85,7 @@ bool GcodeCutPart::ExportCommand() {
     const std::vector<std::string> lines =
         GcodeOfPlannedCut(*session, window_.App(), QFileInfo(path).completeBaseName().toStdString());
     if (lines.empty() || !SaveGcodeFile(path.toStdString(), lines)) {
-        window_.Person().ShowMessage(MsgGcodeNotWritten, MessageIcon::Error);
+        window_.Person().ShowMessage(Msg::GcodeNotWritten, MessageIcon::Error);
         return false;
     }
     return true;

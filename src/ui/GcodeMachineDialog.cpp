@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include "core/Messages.h"
 #include "core/Numbers.h"
 #include "ui/ApplyTexts.h"
 #include "ui/Fonts.h"
@@ -13,9 +14,6 @@
 
 namespace plz::ui {
 namespace {
-
-constexpr int MsgValueRefused = 61;
-constexpr int MsgSettingsNotWritten = 62;
 
 // The field labels in the order of the form, with the field each one names.
 const struct {
@@ -145,13 +143,13 @@ bool GcodeMachineDialog::SaveMachine() {
         for (const auto& f : Fields) {
             if (f.Field != refused) continue;
             const std::string caption = findChild<QLabel*>(f.Label)->text().toStdString();
-            window_.Person().ShowText(window_.Texts().Messages.Text(MsgValueRefused) + "\n" + caption,
-                                      MessageIcon::Warning, window_.Texts().Messages.Title(MsgValueRefused));
+            window_.Person().ShowText(window_.Texts().Messages.Text(Msg::GcodeValueRefused) + "\n" + caption,
+                                      MessageIcon::Warning, window_.Texts().Messages.Title(Msg::GcodeValueRefused));
         }
         return false;
     }
     if (!WriteGcodeMachine(window_.Settings(), m)) {
-        window_.Person().ShowMessage(MsgSettingsNotWritten, MessageIcon::Error);
+        window_.Person().ShowMessage(Msg::SettingsNotWritten, MessageIcon::Error);
         return false;
     }
     Reload(QString::fromStdString(m.Name));
@@ -163,7 +161,7 @@ void GcodeMachineDialog::DeleteMachine() {
     const int row = list_->currentRow();
     if (row < 0 || row >= static_cast<int>(machines_.size())) return;
     if (!DeleteGcodeMachine(window_.Settings(), machines_[static_cast<size_t>(row)].Name)) {
-        window_.Person().ShowMessage(MsgSettingsNotWritten, MessageIcon::Error);
+        window_.Person().ShowMessage(Msg::SettingsNotWritten, MessageIcon::Error);
         return;
     }
     Reload({});

@@ -8,6 +8,7 @@
 
 #include "CutTestSupport.h"
 #include "GcodeReader.h"
+#include "core/Messages.h"
 #include "cutting/GcodeExport.h"
 #include "cutting/GcodeWriter.h"
 #include "cutting/HeadlessCut.h"
@@ -66,7 +67,7 @@ TEST_P(GcodeExport, ReadsBackAsThePlannedWire) {
     project.ExitType = 2;
     project.ProjectSequences = {c.profile()};
     ASSERT_TRUE(cut.Plan(project));
-    EXPECT_EQ(std::count(cut.Person.Messages.begin(), cut.Person.Messages.end(), 17), c.truncated ? 1 : 0);
+    EXPECT_EQ(std::count(cut.Person.Messages.begin(), cut.Person.Messages.end(), Msg::Truncated), c.truncated ? 1 : 0);
 
     const Sequence& wire = cut.Session->Cut.Wire;
     for (const SequencePoint& p : wire.Points) {  // planned inside this machine's travel

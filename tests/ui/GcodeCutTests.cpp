@@ -9,6 +9,7 @@
 #include <QTabWidget>
 
 #include "GuiTestSupport.h"
+#include "core/Messages.h"
 #include "cutting/CutPath.h"
 #include "settings/GcodeMachine.h"
 #include "ui/GcodeCutPart.h"
@@ -61,7 +62,7 @@ TEST(GcodeCutGui, DefinedMachinePlansTheCutWithItsTravelAndExportsIt) {
     emit combo->activated(1);
     // The square runs past the machine's 200 mm: the cut is clipped to it.
     ASSERT_FALSE(gui.person.Shown.empty());
-    EXPECT_EQ(gui.person.Shown.back().Number, 17);
+    EXPECT_EQ(gui.person.Shown.back().Number, Msg::Truncated);
     EXPECT_TRUE(gui.Find<QAbstractButton>("cmdExporterGCode")->isEnabled());
     EXPECT_EQ(gui.window->Settings().ReadSetting("Machine", "MachineGCode", ""), "Atelier");
 
@@ -78,12 +79,12 @@ TEST(GcodeCutGui, DefinedMachinePlansTheCutWithItsTravelAndExportsIt) {
     EXPECT_NE(gcode.find("\nG1 X200 Y20"), std::string::npos);  // clipped at the travel
     EXPECT_EQ(gcode.find("X250"), std::string::npos);
 
-    // A folder that cannot be written: message 60, nothing else changes.
+    // A folder that cannot be written: the failure is shown.
     gui.Part()->AskFile = [&](QWidget*, const ui::FileDialogRequest&) {
         return ui::FileDialogAnswer{QString::fromStdString(gui.folder.File("missing/square.nc")), 0};
     };
     gui.Click("cmdExporterGCode");
-    EXPECT_EQ(gui.person.Shown.back().Number, 60);
+    EXPECT_EQ(gui.person.Shown.back().Number, Msg::GcodeNotWritten);
 
     // Back to the built-in machine: its own travel again.
     gui.Click("cmdAnnulerDecoupe");
