@@ -48,7 +48,7 @@ TEST(CliGcodeExport, WritesTheFileForAStoredMachineAndRefusesOthers) {
         {"export --format gcode square.plz kept.nc --machine Atelier --heat 0", "heat"},
         {"export --format gcode missing.plz kept.nc --machine Atelier", "cannot read the project"},
         {"export --format gcode square.plz --machine Atelier", "no output file"},
-        {"export --format svg square.plz kept.nc", "unknown export format"},
+        {"export --format svg square.plz kept.nc", "unknown format: svg"},
     };
     for (const auto& c : refused) {
         const Outcome run = RunIn(folder.Path(), c.args);
