@@ -3,6 +3,7 @@
 // rename) and prints {"written": OUT, "format": "dxf", "profiles": n, "points": m}.
 // A project that cannot be read, holds no profile or cannot be written fails
 // with the reason on standard error and exit code 1; OUT is then left as it was.
+#include <cstddef>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -18,7 +19,9 @@
 namespace plz::cli {
 namespace {
 
-constexpr const char* Usage = "usage: plenzor-cli export PROJECT.plz OUT [--format dxf]";
+constexpr const char* Usage =
+    "usage: plenzor-cli export PROJECT.plz OUT [--format dxf]\n"
+    "       plenzor-cli export --format gcode PROJECT.plz OUT.nc --machine GCODE-MACHINE [the options of plan]";
 
 // Writes the project to path; returns 0 or the number of the message that says why not.
 using Exporter = std::function<int(const Project& project, const std::string& path)>;
@@ -35,6 +38,14 @@ const std::map<std::string, Exporter>& Exporters() {
 }
 
 int Export(const std::vector<std::string>& args) {
+    // G-code is the planned cut, so it takes the options of a plan: it reads
+    // them itself.
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] != "--format" || args[i + 1] != "gcode") continue;
+        std::vector<std::string> rest(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(i));
+        rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 2, args.end());
+        return ExportGcode(rest);
+    }
     std::vector<std::string> paths;
     std::string format = "dxf";
     for (size_t i = 0; i < args.size(); ++i) {
@@ -52,6 +63,7 @@ int Export(const std::vector<std::string>& args) {
     if (exporter == Exporters().end()) {
         std::string known;
         for (const auto& entry : Exporters()) known += (known.empty() ? "" : ", ") + entry.first;
+        known += ", gcode";
         return Fail("unknown format: " + format + " (known formats: " + known + ")");
     }
 

@@ -17,6 +17,9 @@ struct CommandRegistration {
     CommandRegistration(const std::string& name, Command command) { CommandTable()[name] = std::move(command); }
 };
 
+// export --format gcode: every argument but the format pair.
+int ExportGcode(const std::vector<std::string>& args);
+
 // Fails with a message on standard error; returns 1 for the caller to return.
 int Fail(const std::string& message);
 

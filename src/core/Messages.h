@@ -63,5 +63,8 @@ inline constexpr int OverwriteExpertMaterial = 57; // the name is an Expert-mode
 inline constexpr int SpeedOutOfRange = 58;       // the material's speed is outside the machine's range
 inline constexpr int SpeedLocked = 59;           // this material's speed cannot be changed
 inline constexpr int ElementsLeftOut = 60;       // texts or pictures of a drawing were left out of its outlines
+inline constexpr int GcodeNotWritten = 61;       // the G-code file could not be written
+inline constexpr int GcodeValueRefused = 62;     // a value of a G-code machine is not valid (the field follows)
+inline constexpr int SettingsNotWritten = 63;    // the settings file could not be written
 
 } // namespace plz::Msg

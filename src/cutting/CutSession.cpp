@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "cutting/GcodeWriter.h"
 #include "cutting/WireOffset.h"
 #include "machine/Bursts.h"
 
@@ -33,6 +34,7 @@ const char* CutOutcomeName(CutOutcome outcome) {
 CutSession::CutSession(MachineContext& machine, LabelText labels) : m_(machine), labels_(std::move(labels)) {}
 
 TravelZone CutSession::Zone() const {
+    if (Gcode) return TravelZone{Gcode->TravelX, Gcode->TravelY, Gcode->TravelMargin, Gcode->TravelMargin};
     return TravelZone{m_.Type.TravelX, m_.Type.TravelY, m_.Type.TravelMargin, m_.Type.TravelBottom};
 }
 
@@ -205,8 +207,9 @@ void CutSession::OffsetClicked(bool expertGroup, int index) {
 
 bool CutSession::CalculDureeDecoupe() {
     WarmUpSeconds = WarmUpTime(m_.App.MachineTypeName, m_.App.CutHeat);
-    const float seconds = plz::PrepareCutBursts(m_, Cut.Wire.Points, WarmUpSeconds,
-                                                static_cast<int>(RoundHalfEven(m_.App.CutHeat)));
+    const float seconds = Gcode ? static_cast<float>(GcodeMotionSeconds(Cut.Wire, *Gcode))
+                                : plz::PrepareCutBursts(m_, Cut.Wire.Points, WarmUpSeconds,
+                                                        static_cast<int>(RoundHalfEven(m_.App.CutHeat)));
     if (seconds == -1.0f || seconds < 0.0f) {
         MotionSeconds = -1.0f;
         Show(Msg::DurationFailed, MessageIcon::Error);

@@ -10,6 +10,7 @@
 // while a procedure runs, the session asks the person through the Operator of
 // the MachineContext and draws on the Canvas of the cut view.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "cutting/CutView.h"
 #include "cutting/Duration.h"
 #include "machine/MachineContext.h"
+#include "settings/GcodeMachine.h"
 #include "settings/Materials.h"
 #include "settings/TableDrawing.h"
 
@@ -55,6 +57,9 @@ public:
 
     // --- State the window reads back ---
     CutPath Cut;
+    // The G-code machine chosen on the cut tab: the cut is planned with its
+    // travel and timed at its feeds. None plans for the built-in machine type.
+    std::optional<GcodeMachine> Gcode;
     int NormalOffsetIndex = 2;  // optDecalage 1..3
     int ExpertOffsetIndex = 0;  // optDecalageExpert 0..10
     int ZoomBlock = 0;          // chkZoomDecoupe: 0, 1 or 2 (greyed)

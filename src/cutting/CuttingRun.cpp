@@ -267,6 +267,8 @@ void CutSession::FaultEnd(int message) {
 }
 
 void CutSession::LancerDecoupe() {
+    // A cut planned for a G-code machine has no records for the interpolator.
+    if (Gcode) return;
     if (!EnsureInterpolatorReady(m_)) return;
     if (SwitchCheck(m_) != 1) return;
     if (m_.BurstRecords.size() < 2 || m_.StepPath.empty()) {

@@ -5,6 +5,7 @@
 #include "core/Numbers.h"
 #include "cutting/WireOffset.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsFile.h"
 #include "settings/Materials.h"
 
 namespace plz {
@@ -35,7 +36,9 @@ HeadlessCut::HeadlessCut(const CutSettings& settings, LabelText labels) : settin
     if (valid_) Context->LoadMachineType();
     App.CutHeat = settings.Heat;
     App.CutSpeed = settings.Speed;
+    App.CurrentMaterialName = settings.Material;
     Session = std::make_unique<CutSession>(*Context, std::move(labels));
+    Session->Gcode = settings.Gcode;
 }
 
 bool HeadlessCut::Plan(const Project& project) {
@@ -50,7 +53,7 @@ bool HeadlessCut::Plan(const Project& project) {
         if (button < 0) return false;
         Session->OffsetClicked(settings_.Mode == "Expert", button);
     }
-    return !Session->Cut.Wire.Points.empty() && !Context->BurstRecords.empty();
+    return !Session->Cut.Wire.Points.empty() && (Session->Gcode || !Context->BurstRecords.empty());
 }
 
 CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::vector<std::string>& extraOptions,
@@ -118,7 +121,15 @@ CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::
         out.Error = "no offset button of " + FormatGeneral(out.Settings.Offset) + " mm in " + out.Settings.Mode + " mode";
         return out;
     }
+    MachineType builtIn;
+    if (!LoadMachineType(out.Settings.Machine, builtIn)) {
+        if (std::optional<GcodeMachine> gcode = FindGcodeMachine(SettingsFile(settingsPath), out.Settings.Machine)) {
+            out.Settings.Gcode = std::move(gcode);
+            out.Settings.Machine = MachineTypeV12;  // warm-up times come from the built-in calibration
+        }
+    }
     if (material) {
+        out.Settings.Material = *material;
         const IniDocument settings = IniDocument::Load(settingsPath);
         const std::string section = "Matiere_" + *material;
         if (!settings.HasSection(section)) {

@@ -38,6 +38,8 @@ struct CutSettings {
     std::optional<int> Entry;  // else the project's choice
     std::optional<int> Exit;
     float Offset = 0.0f;       // must be one of the offsets the mode offers
+    std::optional<GcodeMachine> Gcode;  // plan for this G-code machine instead
+    std::string Material;      // the material named, if any
 };
 
 class HeadlessCut {
@@ -78,7 +80,8 @@ struct CutArguments {
     std::string Error;  // what is wrong with the arguments; empty when they are fine
 };
 // A material named with --material is read from settingsPath (nothing is
-// written there); --heat and --speed override its values.
+// written there); --heat and --speed override its values. A --machine that
+// is not a built-in type names a G-code machine of settingsPath.
 CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::vector<std::string>& extraOptions,
                                const std::string& settingsPath);
 

@@ -11,6 +11,7 @@ constexpr std::string_view About = "frmAboutAndSettings";
 constexpr std::string_view Notice = "frmDecoupeInactive";
 constexpr std::string_view MachineDialog = "frmParametres";
 constexpr std::string_view TextDialog = "frmTexte";
+constexpr std::string_view GcodeMachines = "frmMachinesGCode";
 constexpr std::string_view Image = "frmImpConv";
 constexpr std::string_view Main = "frmPlenzor";
 
@@ -43,6 +44,7 @@ std::vector<ControlSlot> BuildCatalogue() {
         slot(TextDialog, "lblTexte.text"),
         slot(TextDialog, "lblPolice.text"),
         slot(TextDialog, "lblHauteur.text"),
+        slot(GcodeMachines, "frmMachinesGCode.windowTitle"),
 
         slot(Image, "frmImporterImage.title"),
         slot(Image, "frmRecadrer.title"),
@@ -63,6 +65,11 @@ std::vector<ControlSlot> BuildCatalogue() {
         slot(Main, "SSTab1.tabText_0"),
         slot(Main, "SSTab1.tabText_1"),
     };
+    for (std::string_view control :
+         {"lblNomMachine", "lblCourseX", "lblCourseY", "lblMargeCourse", "lblAvanceRapide", "lblAvanceMaxi",
+          "lblPleineChauffe", "lblAxes", "lblPort", "lblBauds", "chkPriseOrigine", "cmdNouvelleMachine",
+          "cmdEnregistrerMachine", "cmdSupprimerMachine", "cmdFermerMachines"})
+        slots.push_back({std::string(GcodeMachines), std::string(control) + ".text"});
     for (std::string_view label : {"lblBoiteOutils", "lblAlignerAjuster", "lblDimensionsBloc", "lblTitreChauffe",
                                    "lblTrajet", "lblDecoupe", "lblFil", "lblCadreDecoupe", "lblStopReprise",
                                    "lblPiloterLeFil"})
@@ -86,7 +93,8 @@ std::vector<ControlSlot> BuildCatalogue() {
           "optDecalage_3", "cmdFaireOrigineAvantDecoupe", "cmdAnnulerDecoupe", "cmdSTOP", "optTrajetRetour_0",
           "optTrajetRetour_1", "optTrajetRetour_2", "cmdLancerRetourApresStop", "cmdStopRetourApresReprise",
           "cmdRepriseDecoupe", "cmdAnnulerReprise", "optChauffe_0", "optChauffe_1", "optGoManuel_0",
-          "optGoManuel_1", "cmdAnnulerFil", "optHomeY", "optHomeX", "optAnnulerHome"})
+          "optGoManuel_1", "cmdAnnulerFil", "optHomeY", "optHomeX", "optAnnulerHome", "comboMachineDecoupe",
+          "cmdMachinesGCode", "cmdExporterGCode"})
         slots.push_back({std::string(Main), std::string(control) + ".toolTip"});
     return slots;
 }

@@ -15,6 +15,7 @@
 
 #include "ui/ApplyTexts.h"
 #include "ui/DrawingSurface.h"
+#include "ui/GcodeCutPart.h"
 #include "ui/MainWindow.h"
 #include "ui/Widgets.h"
 
@@ -59,10 +60,12 @@ CutPart::CutPart(MainWindow& window) : window_(window), canvas_(window.CutSurfac
     blinkTimer_->setInterval(500);
     Connect();
     ConnectMaterials();
+    gcode_ = new GcodeCutPart(window, *this);
     connect(&window, &MainWindow::ViewsReady, this, &CutPart::Started);
 }
 
 CutPart::~CutPart() {
+    delete gcode_;
     if (auto* surface = window_.CutSurface()) {
         surface->OnResized = nullptr;
         surface->Flush = nullptr;
@@ -84,6 +87,7 @@ void CutPart::Started() {
         if (!(panels.Wire == wireShown_)) ShowWire(panels.Wire);
     });
     ShowWire(window_.Machine().Panels.Wire);
+    gcode_->FillMachines();
     DrawingSurface* surface = window_.CutSurface();
     surface->Flush = [this] { canvas_.Flush(); };
     surface->OnResized = [this] {
@@ -101,6 +105,10 @@ void CutPart::Run(Handler handler) {
     handler(*session_);
     inRun_ = false;
     Show();
+}
+
+void CutPart::Replan() {
+    if (session_ && session_->CutTabShown && !inRun_) Run([](CutSession& s) { s.InitialisationDessinDecoupe(); });
 }
 
 void CutPart::Connect() {

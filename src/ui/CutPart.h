@@ -21,6 +21,7 @@ class QWidget;
 
 namespace plz::ui {
 
+class GcodeCutPart;
 class MainWindow;
 
 class CutPart : public QObject {
@@ -31,6 +32,9 @@ public:
 
     // The session behind the tab; null until the machine exists.
     CutSession* Session() { return session_.get(); }
+    // The cut is planned again (another machine's travel) when the tab shows it.
+    void Replan();
+    GcodeCutPart& Gcode() { return *gcode_; }
 
 private:
     void Started();
@@ -59,6 +63,7 @@ private:
     QLabel* readout_ = nullptr;
     WireState wireShown_;
     QHash<QString, QPointer<QWidget>> widgets_;
+    GcodeCutPart* gcode_ = nullptr;
 };
 
 } // namespace plz::ui

@@ -213,6 +213,10 @@ QWidget* MainWindow::BuildCutTab() {
     column->addWidget(materials);
 
     column->addWidget(TitleLabel(tab, "lblDecoupe", " Découpe "));
+    auto* machineRow = Row();
+    machineRow->addWidget(Combo(tab, "comboMachineDecoupe"), 1);
+    machineRow->addWidget(PictureButton(tab, "cmdMachinesGCode", "settings"));
+    column->addLayout(machineRow);
     auto* cut = PictureButton(tab, "cmdDecouper", "scissors");
     cut->setIconSize(QSize(40, 40));
     column->addWidget(cut, 0, Qt::AlignHCenter);
@@ -353,7 +357,9 @@ void MainWindow::BuildValidationPanel(QWidget* parent) {
     column->addWidget(HeatStateLabel(panel, "lblEtatChauffeDecoupe"));
 
     auto* action = Frame(panel, "frameAction", "Action");
-    Row(action)->addWidget(PictureButton(action, "cmdFaireOrigineAvantDecoupe", "player-play"));
+    auto* actionRow = Row(action);
+    actionRow->addWidget(PictureButton(action, "cmdFaireOrigineAvantDecoupe", "player-play"));
+    actionRow->addWidget(PictureButton(action, "cmdExporterGCode", "file-export"));
     column->addWidget(action);
     auto* cancel = Frame(panel, "frameAnnulationStop", "Annuler");
     auto* cancelButton = PictureButton(cancel, "cmdAnnulerDecoupe", "x");

@@ -475,7 +475,7 @@ TEST_F(CliCommands, FailedExportLeavesTheTargetAsItWas) {
         {{"export", folder.File("missing.plz"), target}, "cannot read the project"},
         {{"export", folder.File("broken.plz"), target}, "cannot read the project"},
         {{"export", folder.File("empty.plz"), target}, "Pas de tracé dans le bloc."},
-        {{"export", folder.File("square.plz"), target, "--format", "gif"}, "unknown format: gif (known formats: dxf)"},
+        {{"export", folder.File("square.plz"), target, "--format", "gif"}, "unknown format: gif (known formats: dxf, gcode)"},
         {{"export", folder.File("square.plz")}, "usage"},
         {{"export", folder.File("square.plz"), folder.File("no/such/folder/out.dxf")}, "cannot write"},
     };

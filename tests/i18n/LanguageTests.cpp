@@ -174,7 +174,7 @@ TEST(FrenchSet, ControlTextsOverrideTheWindowDefaults) {
 // the technical texts (offsets, version) that read the same everywhere.
 const std::set<std::string> SameInEveryLanguage = {
     "Zoom", "Stop", "Information", "Image", "0mm", "-0.5mm", "0.5mm", "Version {major}.{minor}.{revision}",
-    "{machine} Software", "Simulation", "Positions",
+    "{machine} Software", "Simulation", "Positions", "Axes",
 };
 
 TEST(OtherSets, HoldNoLeftoverFrenchText) {

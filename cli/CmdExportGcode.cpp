@@ -1,0 +1,80 @@
+// plenzor-cli export --format gcode PROJECT.plz OUT.nc [the options of plan]
+// (the rest of export is in CmdExport.cpp): plans the cut as the validation panel does, for the G-code machine named
+// with --machine, and writes it as G-code.
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+#include "Commands.h"
+#include "Json.h"
+#include "cutting/GcodeExport.h"
+#include "cutting/GcodeWriter.h"
+#include "cutting/HeadlessCut.h"
+#include "i18n/LanguageFile.h"
+#include "library/ProjectFile.h"
+#include "settings/SettingsFile.h"
+
+namespace plz::cli {
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: plenzor-cli export --format gcode PROJECT.plz OUT.nc --machine GCODE-MACHINE [--material NAME] "
+    "[--heat P] [--speed V] [--entry N] [--exit N] [--offset D] [--mode Normal|Expert]";
+
+std::string Numbers(const std::vector<int>& numbers) {
+    std::string out = "[";
+    for (size_t k = 0; k < numbers.size(); ++k) out += (k ? ", " : "") + std::to_string(numbers[k]);
+    return out + "]";
+}
+
+} // namespace
+
+int ExportGcode(const std::vector<std::string>& args) {
+    // The output file is the second plain argument; the rest is a plan's.
+    std::vector<std::string> planArgs;
+    std::string output;
+    int plain = 0;
+    for (size_t k = 0; k < args.size(); ++k) {
+        if (args[k].rfind("--", 0) == 0) {
+            planArgs.push_back(args[k]);
+            if (k + 1 < args.size()) planArgs.push_back(args[++k]);
+        } else if (++plain == 2) {
+            output = args[k];
+        } else {
+            planArgs.push_back(args[k]);
+        }
+    }
+    if (output.empty()) return Fail("no output file given\n" + std::string(Usage));
+    const CutArguments parsed = ParseCutArguments(planArgs, {}, SettingsFileName);
+    if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + Usage);
+    if (!parsed.Settings.Gcode)
+        return Fail("no G-code machine named " + parsed.Settings.Machine + " in " + SettingsFileName + "\n" + Usage);
+    const ProjectReadResult project = ReadProjectFile(ArgumentPath(parsed.ProjectPath));
+    if (!project.Ok) return Fail("cannot read the project " + parsed.ProjectPath + ": " + project.Detail);
+    const LanguageLoadResult language = LoadLanguage(FrenchCode);
+    if (!language.Set) return Fail(language.Error);
+    const LabelTable labels = language.Set->Labels;
+
+    HeadlessCut cut(parsed.Settings, [labels](int n) { return labels(n); });
+    Project placed;
+    placed.BlockWidth = project.Data.BlockWidth;
+    placed.BlockHeight = project.Data.BlockHeight;
+    placed.ProjectSequences = project.Data.Sequences;
+    placed.EntryType = project.Data.EntryType;
+    placed.ExitType = project.Data.ExitType;
+    if (!cut.Plan(placed))
+        return Fail("nothing to cut in " + parsed.ProjectPath + " (messages " + Numbers(cut.Person.Messages) + ")");
+    const std::vector<std::string> lines = GcodeOfPlannedCut(*cut.Session, cut.App, std::filesystem::path(parsed.ProjectPath).filename().string());
+    if (!SaveGcodeFile(ArgumentPath(output), lines)) return Fail("cannot write " + output);
+
+    std::ostringstream out;
+    out << "{\"file\": " << JsonString(output) << ", \"lines\": " << lines.size()
+        << ", \"points\": " << cut.Session->Cut.Wire.Points.size() << ", \"messages\": " << Numbers(cut.Person.Messages)
+        << ", \"motion_seconds\": " << cut.Session->MotionSeconds << ", \"warmup_seconds\": " << cut.Session->WarmUpSeconds
+        << "}\n";
+    std::cout << out.str();
+    return 0;
+}
+
+} // namespace plz::cli

@@ -1,0 +1,140 @@
+#include "cutting/GcodeWriter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "settings/IniFile.h"
+
+namespace plz {
+namespace {
+
+// Comments hold printable ASCII only, without the parentheses that would end
+// them early; each other character becomes '?'.
+std::string Comment(const std::string& text) {
+    std::string inside;
+    for (size_t k = 0; k < text.size(); ++k) {
+        const unsigned char c = static_cast<unsigned char>(text[k]);
+        if (c >= 0x80) {
+            while (k + 1 < text.size() && (static_cast<unsigned char>(text[k + 1]) & 0xC0) == 0x80) ++k;
+            inside += '?';
+        } else if (c == '(') {
+            inside += '[';
+        } else if (c == ')') {
+            inside += ']';
+        } else {
+            inside += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+        }
+    }
+    if (inside.size() > GcodeMaxLineLength - 2) inside.resize(GcodeMaxLineLength - 2);
+    return "(" + inside + ")";
+}
+
+std::string DurationWords(double seconds) {
+    const long total = std::lround(std::max(0.0, seconds));
+    const long h = total / 3600, m = total % 3600 / 60, s = total % 60;
+    std::string out;
+    if (h > 0) out += std::to_string(h) + " h ";
+    if (h > 0 || m > 0) out += std::to_string(m) + " min ";
+    return out + std::to_string(s) + " s";
+}
+
+// The axis words of a position: X Y, and Z A repeating them on a second tower.
+std::string AxisWords(const GcodeMachine& machine, double x, double y) {
+    std::string out = "X" + GcodeNumber(x) + " Y" + GcodeNumber(y);
+    if (machine.AxisLetters == "XYZA") out += " Z" + GcodeNumber(x) + " A" + GcodeNumber(y);
+    return out;
+}
+
+} // namespace
+
+std::string GcodeNumber(double value) {
+    if (!std::isfinite(value)) return "0";
+    char buffer[48];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+    std::string text(buffer, result.ptr);
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    if (text == "-0") text = "0";
+    return text;
+}
+
+double GcodeHeatValue(float heatPercent, float fullScale) {
+    return static_cast<double>(heatPercent) * static_cast<double>(fullScale) / 100.0;
+}
+
+double GcodeWireFeedOf(const SequencePoint& point, const GcodeMachine& machine) {
+    if (point.RapidMove) return machine.RapidFeed;
+    return std::min(static_cast<double>(point.Speed) * 60.0, static_cast<double>(machine.MaxFeed));
+}
+
+double GcodeFeedOf(const SequencePoint& point, const GcodeMachine& machine) {
+    // The controller applies F along the move of all its axes: with the
+    // second tower repeating the first, that move is sqrt(2) times the wire's.
+    const double feed = GcodeWireFeedOf(point, machine);
+    return machine.AxisLetters == "XYZA" ? feed * std::sqrt(2.0) : feed;
+}
+
+double GcodeMotionSeconds(const Sequence& wire, const GcodeMachine& machine) {
+    double seconds = 0.0;
+    for (size_t k = 1; k < wire.Points.size(); ++k) {
+        const SequencePoint& a = wire.Points[k - 1];
+        const SequencePoint& b = wire.Points[k];
+        const double feed = GcodeWireFeedOf(b, machine);
+        if (feed <= 0.0) continue;
+        seconds += std::hypot(static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y) / feed * 60.0;
+    }
+    return seconds;
+}
+
+std::vector<std::string> WriteGcode(const Sequence& wire, const GcodeMachine& machine, const GcodeJob& job) {
+    std::vector<std::string> lines;
+    if (wire.Points.empty()) return lines;
+    // A point without a feed would stop a controller mid-cut with the wire hot.
+    for (size_t k = 1; k < wire.Points.size(); ++k)
+        if (GcodeFeedOf(wire.Points[k], machine) < 0.001) return lines;
+    const double heat = GcodeHeatValue(job.HeatPercent, machine.HeatFullScale);
+    lines.push_back(Comment(job.Program + " " + PLENZOR_VERSION));
+    lines.push_back(Comment("Project: " + job.Project));
+    lines.push_back(Comment("Machine: " + machine.Name + ", axes " + machine.AxisLetters));
+    lines.push_back(Comment("Material: " + (job.Material.empty() ? std::string("none") : job.Material)));
+    lines.push_back(Comment("Heat: " + GcodeNumber(job.HeatPercent) + " % = S" + GcodeNumber(heat) + " of " +
+                            GcodeNumber(machine.HeatFullScale)));
+    lines.push_back(Comment("Speed: " + GcodeNumber(job.SpeedMmPerS) + " mm/s"));
+    lines.push_back(Comment("Duration: " + DurationWords(job.DurationSeconds) + ", warm-up " +
+                            std::to_string(job.WarmUpSeconds) + " s"));
+    lines.push_back("G21 G90 G94");
+
+    // The wire is still cold on the way to its first point.
+    const SequencePoint& first = wire.Points.front();
+    lines.push_back("G0 " + AxisWords(machine, first.X, first.Y));
+    lines.push_back("M3 S" + GcodeNumber(heat));
+    if (job.WarmUpSeconds > 0) lines.push_back("G4 P" + std::to_string(job.WarmUpSeconds));
+    std::string feed;
+    for (size_t k = 1; k < wire.Points.size(); ++k) {
+        const SequencePoint& p = wire.Points[k];
+        std::string line = "G1 " + AxisWords(machine, p.X, p.Y);
+        const std::string pointFeed = GcodeNumber(GcodeFeedOf(p, machine));
+        if (pointFeed != feed) {
+            line += " F" + pointFeed;
+            feed = pointFeed;
+        }
+        lines.push_back(std::move(line));
+    }
+    lines.push_back("M5");
+    lines.push_back("G0 " + AxisWords(machine, 0.0, machine.TravelY));
+    lines.push_back("M2");
+    return lines;
+}
+
+std::string GcodeFileText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+bool SaveGcodeFile(const std::string& path, const std::vector<std::string>& lines) {
+    return WriteFileAtomically(path, GcodeFileText(lines));
+}
+
+} // namespace plz

@@ -1,0 +1,309 @@
+#include "machine/GrblLink.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plz {
+namespace {
+
+// A line as the controller should get it: no comment, no blanks at either end.
+std::string StreamedLine(const std::string& line) {
+    std::string out;
+    bool comment = false;
+    for (char c : line) {
+        if (comment) {
+            comment = c != ')';
+        } else if (c == '(') {
+            comment = true;
+        } else if (c == ';') {
+            break;
+        } else {
+            out += c;
+        }
+    }
+    const size_t first = out.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
+std::string Number3(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.3f", value);
+    std::string text(buffer);
+    for (char& c : text)
+        if (c == ',') c = '.';  // whatever the C locale of the process
+    return text;
+}
+
+} // namespace
+
+const char* GrblEndName(GrblEnd end) {
+    switch (end) {
+    case GrblEnd::Completed: return "completed";
+    case GrblEnd::Held: return "held";
+    case GrblEnd::Abandoned: return "abandoned";
+    case GrblEnd::Error: return "error";
+    case GrblEnd::Alarm: return "alarm";
+    case GrblEnd::LinkLost: return "link-lost";
+    case GrblEnd::NoController: return "no-controller";
+    }
+    return "";
+}
+
+GrblLink::GrblLink(SerialPort& port, Clock& clock, Operator& person)
+    : port_(port), clock_(clock), person_(person), lastHeard_(clock.Now()) {}
+
+bool GrblLink::Send(const std::string& bytes) { return port_.Write(bytes); }
+
+bool GrblLink::Poll() {
+    person_.Pump();
+    clock_.OnExchange();
+    const std::string bytes = port_.Read();
+    if (port_.Lost()) return false;
+    const double now = clock_.Now();
+    if (!bytes.empty()) lastHeard_ = now;
+    reader_.Feed(bytes, [this](std::string_view line) { Handle(ParseGrblLine(line)); });
+    return now - lastHeard_ <= GrblSilenceSeconds;
+}
+
+void GrblLink::Handle(const GrblMessage& m) {
+    switch (m.Kind) {
+    case GrblMessageKind::Ok:
+    case GrblMessageKind::Error:
+        if (!inFlight_.empty()) {
+            unacknowledged_ -= inFlight_.front();
+            inFlight_.pop_front();
+            ++LinesAcknowledged;
+            statusSinceAck_ = false;
+            if (m.Kind == GrblMessageKind::Error && !failure_) failure_ = m;
+        } else {
+            reply_ = m;
+        }
+        break;
+    case GrblMessageKind::Alarm:
+        if (!failure_) failure_ = m;
+        reply_ = m;
+        break;
+    case GrblMessageKind::Status:
+        LastStatus = m.Status;
+        statusSinceAck_ = true;
+        break;
+    case GrblMessageKind::Banner:
+        bannerSeen_ = true;
+        version_ = m.Version;
+        break;
+    case GrblMessageKind::Setting:
+        Settings[m.Code] = m.Value;
+        break;
+    default:
+        break;
+    }
+}
+
+bool GrblLink::WaitForBanner(double seconds) {
+    const double until = clock_.Now() + seconds;
+    while (!bannerSeen_) {
+        if (!Poll() && port_.Lost()) return false;
+        if (clock_.Now() > until) return false;
+    }
+    return true;
+}
+
+GrblEnd GrblLink::Connect() {
+    bannerSeen_ = false;
+    lastHeard_ = clock_.Now();
+    // Opening the port restarts most boards, which then greet; others are
+    // asked by a soft reset.
+    if (!WaitForBanner(1.0)) {
+        if (port_.Lost()) return GrblEnd::LinkLost;
+        reader_.Clear();
+        if (!Send(std::string(1, GrblSoftReset))) return GrblEnd::LinkLost;
+        if (!WaitForBanner(1.5)) return port_.Lost() ? GrblEnd::LinkLost : GrblEnd::NoController;
+    }
+    if (version_.rfind("1.1", 0) != 0) return GrblEnd::NoController;
+    return GrblEnd::Completed;
+}
+
+GrblEnd GrblLink::WaitForReply(double timeoutSeconds) {
+    const double until = clock_.Now() + timeoutSeconds;
+    while (!reply_) {
+        if (!Poll()) {
+            // A controller busy homing answers status reports but no ok.
+            if (port_.Lost()) return GrblEnd::LinkLost;
+        }
+        const double now = clock_.Now();
+        if (now > until) return GrblEnd::LinkLost;
+        if (now - lastQuery_ >= StatusInterval) {
+            lastQuery_ = now;
+            if (!Send(std::string(1, GrblStatusQuery))) return GrblEnd::LinkLost;
+        }
+        if (now - lastHeard_ > GrblSilenceSeconds) return GrblEnd::LinkLost;
+    }
+    const GrblMessage reply = *reply_;
+    reply_.reset();
+    if (reply.Kind == GrblMessageKind::Error) {
+        Code = reply.Code;
+        return GrblEnd::Error;
+    }
+    if (reply.Kind == GrblMessageKind::Alarm) {
+        Code = reply.Code;
+        return GrblEnd::Alarm;
+    }
+    return GrblEnd::Completed;
+}
+
+GrblEnd GrblLink::Command(const std::string& line) {
+    reply_.reset();
+    lastHeard_ = clock_.Now();
+    if (!Send(line + "\n")) return GrblEnd::LinkLost;
+    return WaitForReply(10.0);
+}
+
+GrblEnd GrblLink::ReadSettings() {
+    Settings.clear();
+    return Command("$$");
+}
+
+std::optional<double> GrblLink::Travel(int axis) const {
+    const auto found = Settings.find(130 + axis);
+    if (found == Settings.end()) return std::nullopt;
+    return found->second;
+}
+
+GrblEnd GrblLink::Home(double timeoutSeconds) {
+    reply_.reset();
+    lastHeard_ = clock_.Now();
+    if (!Send("$H\n")) return GrblEnd::LinkLost;
+    return WaitForReply(timeoutSeconds);
+}
+
+GrblEnd GrblLink::Jog(double dx, double dy, double feed, bool fourAxes) {
+    std::string line = "$J=G91 X" + Number3(dx) + " Y" + Number3(dy);
+    if (fourAxes) line += " Z" + Number3(dx) + " A" + Number3(dy);
+    line += " F" + Number3(feed);
+    return Command(line);
+}
+
+GrblEnd GrblLink::Stream(const std::vector<std::string>& lines) {
+    program_.clear();
+    for (const std::string& line : lines) {
+        std::string streamed = StreamedLine(line);
+        if (!streamed.empty()) program_.push_back(std::move(streamed));
+    }
+    LinesSent = LinesAcknowledged = 0;
+    LinesTotal = program_.size();
+    inFlight_.clear();
+    unacknowledged_ = 0;
+    failure_.reset();
+    Code = 0;
+    statusSinceAck_ = false;
+    lastHeard_ = clock_.Now();
+    person_.StopRequested = false;
+    return RunStream();
+}
+
+GrblEnd GrblLink::Resume() {
+    person_.StopRequested = false;
+    lastHeard_ = clock_.Now();
+    if (!Send(std::string(1, GrblCycleResume))) {
+        MakeCold(true);
+        return GrblEnd::LinkLost;
+    }
+    return RunStream();
+}
+
+GrblEnd GrblLink::Abandon() {
+    MakeCold(port_.Lost());
+    return port_.Lost() ? GrblEnd::LinkLost : GrblEnd::Abandoned;
+}
+
+GrblEnd GrblLink::RunStream() {
+    for (;;) {
+        if (!Poll()) {
+            if (port_.Lost()) {
+                MakeCold(true);
+            } else {
+                // Silent: say it all at once in case it still listens, wait for nothing.
+                program_.clear();
+                inFlight_.clear();
+                unacknowledged_ = 0;
+                Send(std::string{GrblFeedHold, GrblSoftReset} + "M5\nS0\n");
+            }
+            return GrblEnd::LinkLost;
+        }
+        if (failure_) {
+            const GrblMessage failure = *failure_;
+            MakeCold(false);
+            Code = failure.Code;
+            return failure.Kind == GrblMessageKind::Alarm ? GrblEnd::Alarm : GrblEnd::Error;
+        }
+        if (person_.StopRequested) {
+            person_.StopRequested = false;
+            if (!Send(std::string(1, GrblFeedHold))) {
+                MakeCold(true);
+                return GrblEnd::LinkLost;
+            }
+            return GrblEnd::Held;
+        }
+        // Character counting: the next line goes when the controller's
+        // receive buffer has room for all of it.
+        while (LinesSent < program_.size()) {
+            const size_t bytes = program_[LinesSent].size() + 1;
+            if (unacknowledged_ + bytes > GrblReceiveBuffer) break;
+            if (!Send(program_[LinesSent] + "\n")) {
+                MakeCold(true);
+                return GrblEnd::LinkLost;
+            }
+            inFlight_.push_back(bytes);
+            unacknowledged_ += bytes;
+            MostUnacknowledged = std::max(MostUnacknowledged, unacknowledged_);
+            ++LinesSent;
+        }
+        const double now = clock_.Now();
+        if (now - lastQuery_ >= StatusInterval) {
+            lastQuery_ = now;
+            if (!Send(std::string(1, GrblStatusQuery))) {
+                MakeCold(true);
+                return GrblEnd::LinkLost;
+            }
+        }
+        if (LinesAcknowledged == program_.size() && statusSinceAck_ && LastStatus.State == "Idle")
+            return GrblEnd::Completed;
+    }
+}
+
+void GrblLink::MakeCold(bool lost) {
+    program_.clear();
+    inFlight_.clear();
+    unacknowledged_ = 0;
+    if (lost) return;
+    // Stop the motion where it is, then empty the controller's buffers (a
+    // reset turns the heat off too) and say it in G-code as well. A reset
+    // while the axes still slow down would lose the position: wait for the
+    // hold to be complete first.
+    Send(std::string(1, GrblFeedHold));
+    const double until = clock_.Now() + 1.0;
+    statusSinceAck_ = false;
+    while (clock_.Now() < until) {
+        if (!Poll() && port_.Lost()) return;
+        if (statusSinceAck_ && (LastStatus.State != "Run" && LastStatus.State != "Jog") &&
+            !(LastStatus.State == "Hold" && LastStatus.SubState == 1))
+            break;
+        const double now = clock_.Now();
+        if (now - lastQuery_ >= 0.05) {
+            lastQuery_ = now;
+            statusSinceAck_ = false;
+            Send(std::string(1, GrblStatusQuery));
+        }
+    }
+    bannerSeen_ = false;
+    Send(std::string(1, GrblSoftReset));
+    WaitForBanner(1.0);
+    for (const char* line : {"M5", "S0"}) {
+        reply_.reset();
+        if (!Send(std::string(line) + "\n")) return;
+        if (WaitForReply(1.0) == GrblEnd::LinkLost) return;
+    }
+}
+
+} // namespace plz

@@ -1,0 +1,102 @@
+#pragma once
+// The program's side of a GRBL 1.1 controller on a serial port: connecting
+// (the banner), its settings ($$), homing ($H), jogging ($J= and jog
+// cancel), and streaming a G-code program with the character-counting
+// protocol: never more unacknowledged bytes than the controller's receive
+// buffer, status reports polled while it runs, feed hold and resume, and a
+// wire made cold on every end but completion.
+//
+// Every wait polls: it reads the port, lets the person's events run
+// (Operator::Pump, where STOP sets StopRequested) and tells the Clock of the
+// exchange, so tests run on a virtual clock with a simulated controller.
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "machine/Clock.h"
+#include "machine/GrblProtocol.h"
+#include "machine/Operator.h"
+#include "machine/SerialPort.h"
+
+namespace plz {
+
+enum class GrblEnd {
+    Completed,   // every line acknowledged and the controller idle again
+    Held,        // STOP: feed hold, the controller keeps its place
+    Abandoned,   // held, then reset with the heat off
+    Error,       // error:N (Code): the cut was stopped, reset and the heat cut
+    Alarm,       // ALARM:N (Code)
+    LinkLost,    // the port is gone, or the controller stayed silent for 2 s
+    NoController // no GRBL 1.1 banner
+};
+const char* GrblEndName(GrblEnd end);
+
+class GrblLink {
+public:
+    GrblLink(SerialPort& port, Clock& clock, Operator& person);
+
+    // Waits for the banner (a soft reset asks for it again after 1 s).
+    GrblEnd Connect();
+    const std::string& Version() const { return version_; }
+    // $$ into Settings; false when the controller does not answer ok.
+    GrblEnd ReadSettings();
+    std::map<int, double> Settings;
+    // $130 and $131 (and $132, $133), when read.
+    std::optional<double> Travel(int axis) const;
+
+    // $H, waiting up to timeoutSeconds for its ok.
+    GrblEnd Home(double timeoutSeconds = 120.0);
+    // One jog, relative, at feed mm/min, waiting for its ok (not its end).
+    GrblEnd Jog(double dx, double dy, double feed, bool fourAxes);
+    void JogCancel() { Send(std::string(1, GrblJogCancel)); }
+    // One line, waiting for its ok or error.
+    GrblEnd Command(const std::string& line);
+
+    // Streams lines (comments and blanks dropped) until the end, a STOP
+    // (Held), or a failure. Resume and Abandon go on from Held.
+    GrblEnd Stream(const std::vector<std::string>& lines);
+    GrblEnd Resume();
+    GrblEnd Abandon();
+
+    // The state a panel shows.
+    GrblStatus LastStatus;
+    size_t LinesSent = 0;
+    size_t LinesAcknowledged = 0;
+    size_t LinesTotal = 0;
+    int Code = 0;                 // error or alarm number of the last failure
+    size_t MostUnacknowledged = 0; // bytes, for tests and the benchmark
+    double StatusInterval = 0.2;  // seconds between two '?'
+
+private:
+    bool Send(const std::string& bytes);
+    // Reads and handles what arrived; false when the link is lost or silent.
+    bool Poll();
+    void Handle(const GrblMessage& message);
+    GrblEnd RunStream();
+    // Feed hold, soft reset, then heat off: the wire is cold whatever the
+    // controller was doing (nothing is sent on a lost port).
+    void MakeCold(bool lost);
+    bool WaitForBanner(double seconds);
+    GrblEnd WaitForReply(double timeoutSeconds);
+
+    SerialPort& port_;
+    Clock& clock_;
+    Operator& person_;
+    GrblLineReader reader_;
+    std::string version_;
+    double lastHeard_ = 0.0;
+    double lastQuery_ = -1.0;
+    bool bannerSeen_ = false;
+    // Streaming.
+    std::vector<std::string> program_;
+    std::deque<size_t> inFlight_;  // byte count of each unacknowledged line
+    size_t unacknowledged_ = 0;
+    std::optional<GrblMessage> failure_;  // error or alarm received
+    std::optional<GrblMessage> reply_;    // reply to a single command
+    bool statusSinceAck_ = false;         // a status arrived after the last acknowledgement
+};
+
+} // namespace plz

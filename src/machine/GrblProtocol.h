@@ -1,0 +1,77 @@
+#pragma once
+// The serial protocol of GRBL 1.1 controllers: the messages they send (the
+// start-up banner, ok, error:N, ALARM:N, status reports, settings lines) and
+// the real-time command bytes they take.
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plz {
+
+// Real-time commands: acted on as soon as they arrive, never buffered.
+inline constexpr char GrblStatusQuery = '?';
+inline constexpr char GrblFeedHold = '!';
+inline constexpr char GrblCycleResume = '~';
+inline constexpr char GrblSoftReset = 0x18;
+inline constexpr char GrblJogCancel = static_cast<char>(0x85);
+// The controller's serial receive buffer: never more unacknowledged bytes.
+inline constexpr size_t GrblReceiveBuffer = 128;
+// A controller that sends nothing for this long (while it is asked for its
+// status several times a second) is gone.
+inline constexpr double GrblSilenceSeconds = 2.0;
+
+enum class GrblMessageKind { Other, Banner, Ok, Error, Alarm, Status, Setting, Feedback };
+
+struct GrblStatus {
+    std::string State;           // Idle, Run, Hold, Jog, Alarm, Door, Check, Home, Sleep
+    int SubState = -1;           // Hold:0 (done) / Hold:1 (stopping), -1 when not given
+    std::array<double, 4> Position{};  // machine position X Y Z A, mm
+    int Axes = 0;                // how many positions the report gave
+    double Feed = 0.0;
+    double Spindle = 0.0;
+    int PlannerFree = -1;        // Bf: blocks free, -1 when not reported
+    int ReceiveFree = -1;        // Bf: bytes free in the receive buffer
+};
+
+struct GrblMessage {
+    GrblMessageKind Kind = GrblMessageKind::Other;
+    int Code = 0;                // error or alarm number; setting number
+    double Value = 0.0;          // setting value
+    std::string Version;         // "1.1h" of the banner
+    GrblStatus Status;
+    std::string Text;            // the line as received
+};
+
+// One line the controller sent, without its line ending.
+GrblMessage ParseGrblLine(std::string_view line);
+
+// What error:N and ALARM:N mean (English, as the controller's makers word
+// them); a plain "unknown" text for a number outside their tables.
+std::string GrblErrorMeaning(int code);
+std::string GrblAlarmMeaning(int code);
+
+// Splits arriving bytes into lines ("\r\n" or "\n" endings), keeping an
+// unfinished line for the next bytes.
+class GrblLineReader {
+public:
+    template <class Each>
+    void Feed(std::string_view bytes, Each each) {
+        for (char c : bytes) {
+            if (c == '\n') {
+                if (!pending_.empty() && pending_.back() == '\r') pending_.pop_back();
+                if (!pending_.empty()) each(std::string_view(pending_));
+                pending_.clear();
+            } else if (pending_.size() < 512) {  // a garbled stream never grows without bound
+                pending_ += c;
+            }
+        }
+    }
+    void Clear() { pending_.clear(); }
+
+private:
+    std::string pending_;
+};
+
+} // namespace plz

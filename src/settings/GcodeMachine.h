@@ -1,0 +1,51 @@
+#pragma once
+// Machines that read G-code (GRBL 1.1 and its forks), defined by the person
+// beside the built-in machine types and kept in the settings file, one
+// section each.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plz {
+
+class SettingsFile;
+
+struct GcodeMachine {
+    std::string Name;
+    float TravelX = 600.0f;        // mm
+    float TravelY = 300.0f;        // mm
+    float TravelMargin = 2.0f;     // mm, kept clear on every side of the usable zone
+    float RapidFeed = 1200.0f;     // mm/min, moves that do not cut
+    float MaxFeed = 600.0f;        // mm/min, highest cutting feed
+    float HeatFullScale = 1000.0f; // the S value of full heat (the controller's $30)
+    std::string AxisLetters = "XY";  // "XY", or "XYZA" when the second tower (Z, A) follows the first
+    bool Homes = true;             // the controller homes with $H
+    std::string Port;              // serial port of the link
+    int Baud = 115200;
+};
+
+inline constexpr const char* GcodeMachineSectionPrefix = "MachineGCode_";
+inline constexpr int GcodeBaudRates[] = {9600, 19200, 38400, 57600, 115200, 230400, 250000, 500000, 1000000};
+
+// The first field whose value is not usable, None when all are.
+enum class GcodeMachineField { None, Name, TravelX, TravelY, TravelMargin, RapidFeed, MaxFeed, HeatFullScale, Axes, Port, Baud };
+GcodeMachineField CheckGcodeMachineField(const GcodeMachine& machine);
+// The same as a short English text naming the field and its range (for the
+// command line and the reading of the settings), or empty.
+std::string CheckGcodeMachine(const GcodeMachine& machine);
+
+struct GcodeMachineList {
+    std::vector<GcodeMachine> Machines;  // in file order
+    std::vector<std::string> Problems;   // one per section that could not be read, naming it
+};
+// Every G-code machine of the settings file. A section with a value that is
+// missing or out of range is left out and reported, never half read.
+GcodeMachineList ReadGcodeMachines(const SettingsFile& settings);
+std::optional<GcodeMachine> FindGcodeMachine(const SettingsFile& settings, std::string_view name);
+// Stores a machine (replacing the one of the same name) in one atomic save;
+// false when its values are not usable or the file cannot be written.
+bool WriteGcodeMachine(const SettingsFile& settings, const GcodeMachine& machine);
+bool DeleteGcodeMachine(const SettingsFile& settings, std::string_view name);
+
+} // namespace plz

@@ -1,0 +1,94 @@
+#include "ui/GcodeCutPart.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QSignalBlocker>
+
+#include "core/Messages.h"
+#include "cutting/GcodeExport.h"
+#include "cutting/GcodeWriter.h"
+#include "ui/CutPart.h"
+#include "ui/GcodeMachineDialog.h"
+#include "ui/MainWindow.h"
+
+namespace plz::ui {
+namespace {
+
+// The G-code machine last chosen on the cut tab, empty for the built-in type.
+constexpr const char* ChoiceSection = "Machine";
+constexpr const char* ChoiceKey = "MachineGCode";
+
+} // namespace
+
+GcodeCutPart::GcodeCutPart(MainWindow& window, CutPart& cut) : QObject(&window), window_(window), cut_(cut) {
+    setObjectName("GcodeCutPart");
+    combo_ = window_.findChild<QComboBox*>("comboMachineDecoupe");
+    connect(combo_, &QComboBox::activated, this, &GcodeCutPart::MachineChosen);
+    connect(window_.findChild<QAbstractButton*>("cmdMachinesGCode"), &QAbstractButton::clicked, this,
+            &GcodeCutPart::OpenMachinesDialog);
+    connect(window_.findChild<QAbstractButton*>("cmdExporterGCode"), &QAbstractButton::clicked, this,
+            &GcodeCutPart::ExportCommand);
+    connect(&window_, &MainWindow::MachineTypeChanged, this, &GcodeCutPart::FillMachines);
+}
+
+void GcodeCutPart::FillMachines() {
+    CutSession* session = cut_.Session();
+    const std::string chosen = window_.Settings().ReadSetting(ChoiceSection, ChoiceKey, "");
+    const GcodeMachineList list = ReadGcodeMachines(window_.Settings());
+    const QSignalBlocker block(combo_);
+    combo_->clear();
+    combo_->addItem(QString::fromStdString(window_.App().MachineTypeName));
+    int current = 0;
+    for (const GcodeMachine& m : list.Machines) {
+        combo_->addItem(QString::fromStdString(m.Name));
+        if (m.Name == chosen) current = combo_->count() - 1;
+    }
+    combo_->setCurrentIndex(current);
+    std::optional<GcodeMachine> machine;
+    if (current > 0) machine = list.Machines[static_cast<size_t>(current - 1)];
+    window_.findChild<QAbstractButton*>("cmdExporterGCode")->setEnabled(machine.has_value());
+    if (!session) return;
+    const bool changed = session->Gcode.has_value() != machine.has_value() ||
+                         (machine && (session->Gcode->Name != machine->Name || session->Gcode->TravelX != machine->TravelX ||
+                                      session->Gcode->TravelY != machine->TravelY ||
+                                      session->Gcode->TravelMargin != machine->TravelMargin));
+    session->Gcode = machine;
+    if (changed) cut_.Replan();
+}
+
+void GcodeCutPart::MachineChosen(int index) {
+    const std::string name = index > 0 ? combo_->itemText(index).toStdString() : std::string();
+    window_.Settings().WriteSetting(ChoiceSection, ChoiceKey, name);
+    FillMachines();
+}
+
+void GcodeCutPart::OpenMachinesDialog() {
+    GcodeMachineDialog dialog(window_);
+    dialog.Changed = [this] { FillMachines(); };
+    dialog.exec();
+}
+
+bool GcodeCutPart::ExportCommand() {
+    CutSession* session = cut_.Session();
+    if (!session) return false;
+    FileDialogRequest request;
+    request.Save = true;
+    request.Title = QString::fromUtf8("Exporter en G-code");
+    request.Folder = QString::fromStdString(window_.Settings().ReadSetting("Fichiers", "DernierRepertoire",
+                                                                            window_.App().ProgramFolder));
+    request.Filters = {QString::fromUtf8("G-code (*.nc)"), QString::fromUtf8("G-code (*.gcode)")};
+    const FileDialogAnswer answer = AskFile(&window_, request);
+    if (answer.Path.isEmpty()) return false;
+    QString path = answer.Path;
+    if (QFileInfo(path).suffix().isEmpty()) path += answer.Filter == 1 ? ".gcode" : ".nc";
+    const std::vector<std::string> lines =
+        GcodeOfPlannedCut(*session, window_.App(), QFileInfo(path).completeBaseName().toStdString());
+    if (lines.empty() || !SaveGcodeFile(path.toStdString(), lines)) {
+        window_.Person().ShowMessage(Msg::GcodeNotWritten, MessageIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace plz::ui

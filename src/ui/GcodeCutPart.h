@@ -1,0 +1,39 @@
+#pragma once
+// The G-code side of the cut tab: the machine the cut is planned for (the
+// built-in type or one of the G-code machines), the dialog that defines
+// G-code machines, and the export of the planned cut as G-code. A child of
+// the window (so tests find it), deleted with the cut part.
+#include <QObject>
+
+#include "ui/EditorPart.h"
+
+class QComboBox;
+
+namespace plz::ui {
+
+class CutPart;
+class MainWindow;
+
+class GcodeCutPart : public QObject {
+    Q_OBJECT
+public:
+    GcodeCutPart(MainWindow& window, CutPart& cut);
+
+    // The save dialog of the export; tests put a script in its place.
+    FileDialogFunction AskFile = AskFileWithDialog;
+
+    // Fills the machine list again and keeps the choice when it still exists.
+    void FillMachines();
+    void MachineChosen(int index);
+    void OpenMachinesDialog();
+    // False when nothing was written (no G-code machine or wire, dialog
+    // cancelled, or a failure shown).
+    bool ExportCommand();
+
+private:
+    MainWindow& window_;
+    CutPart& cut_;
+    QComboBox* combo_ = nullptr;
+};
+
+} // namespace plz::ui

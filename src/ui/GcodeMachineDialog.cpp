@@ -1,0 +1,171 @@
+#include "ui/GcodeMachineDialog.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "ui/ApplyTexts.h"
+#include "ui/Fonts.h"
+#include "ui/MainWindow.h"
+#include "ui/Widgets.h"
+
+namespace plz::ui {
+namespace {
+
+// The field labels in the order of the form, with the field each one names.
+const struct {
+    const char* Label;
+    const char* Caption;
+    GcodeMachineField Field;
+} Fields[] = {
+    {"lblNomMachine", "Nom", GcodeMachineField::Name},
+    {"lblCourseX", "Course X (mm)", GcodeMachineField::TravelX},
+    {"lblCourseY", "Course Y (mm)", GcodeMachineField::TravelY},
+    {"lblMargeCourse", "Marge (mm)", GcodeMachineField::TravelMargin},
+    {"lblAvanceRapide", "Avance rapide (mm/min)", GcodeMachineField::RapidFeed},
+    {"lblAvanceMaxi", "Avance de coupe maxi (mm/min)", GcodeMachineField::MaxFeed},
+    {"lblPleineChauffe", "Pleine chauffe (S)", GcodeMachineField::HeatFullScale},
+    {"lblAxes", "Axes", GcodeMachineField::Axes},
+    {"lblPort", "Port série", GcodeMachineField::Port},
+    {"lblBauds", "Bauds", GcodeMachineField::Baud},
+};
+const char* const NumberEdits[] = {"txtCourseX", "txtCourseY", "txtMargeCourse", "txtAvanceRapide", "txtAvanceMaxi",
+                                   "txtPleineChauffe"};
+
+} // namespace
+
+GcodeMachineDialog::GcodeMachineDialog(MainWindow& window, QWidget* parent)
+    : QDialog(parent ? parent : &window), window_(window) {
+    setObjectName("frmMachinesGCode");
+    setFont(PlainFont());
+    auto* row = new QHBoxLayout(this);
+    list_ = new QListWidget(this);
+    list_->setObjectName("lstMachinesGCode");
+    row->addWidget(list_);
+
+    auto* column = new QVBoxLayout;
+    auto* form = new QFormLayout;
+    name_ = Edit(this, "txtNomMachine");
+    form->addRow(Label(this, Fields[0].Label, Fields[0].Caption), name_);
+    for (int k = 0; k < 6; ++k) {
+        numbers_[k] = Edit(this, NumberEdits[k]);
+        form->addRow(Label(this, Fields[k + 1].Label, Fields[k + 1].Caption), numbers_[k]);
+    }
+    axes_ = Combo(this, "comboAxes");
+    axes_->addItems({"XY", "XYZA"});
+    form->addRow(Label(this, Fields[7].Label, Fields[7].Caption), axes_);
+    homes_ = Check(this, "chkPriseOrigine", "Prise d'origine ($H)");
+    form->addRow(homes_);
+    port_ = Edit(this, "txtPort");
+    form->addRow(Label(this, Fields[8].Label, Fields[8].Caption), port_);
+    baud_ = Combo(this, "comboBauds");
+    for (int rate : GcodeBaudRates) baud_->addItem(QString::number(rate));
+    form->addRow(Label(this, Fields[9].Label, Fields[9].Caption), baud_);
+    column->addLayout(form);
+
+    auto* buttons = new QHBoxLayout;
+    auto* create = Button(this, "cmdNouvelleMachine", "Nouvelle");
+    auto* save = Button(this, "cmdEnregistrerMachine", "Enregistrer");
+    auto* remove = Button(this, "cmdSupprimerMachine", "Supprimer");
+    auto* close = Button(this, "cmdFermerMachines", "Fermer");
+    for (QPushButton* b : {create, save, remove, close}) buttons->addWidget(b);
+    column->addLayout(buttons);
+    row->addLayout(column);
+
+    connect(list_, &QListWidget::currentRowChanged, this, &GcodeMachineDialog::SelectMachine);
+    connect(create, &QPushButton::clicked, this, &GcodeMachineDialog::NewMachine);
+    connect(save, &QPushButton::clicked, this, &GcodeMachineDialog::SaveMachine);
+    connect(remove, &QPushButton::clicked, this, &GcodeMachineDialog::DeleteMachine);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+    ApplyControlTexts(this, objectName(), window_.Texts());
+    Reload({});
+}
+
+void GcodeMachineDialog::Reload(const QString& select) {
+    machines_ = ReadGcodeMachines(window_.Settings()).Machines;
+    const QSignalBlocker block(list_);
+    list_->clear();
+    int row = machines_.empty() ? -1 : 0;
+    for (size_t k = 0; k < machines_.size(); ++k) {
+        list_->addItem(QString::fromStdString(machines_[k].Name));
+        if (QString::fromStdString(machines_[k].Name) == select) row = static_cast<int>(k);
+    }
+    list_->setCurrentRow(row);
+    if (row >= 0)
+        ShowMachine(machines_[static_cast<size_t>(row)]);
+    else
+        NewMachine();
+}
+
+void GcodeMachineDialog::SelectMachine(int row) {
+    if (row >= 0 && row < static_cast<int>(machines_.size())) ShowMachine(machines_[static_cast<size_t>(row)]);
+}
+
+void GcodeMachineDialog::NewMachine() {
+    const QSignalBlocker block(list_);
+    list_->setCurrentRow(-1);
+    ShowMachine(GcodeMachine{});
+    name_->setFocus();
+}
+
+void GcodeMachineDialog::ShowMachine(const GcodeMachine& m) {
+    name_->setText(QString::fromStdString(m.Name));
+    const float values[] = {m.TravelX, m.TravelY, m.TravelMargin, m.RapidFeed, m.MaxFeed, m.HeatFullScale};
+    for (int k = 0; k < 6; ++k) numbers_[k]->setText(QString::fromStdString(FormatGeneral(values[k])));
+    axes_->setCurrentText(QString::fromStdString(m.AxisLetters));
+    homes_->setChecked(m.Homes);
+    port_->setText(QString::fromStdString(m.Port));
+    baud_->setCurrentText(QString::number(m.Baud));
+}
+
+bool GcodeMachineDialog::SaveMachine() {
+    GcodeMachine m;
+    m.Name = name_->text().toStdString();
+    float* values[] = {&m.TravelX, &m.TravelY, &m.TravelMargin, &m.RapidFeed, &m.MaxFeed, &m.HeatFullScale};
+    GcodeMachineField refused = GcodeMachineField::None;
+    for (int k = 0; k < 6 && refused == GcodeMachineField::None; ++k) {
+        std::string text = numbers_[k]->text().trimmed().toStdString();
+        if (IsDecimalNumber(text))
+            *values[k] = static_cast<float>(ParseNumber(text));
+        else
+            refused = Fields[k + 1].Field;
+    }
+    m.AxisLetters = axes_->currentText().toStdString();
+    m.Homes = homes_->isChecked();
+    m.Port = port_->text().trimmed().toStdString();
+    m.Baud = baud_->currentText().toInt();
+    if (refused == GcodeMachineField::None) refused = CheckGcodeMachineField(m);
+    if (refused != GcodeMachineField::None) {
+        for (const auto& f : Fields) {
+            if (f.Field != refused) continue;
+            const std::string caption = findChild<QLabel*>(f.Label)->text().toStdString();
+            window_.Person().ShowText(window_.Texts().Messages.Text(Msg::GcodeValueRefused) + "\n" + caption,
+                                      MessageIcon::Warning, window_.Texts().Messages.Title(Msg::GcodeValueRefused));
+        }
+        return false;
+    }
+    if (!WriteGcodeMachine(window_.Settings(), m)) {
+        window_.Person().ShowMessage(Msg::SettingsNotWritten, MessageIcon::Error);
+        return false;
+    }
+    Reload(QString::fromStdString(m.Name));
+    if (Changed) Changed();
+    return true;
+}
+
+void GcodeMachineDialog::DeleteMachine() {
+    const int row = list_->currentRow();
+    if (row < 0 || row >= static_cast<int>(machines_.size())) return;
+    if (!DeleteGcodeMachine(window_.Settings(), machines_[static_cast<size_t>(row)].Name)) {
+        window_.Person().ShowMessage(Msg::SettingsNotWritten, MessageIcon::Error);
+        return;
+    }
+    Reload({});
+    if (Changed) Changed();
+}
+
+} // namespace plz::ui

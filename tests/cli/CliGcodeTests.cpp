@@ -1,0 +1,62 @@
+// plenzor-cli export --format gcode, run in a folder whose settings file
+// defines the G-code machine.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "TestSupport.h"
+
+namespace plz {
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string err;
+};
+
+Outcome RunIn(const std::string& folder, const std::string& args) {
+    const std::string command = "cd '" + folder + "' && '" + PLENZOR_CLI + "' " + args + " >stdout 2>stderr";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadBytes(folder + "/stderr")};
+}
+
+TEST(CliGcodeExport, WritesTheFileForAStoredMachineAndRefusesOthers) {
+    test::TempFolder folder;
+    test::WriteBytes(folder.File("Plenzor_Software.ini"),
+                     "[MachineGCode_Atelier]\r\nCourseX=600\r\nCourseY=300\r\nMargeCourse=2\r\nAvanceRapide=1200\r\n"
+                     "AvanceMaxi=600\r\nPleineChauffe=1000\r\nAxes=XY\r\n");
+    test::WriteBytes(folder.File("square.plz"),
+                     "[ParametresSequences]\r\nNombreSequences=1\r\n[Sequence1]\r\nNombrePoints=5\r\n"
+                     "1=40.000000:20.000000:0\r\n2=60.000000:20.000000:0\r\n3=60.000000:40.000000:0\r\n"
+                     "4=40.000000:40.000000:0\r\n5=40.000000:20.000000:0\r\n"
+                     "[Bloc]\r\nBlocX=200.000000\r\nBlocY=100.000000\r\n[Decoupe]\r\nTypeEntree=0\r\nTypeSortie=0\r\n");
+    const Outcome ok = RunIn(folder.Path(), "export --format gcode square.plz out.nc --machine Atelier --heat 60");
+    ASSERT_EQ(ok.code, 0) << ok.err;
+    const std::string gcode = test::ReadBytes(folder.File("out.nc"));
+    EXPECT_NE(gcode.find("(Project: square.plz)\n"), std::string::npos);
+    EXPECT_NE(gcode.find("\nM3 S600\n"), std::string::npos);
+    EXPECT_NE(gcode.find("\nG1 X0 Y20 F240\nG1 X40 Y20\n"), std::string::npos);
+
+    test::WriteBytes(folder.File("kept.nc"), "old");
+    const struct {
+        std::string args, says;
+    } refused[] = {
+        {"export --format gcode square.plz kept.nc --machine Plenzor_v1.2", "no G-code machine"},
+        {"export --format gcode square.plz kept.nc --machine Atelier --heat 0", "heat"},
+        {"export --format gcode missing.plz kept.nc --machine Atelier", "cannot read the project"},
+        {"export --format gcode square.plz --machine Atelier", "no output file"},
+        {"export --format svg square.plz kept.nc", "unknown format: svg"},
+    };
+    for (const auto& c : refused) {
+        const Outcome run = RunIn(folder.Path(), c.args);
+        EXPECT_EQ(run.code, 1) << c.args;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.args << ": " << run.err;
+    }
+    EXPECT_EQ(test::ReadBytes(folder.File("kept.nc")), "old");
+}
+
+} // namespace
+} // namespace plz

@@ -1,0 +1,321 @@
+// The GRBL link against the simulated controller: the protocol's messages,
+// connecting, settings, homing, jogging, and whole cuts streamed with the
+// receive buffer never overrun; stop, resume and abandon; an error, an alarm,
+// a lost port and a silent controller each end the cut with the wire cold
+// where the controller can still be reached.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+#include "machine/GrblLink.h"
+#include "machine/GrblProtocol.h"
+#include "machine/GrblSimulator.h"
+
+namespace plz {
+namespace {
+
+class PollingPerson : public Operator {
+public:
+    MessageAnswer Show(const MessageRequest&) override { return MessageAnswer::Ok; }
+    void ShowCuttingDisabled() override {}
+    void Pump() override {
+        ++Pumps;
+        if (OnPump) OnPump(Pumps);
+    }
+    std::function<void(int)> OnPump;
+    int Pumps = 0;
+};
+
+TEST(GrblProtocolTest, ControllerLinesAreRecognised) {
+    const struct {
+        const char* line;
+        GrblMessageKind kind;
+        int code;
+    } cases[] = {
+        {"ok", GrblMessageKind::Ok, 0},
+        {"error:22", GrblMessageKind::Error, 22},
+        {"error:x", GrblMessageKind::Other, 0},
+        {"ALARM:3", GrblMessageKind::Alarm, 3},
+        {"Grbl 1.1h ['$' for help]", GrblMessageKind::Banner, 0},
+        {"$130=600.000", GrblMessageKind::Setting, 130},
+        {"$22=1 (homing cycle, bool)", GrblMessageKind::Setting, 22},
+        {"$N0=", GrblMessageKind::Other, 0},
+        {"[MSG:'$H'|'$X' to unlock]", GrblMessageKind::Feedback, 0},
+        {"<Run|MPos:1.000,2.500,0.000|Bf:15,128|FS:240,650>", GrblMessageKind::Status, 0},
+        {"<Hold:0|WPos:1,2,3,4|FS:0,0>", GrblMessageKind::Status, 0},
+        {"<Idle|>", GrblMessageKind::Other, 0},
+        {"<Run|MPos:1.0,abc,0>", GrblMessageKind::Other, 0},
+        {"", GrblMessageKind::Other, 0},
+    };
+    for (const auto& c : cases) {
+        const GrblMessage m = ParseGrblLine(c.line);
+        EXPECT_EQ(m.Kind, c.kind) << c.line;
+        EXPECT_EQ(m.Code, c.code) << c.line;
+    }
+    const GrblStatus run = ParseGrblLine("<Run|MPos:1.000,2.500,0.000|Bf:15,100|FS:240,650>").Status;
+    EXPECT_EQ(run.State, "Run");
+    EXPECT_EQ(run.Position[1], 2.5);
+    EXPECT_EQ(run.Spindle, 650.0);
+    EXPECT_EQ(run.ReceiveFree, 100);
+    const GrblStatus hold = ParseGrblLine("<Hold:1|WPos:1,2,3,4|FS:0,0>").Status;
+    EXPECT_EQ(hold.State, "Hold");
+    EXPECT_EQ(hold.SubState, 1);
+    EXPECT_EQ(hold.Axes, 4);
+    EXPECT_EQ(ParseGrblLine("Grbl 1.1f ['$' for help]").Version, "1.1f");
+
+    EXPECT_NE(GrblErrorMeaning(22).find("feed rate"), std::string::npos);
+    EXPECT_NE(GrblAlarmMeaning(1).find("Hard limit"), std::string::npos);
+    EXPECT_EQ(GrblErrorMeaning(99), "Unknown error number.");
+    EXPECT_EQ(GrblAlarmMeaning(0), "Unknown alarm number.");
+
+    // Lines split across reads, either ending, an endless line bounded.
+    GrblLineReader reader;
+    std::vector<std::string> lines;
+    auto keep = [&](std::string_view l) { lines.emplace_back(l); };
+    reader.Feed("o", keep);
+    reader.Feed("k\r\nerr", keep);
+    reader.Feed("or:1\n\r\n", keep);
+    reader.Feed(std::string(10000, 'x'), keep);
+    reader.Feed("\n", keep);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "ok");
+    EXPECT_EQ(lines[1], "error:1");
+    EXPECT_EQ(lines[2].size(), 512u);
+}
+
+// A cut of n points in a zigzag, as G-code lines with heat, dwell and the
+// rest move, the way the cut export writes them.
+std::vector<std::string> ZigzagProgram(int n, std::vector<std::array<double, 2>>& points) {
+    std::vector<std::string> lines = {"(a test cut)", "G21 G90 G94", "G0 X0 Y300", "M3 S650", "G4 P1"};
+    points.clear();
+    points.push_back({0, 300});
+    for (int k = 1; k < n; ++k) {
+        const double x = 10.0 + 0.25 * k, y = 50.0 + (k % 2 ? 0.125 : 0.0) + (k == n - 1 ? 250 : 0);
+        points.push_back({x, y});
+        char line[80];
+        std::snprintf(line, sizeof line, "G1 X%.3f Y%.3f%s", x, y, k == 1 ? " F600" : "");
+        lines.push_back(line);
+    }
+    lines.insert(lines.end(), {"M5", "G0 X0 Y300", "M2"});
+    points.push_back({0, 300});
+    return lines;
+}
+
+struct GrblRig {
+    VirtualClock clock{0.005};
+    GrblSimulator sim;
+    SimulatedGrblPort port{sim};
+    PollingPerson person;
+    GrblLink link{port, clock, person};
+
+    explicit GrblRig(bool homing = true) : sim(clock, GrblSimulator::Setup{2, 600, 300, homing, 1200, 2}) {}
+    void Connected() {
+        ASSERT_EQ(link.Connect(), GrblEnd::Completed);
+        if (sim.State == "Alarm") {
+            ASSERT_EQ(link.Home(), GrblEnd::Completed);
+        }
+    }
+    // Lets the controller run on for some seconds with nobody talking to it.
+    void Wait(double seconds) {
+        clock.Advance(seconds);
+        sim.Advance();
+        (void)sim.TakeOutput();
+    }
+};
+
+TEST(GrblLinkTest, ConnectsReadsSettingsHomesAndJogs) {
+    GrblRig rig;
+    ASSERT_EQ(rig.link.Connect(), GrblEnd::Completed);
+    EXPECT_EQ(rig.link.Version(), "1.1h");
+    ASSERT_EQ(rig.link.ReadSettings(), GrblEnd::Completed);
+    EXPECT_EQ(rig.link.Travel(0), 600.0);
+    EXPECT_EQ(rig.link.Travel(1), 300.0);
+    EXPECT_EQ(rig.link.Settings.at(22), 1.0);
+    // Locked until homed: a jog is refused with its number.
+    EXPECT_EQ(rig.link.Jog(10, 0, 300, false), GrblEnd::Error);
+    EXPECT_EQ(rig.link.Code, 9);
+    ASSERT_EQ(rig.link.Home(), GrblEnd::Completed);
+    EXPECT_EQ(rig.sim.Position[1], 300.0);
+
+    ASSERT_EQ(rig.link.Jog(10, -5, 300, false), GrblEnd::Completed);
+    rig.Wait(1.0);  // 5 mm of the 11.2 mm
+    EXPECT_EQ(rig.sim.State, "Jog");
+    EXPECT_GT(rig.sim.Position[0], 3.0);
+    rig.link.JogCancel();
+    rig.sim.Advance();
+    const double stoppedAt = rig.sim.Position[0];
+    rig.Wait(5.0);
+    EXPECT_EQ(rig.sim.State, "Idle");
+    EXPECT_EQ(rig.sim.Position[0], stoppedAt);
+    EXPECT_LT(stoppedAt, 10.0);
+}
+
+TEST(GrblLinkTest, NoBannerIsNoController) {
+    GrblRig rig;
+    rig.sim.Silent = true;
+    EXPECT_EQ(rig.link.Connect(), GrblEnd::NoController);
+    GrblRig gone;
+    gone.sim.PortLost = true;
+    EXPECT_EQ(gone.link.Connect(), GrblEnd::LinkLost);
+}
+
+TEST(GrblLinkTest, WholeCutStreamsWithinTheReceiveBufferToThePlannedEnd) {
+    GrblRig rig;
+    rig.Connected();
+    std::vector<std::array<double, 2>> points;
+    const std::vector<std::string> program = ZigzagProgram(2000, points);
+    ASSERT_EQ(rig.link.Stream(program), GrblEnd::Completed);
+    EXPECT_FALSE(rig.sim.Overrun);
+    EXPECT_LE(rig.sim.MostBufferedBytes, GrblReceiveBuffer);
+    EXPECT_LE(rig.link.MostUnacknowledged, GrblReceiveBuffer);
+    EXPECT_GT(rig.link.MostUnacknowledged, GrblReceiveBuffer - 25);  // the buffer is kept full
+    EXPECT_EQ(rig.link.LinesAcknowledged, program.size() - 1);       // the comment is not sent
+    // Every planned point reached in order, hot while cutting, cold at the end.
+    ASSERT_EQ(rig.sim.Visited.size(), points.size());
+    for (size_t k = 0; k < points.size(); ++k) {
+        EXPECT_NEAR(rig.sim.Visited[k][0], points[k][0], 1e-9) << k;
+        EXPECT_NEAR(rig.sim.Visited[k][1], points[k][1], 1e-9) << k;
+        EXPECT_EQ(rig.sim.SpindleWhileMoving[k], k == 0 || k + 1 == points.size() ? 0.0 : 650.0) << k;
+    }
+    EXPECT_FALSE(rig.sim.SpindleOn);
+    EXPECT_EQ(rig.link.LastStatus.Position[1], 300.0);  // the panel's wire position is the rest position
+}
+
+TEST(GrblLinkTest, StopHoldsResumeFinishesAbandonResetsCold) {
+    for (const bool resume : {true, false}) {
+        SCOPED_TRACE(resume ? "resume" : "abandon");
+        GrblRig rig;
+        rig.Connected();
+        std::vector<std::array<double, 2>> points;
+        const int stopAt = rig.person.Pumps + 400;
+        rig.person.OnPump = [&](int pump) {
+            if (pump == stopAt) rig.person.StopRequested = true;
+        };
+        ASSERT_EQ(rig.link.Stream(ZigzagProgram(600, points)), GrblEnd::Held);
+        rig.sim.Advance();
+        EXPECT_EQ(rig.sim.State, "Hold:0");
+        EXPECT_TRUE(rig.sim.SpindleOn);  // a hold keeps the heat: the cut goes on from there
+        const auto heldAt = rig.sim.Position;
+        rig.Wait(30.0);
+        EXPECT_EQ(rig.sim.Position, heldAt);
+        if (resume) {
+            ASSERT_EQ(rig.link.Resume(), GrblEnd::Completed);
+            EXPECT_EQ(rig.sim.Visited.size(), points.size());
+            EXPECT_EQ(rig.sim.Position[1], 300.0);
+        } else {
+            ASSERT_EQ(rig.link.Abandon(), GrblEnd::Abandoned);
+            EXPECT_FALSE(rig.sim.SpindleOn);
+            EXPECT_EQ(rig.sim.Resets, 1);
+            EXPECT_EQ(rig.sim.State, "Idle");  // reset after the hold: the position is kept, no alarm
+            rig.Wait(30.0);
+            EXPECT_EQ(rig.sim.Position, heldAt);
+        }
+    }
+}
+
+struct FaultCase {
+    const char* name;
+    std::function<void(GrblSimulatorFaults&)> inject;
+    GrblEnd end;
+    int code;
+    bool reachable;  // the controller can still be told to cut the heat
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class GrblFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(GrblFault, EndsTheCutThereWithTheWireCold) {
+    const FaultCase& c = GetParam();
+    GrblRig rig;
+    rig.Connected();
+    c.inject(rig.sim.Faults);
+    std::vector<std::array<double, 2>> points;
+    const std::vector<std::string> program = ZigzagProgram(600, points);
+    EXPECT_EQ(rig.link.Stream(program), c.end);
+    EXPECT_EQ(rig.link.Code, c.code);
+    EXPECT_LT(rig.link.LinesAcknowledged, program.size() - 1);
+    if (c.reachable) {
+        EXPECT_FALSE(rig.sim.SpindleOn);
+        EXPECT_EQ(rig.sim.SpindleValue, 0.0);
+        // Nothing more runs: the cut does not go on past the fault.
+        const auto at = rig.sim.Position;
+        const size_t moves = rig.sim.Visited.size();
+        rig.Wait(60.0);
+        EXPECT_EQ(rig.sim.Position, at);
+        EXPECT_EQ(rig.sim.Visited.size(), moves);
+        EXPECT_LT(moves, points.size() / 2);
+    }
+}
+
+const FaultCase FaultCases[] = {
+    {"ErrorReplyMidCut", [](GrblSimulatorFaults& f) { f.ErrorAtLine = 200, f.ErrorCode = 33; }, GrblEnd::Error, 33, true},
+    {"AlarmMidCut", [](GrblSimulatorFaults& f) { f.AlarmAtLine = 150, f.AlarmCode = 1; }, GrblEnd::Alarm, 1, true},
+    {"PortLostMidCut", [](GrblSimulatorFaults& f) { f.LostAfterLine = 150; }, GrblEnd::LinkLost, 0, false},
+    {"ControllerFallsSilent", [](GrblSimulatorFaults& f) { f.SilentAfterLine = 150; }, GrblEnd::LinkLost, 0, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, GrblFault, ::testing::ValuesIn(FaultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GrblLinkTest, SilenceIsNoticedAfterTwoSeconds) {
+    GrblRig rig;
+    rig.Connected();
+    rig.sim.Faults.SilentAfterLine = 50;
+    std::vector<std::array<double, 2>> points;
+    double silentFrom = -1.0;
+    rig.person.OnPump = [&](int) {
+        if (silentFrom < 0.0 && rig.sim.Silent) silentFrom = rig.clock.Now();
+    };
+    ASSERT_EQ(rig.link.Stream(ZigzagProgram(600, points)), GrblEnd::LinkLost);
+    EXPECT_NEAR(rig.clock.Now() - silentFrom, GrblSilenceSeconds, 0.25);
+}
+
+// The controller on the far side of a pseudo-terminal, served between two
+// polls of the link: the same protocol through a real tty.
+TEST(GrblLinkTest, StreamsThroughAPseudoTerminal) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slave = ptsname(master);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+
+    VirtualClock clock(0.005);
+    GrblSimulator sim(clock, GrblSimulator::Setup{2, 600, 300, false, 1200, 2});
+    FdSerialPort port(slave, 115200);
+    ASSERT_FALSE(port.Lost());
+    PollingPerson person;
+    person.OnPump = [&](int) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(master, buffer, sizeof buffer)) > 0) sim.Receive(std::string_view(buffer, static_cast<size_t>(n)));
+        sim.Advance();
+        const std::string out = sim.TakeOutput();
+        if (!out.empty()) {
+            ASSERT_EQ(write(master, out.data(), out.size()), static_cast<ssize_t>(out.size()));
+        }
+    };
+    GrblLink link(port, clock, person);
+    ASSERT_EQ(link.Connect(), GrblEnd::Completed);
+    ASSERT_EQ(link.ReadSettings(), GrblEnd::Completed);
+    EXPECT_EQ(link.Travel(0), 600.0);
+    std::vector<std::array<double, 2>> points;
+    ASSERT_EQ(link.Stream(ZigzagProgram(300, points)), GrblEnd::Completed);
+    EXPECT_FALSE(sim.Overrun);
+    EXPECT_EQ(sim.Visited.size(), points.size());
+    EXPECT_EQ(sim.Position[1], 300.0);
+
+    // The far side closes: the port is lost.
+    close(master);
+    EXPECT_EQ(link.Command("G0 X1"), GrblEnd::LinkLost);
+    EXPECT_TRUE(port.Lost());
+}
+
+} // namespace
+} // namespace plz

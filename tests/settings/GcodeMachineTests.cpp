@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "TestSupport.h"
+#include "settings/GcodeMachine.h"
+#include "settings/SettingsFile.h"
+
+namespace plz {
+namespace {
+
+TEST(GcodeMachineTest, StoredMachinesReadBackAndOtherSettingsStay) {
+    test::TempFolder folder;
+    const SettingsFile settings(folder.File("Plenzor_Software.ini"));
+    test::WriteBytes(settings.Path(), "[Machine]\r\nType=Plenzor_v1.2\r\n; a note\r\n");
+    GcodeMachine big;
+    big.Name = "Atelier 1200";
+    big.TravelX = 1200.5f;
+    big.TravelY = 600.0f;
+    big.AxisLetters = "XYZA";
+    big.Homes = false;
+    big.Port = "/dev/ttyUSB0";
+    big.Baud = 250000;
+    GcodeMachine small;
+    small.Name = "Petite";
+    ASSERT_TRUE(WriteGcodeMachine(settings, big));
+    ASSERT_TRUE(WriteGcodeMachine(settings, small));
+    big.RapidFeed = 2000.0f;
+    ASSERT_TRUE(WriteGcodeMachine(settings, big));  // replaces, does not add
+
+    const GcodeMachineList list = ReadGcodeMachines(settings);
+    EXPECT_TRUE(list.Problems.empty());
+    ASSERT_EQ(list.Machines.size(), 2u);
+    const GcodeMachine& back = list.Machines[0];
+    EXPECT_EQ(back.Name, "Atelier 1200");
+    EXPECT_EQ(back.TravelX, 1200.5f);
+    EXPECT_EQ(back.RapidFeed, 2000.0f);
+    EXPECT_EQ(back.AxisLetters, "XYZA");
+    EXPECT_FALSE(back.Homes);
+    EXPECT_EQ(back.Port, "/dev/ttyUSB0");
+    EXPECT_EQ(back.Baud, 250000);
+    EXPECT_TRUE(FindGcodeMachine(settings, "petite"));
+    EXPECT_EQ(settings.ReadSetting("Machine", "Type", ""), "Plenzor_v1.2");
+    EXPECT_NE(test::ReadBytes(settings.Path()).find("; a note"), std::string::npos);
+
+    ASSERT_TRUE(DeleteGcodeMachine(settings, "Petite"));
+    EXPECT_FALSE(FindGcodeMachine(settings, "Petite"));
+}
+
+TEST(GcodeMachineTest, BadSectionsAreLeftOutAndNamed) {
+    test::TempFolder folder;
+    const SettingsFile settings(folder.File("Plenzor_Software.ini"));
+    const std::string good = "CourseX=600\r\nCourseY=300\r\nMargeCourse=2\r\nAvanceRapide=1200\r\nAvanceMaxi=600\r\n"
+                             "PleineChauffe=1000\r\n";
+    test::WriteBytes(settings.Path(), "[MachineGCode_Bonne]\r\n" + good +
+                                          "[MachineGCode_SansCourse]\r\nCourseY=300\r\n"
+                                          "[MachineGCode_Texte]\r\n" + good + "AvanceMaxi=vite\r\n" +
+                                          "[MachineGCode_Axes]\r\n" + good + "Axes=XYZ\r\n" +
+                                          "[MachineGCode_Bauds]\r\n" + good + "Bauds=12345\r\n");
+    const GcodeMachineList list = ReadGcodeMachines(settings);
+    ASSERT_EQ(list.Machines.size(), 2u);  // the text feed is the second key: the first one wins
+    EXPECT_EQ(list.Machines[0].Name, "Bonne");
+    EXPECT_EQ(list.Machines[1].Name, "Texte");
+    ASSERT_EQ(list.Problems.size(), 3u);
+    EXPECT_NE(list.Problems[0].find("SansCourse: CourseX"), std::string::npos);
+    EXPECT_NE(list.Problems[1].find("Axes: "), std::string::npos);
+    EXPECT_NE(list.Problems[2].find("Bauds: "), std::string::npos);
+}
+
+TEST(GcodeMachineTest, ValuesOutsideTheirRangeAreRefusedAndNothingIsWritten) {
+    test::TempFolder folder;
+    const SettingsFile settings(folder.File("Plenzor_Software.ini"));
+    test::WriteBytes(settings.Path(), "[Machine]\r\nType=Plenzor_v1.2\r\n");
+    const struct {
+        const char* what;
+        std::function<void(GcodeMachine&)> change;
+    } cases[] = {
+        {"empty name", [](GcodeMachine& m) { m.Name.clear(); }},
+        {"bracket in the name", [](GcodeMachine& m) { m.Name = "a]b"; }},
+        {"tiny travel", [](GcodeMachine& m) { m.TravelX = 1.0f; }},
+        {"margin over a quarter", [](GcodeMachine& m) { m.TravelMargin = 80.0f; }},
+        {"zero feed", [](GcodeMachine& m) { m.MaxFeed = 0.0f; }},
+        {"not a number", [](GcodeMachine& m) { m.RapidFeed = std::nanf(""); }},
+        {"zero full scale", [](GcodeMachine& m) { m.HeatFullScale = 0.0f; }},
+        {"three axes", [](GcodeMachine& m) { m.AxisLetters = "XYZ"; }},
+        {"odd baud rate", [](GcodeMachine& m) { m.Baud = 1234; }},
+    };
+    for (const auto& c : cases) {
+        GcodeMachine m;
+        m.Name = "M";
+        EXPECT_TRUE(CheckGcodeMachine(m).empty());
+        c.change(m);
+        EXPECT_FALSE(CheckGcodeMachine(m).empty()) << c.what;
+        EXPECT_FALSE(WriteGcodeMachine(settings, m)) << c.what;
+    }
+    EXPECT_EQ(test::ReadBytes(settings.Path()), "[Machine]\r\nType=Plenzor_v1.2\r\n");
+}
+
+} // namespace
+} // namespace plz
