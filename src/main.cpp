@@ -35,9 +35,9 @@ int main(int argc, char** argv) {
     QApplication::setFont(QFont("Arial", 9));
     plz::ui::MainWindowOptions options;
     options.ProgramFolder = ProgramFolder();
+    options.ShowWhenChosen = true;
     plz::ui::MainWindow window(std::move(options));
-    window.show();
-    if (!window.Startup()) return 1;
+    if (!window.Startup()) return window.ClosedAtWelcome() ? 0 : 1;
     // A project double-clicked in the file manager arrives as the first
     // argument (QApplication has taken its own options out of argv).
     if (argc > 1) window.OpenFile(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());

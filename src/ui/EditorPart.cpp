@@ -156,9 +156,11 @@ void EditorPart::FindControls() {
     viewWarning_ = qobject_cast<QLabel*>(find("lblAvertissementTransf"));
     measure_ = qobject_cast<QLabel*>(find("lblMesure"));
 
-    // The warning and the measure float over the window, where they point on the view.
+    // The warning and the measure float over the editing views, where they point
+    // on the project view; they belong to those views and hide with them when
+    // the cut view takes their place.
     for (QLabel* label : {viewWarning_, measure_}) {
-        label->setParent(&window_);
+        label->setParent(view_->parentWidget());
         label->hide();
     }
     viewWarning_->setStyleSheet("QLabel { color: rgb(128, 0, 0); background: white; border: 1px solid rgb(128, 0, 0); }");
@@ -629,7 +631,7 @@ void EditorPart::SyncLabels() {
     if (warning.Visible) {
         viewWarning_->setText(Qs(warning.Text));
         viewWarning_->adjustSize();
-        viewWarning_->move(view_->mapTo(&window_, viewCanvas_.ToPixel(warning.X, warning.Y).toPoint()));
+        viewWarning_->move(view_->mapTo(view_->parentWidget(), viewCanvas_.ToPixel(warning.X, warning.Y).toPoint()));
         viewWarning_->show();
         viewWarning_->raise();
     } else {
@@ -642,7 +644,7 @@ void EditorPart::SyncLabels() {
         measure_->setText(Qs(measure.Text));
         measure_->adjustSize();
         const QPointF middle = viewCanvas_.ToPixel(measure.X, measure.Y);
-        measure_->move(view_->mapTo(&window_, QPoint(static_cast<int>(middle.x() - measure_->width() / 2.0),
+        measure_->move(view_->mapTo(view_->parentWidget(), QPoint(static_cast<int>(middle.x() - measure_->width() / 2.0),
                                                      static_cast<int>(middle.y()) - measure_->height())));
         measure_->show();
         measure_->raise();

@@ -83,6 +83,12 @@ bool MainWindow::Startup() {
     // The machine model, from the welcome window.
     const WelcomeChoice choice =
         options_.ChooseMachine ? options_.ChooseMachine(this) : AskMachine(this, texts_);
+    if (choice.Closed) {
+        // Nothing chosen, nothing written: the program ends as if never started.
+        closedAtWelcome_ = true;
+        return false;
+    }
+    if (options_.ShowWhenChosen) show();
     settings_.WriteSetting("Machine", "Type", choice.MachineTypeName);
     // A fresh run: no machine ready yet, the wire taken to be at rest.
     screenSaverTimer_->start();
