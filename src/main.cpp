@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QStandardPaths>
 
+#include "library/StarterLibrary.h"
 #include "settings/Startup.h"
 #include "ui/MainWindow.h"
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     plz::ui::MainWindowOptions options;
     options.ProgramFolder = ProgramFolder();
     options.ShowWhenChosen = true;
+    options.StarterLibrary = plz::FindStarterLibrary(QCoreApplication::applicationDirPath().toStdString());
     plz::ui::MainWindow window(std::move(options));
     if (!window.Startup()) return window.ClosedAtWelcome() ? 0 : 1;
     // A project double-clicked in the file manager arrives as the first

@@ -170,6 +170,28 @@ int Editor::ApplyBlockFit() {
     return 0;
 }
 
+bool Editor::ProjectExceedsBlock() {
+    if (project().ProjectCount() == 0) return false;
+    ComputeProjectBounds();
+    const Project& p = project();
+    // A hundredth of a millimetre is within the rounding of a fitted project.
+    constexpr float slack = 0.01f;
+    return ProjMinX < machine_.TravelMargin - slack || ProjMaxX > machine_.TravelMargin + p.BlockWidth + slack ||
+           ProjMinY < -slack || ProjMaxY > p.BlockHeight + slack;
+}
+
+int Editor::FitToBlockOnce() {
+    if (project().ProjectCount() == 0) return 0;
+    const bool fitting = fit_[0];
+    fit_[0] = true;
+    const int message = ApplyBlockFit();
+    fit_[0] = fitting;
+    // Profiles taken later arrive at their own size unless fitting stays on.
+    if (!fitting) app_.SourceScale = 1.0f;
+    TraceTransf(0);
+    return message;
+}
+
 int Editor::SetFitOption(int index, bool on) {
     if (index < 0 || index > 2) return 0;
     fit_[static_cast<size_t>(index)] = on;

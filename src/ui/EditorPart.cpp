@@ -155,6 +155,8 @@ void EditorPart::FindControls() {
     selection_ = qobject_cast<QLabel*>(find("lblDimensionSelection"));
     viewWarning_ = qobject_cast<QLabel*>(find("lblAvertissementTransf"));
     measure_ = qobject_cast<QLabel*>(find("lblMesure"));
+    overhang_ = qobject_cast<QLabel*>(find("lblDepassementBloc"));
+    fitOnce_ = qobject_cast<QAbstractButton*>(find("cmdAjusterAuBloc"));
 
     // The warning and the measure float over the editing views, where they point
     // on the project view; they belong to those views and hide with them when
@@ -201,6 +203,7 @@ void EditorPart::Connect() {
     for (int k = 0; k < 3; ++k)
         connect(fit_[static_cast<size_t>(k)], &QAbstractButton::toggled, this,
                 [this, k](bool on) { AfterChange(editor_.SetFitOption(k, on)); });
+    connect(fitOnce_, &QAbstractButton::clicked, this, [this] { AfterChange(editor_.FitToBlockOnce()); });
     connect(undo_[0], &QAbstractButton::clicked, this, [this] {
         editor_.Undo();
         Sync(true);
@@ -590,6 +593,10 @@ void EditorPart::Sync(bool force) {
                                                                      : QString();
         if (blockLimits_[k]->styleSheet() != limit) blockLimits_[k]->setStyleSheet(limit);
     }
+    // What overhangs the block would be cut short: say so, and offer the fit.
+    const bool overhangs = editor_.ProjectExceedsBlock();
+    overhang_->setVisible(overhangs);
+    fitOnce_->setVisible(overhangs);
     SyncButtons();
     SyncStrip(force);
     SyncLabels();

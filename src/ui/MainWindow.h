@@ -47,6 +47,9 @@ struct MainWindowOptions {
     // Shows the main window once the machine is chosen, so the welcome window
     // never lies over a window still being built (the program's start).
     bool ShowWhenChosen = false;
+    // The shipped starter library, copied into the library folder when the
+    // program makes that folder; none when empty.
+    std::string StarterLibrary;
 };
 
 class MainWindow : public QWidget {
