@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QStandardPaths>
 
+#include "library/StarterLibrary.h"
 #include "settings/Startup.h"
 #include "ui/MainWindow.h"
 
@@ -35,9 +36,10 @@ int main(int argc, char** argv) {
     QApplication::setFont(QFont("Arial", 9));
     plz::ui::MainWindowOptions options;
     options.ProgramFolder = ProgramFolder();
+    options.ShowWhenChosen = true;
+    options.StarterLibrary = plz::FindStarterLibrary(QCoreApplication::applicationDirPath().toStdString());
     plz::ui::MainWindow window(std::move(options));
-    window.show();
-    if (!window.Startup()) return 1;
+    if (!window.Startup()) return window.ClosedAtWelcome() ? 0 : 1;
     // A project double-clicked in the file manager arrives as the first
     // argument (QApplication has taken its own options out of argv).
     if (argc > 1) window.OpenFile(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());

@@ -4,7 +4,7 @@
 namespace plz::Msg {
 
 inline constexpr int CoincidentPoints = 1;       // two consecutive points coincide: no wire offset
-inline constexpr int LibraryFolderCreated = 2;   // the library folder was missing and is created empty
+inline constexpr int LibraryFolderCreated = 2;   // the library folder was missing and is created (with the starter library)
 inline constexpr int OldSettingsKeys = 3;        // the settings file still holds the old home-offset keys
 inline constexpr int HeatAboveMaximum = 4;       // a stored heat is above the machine's maximum
 inline constexpr int TooOldLibrary = 5;          // the interpolator library is too old to run

@@ -194,6 +194,10 @@ public:
     void ComputeProjectBounds();
     int ApplyBlockFit();
     int SetFitOption(int index, bool on);
+    // True when a placed point lies outside the foam block (it would be cut short).
+    bool ProjectExceedsBlock();
+    // Fits the project into the block once, whatever the fit options, then redraws.
+    int FitToBlockOnce();
     // Enter released in block box i (0 height, 1 width); true when accepted.
     bool EnterBlockSize(int index, std::string text, int* message = nullptr);
     // Focus left block box i without Tab: the unconfirmed edit is dropped.

@@ -26,6 +26,8 @@ void Editor::NewProject() {
     tools_.BandActive = false;
     points_ = PointToolState{};
     measureLabel_.Visible = false;
+    // A new project starts unfitted: options left on would scale its first profile.
+    fit_ = {false, false, false};
     SetViewWindow(0.0f, machine_.TravelX, 0.0f, machine_.TravelY);
     TraceTransf(0);
     tools_.StretchTotalX = tools_.StretchTotalY = 1.0f;

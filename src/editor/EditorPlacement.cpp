@@ -126,13 +126,22 @@ int Editor::ApplyBlockFit() {
         const float w = ProjMaxX - ProjMinX;
         const float h = ProjMaxY - ProjMinY;
         if (w == 0.0f || h == 0.0f) return Msg::ZeroDimension;
-        const float kx = static_cast<float>((static_cast<double>(p.BlockWidth) - 2.0 * machine_.PlacementMarginX) / w);
-        const float ky = static_cast<float>((static_cast<double>(p.BlockHeight) - 2.0 * machine_.PlacementMarginY) / h);
+        // A block narrower than its two margins is filled whole: a negative
+        // room would mirror the project.
+        const float marginX = p.BlockWidth > 2.0f * machine_.PlacementMarginX ? machine_.PlacementMarginX : 0.0f;
+        const float marginY = p.BlockHeight > 2.0f * machine_.PlacementMarginY ? machine_.PlacementMarginY : 0.0f;
+        const float kx = static_cast<float>((static_cast<double>(p.BlockWidth) - 2.0 * marginX) / w);
+        const float ky = static_cast<float>((static_cast<double>(p.BlockHeight) - 2.0 * marginY) / h);
         const float k = kx <= ky ? kx : ky;
+        // Scaled about the project's lower-left corner, that corner is then
+        // brought to the block's inner margin: a project fitted in size but left
+        // where it was would overhang the block and be cut short.
+        const float left = machine_.TravelMargin + marginX;
+        const float bottom = marginY;
         for (Sequence& s : list) {
             for (SequencePoint& q : s.Points) {
-                q.X = ProjMinX + k * (q.X - ProjMinX);
-                q.Y = ProjMinY + k * (q.Y - ProjMinY);
+                q.X = left + k * (q.X - ProjMinX);
+                q.Y = bottom + k * (q.Y - ProjMinY);
             }
             if (!s.Points.empty()) RecomputeBounds(s);
         }
@@ -159,6 +168,28 @@ int Editor::ApplyBlockFit() {
         }
     }
     return 0;
+}
+
+bool Editor::ProjectExceedsBlock() {
+    if (project().ProjectCount() == 0) return false;
+    ComputeProjectBounds();
+    const Project& p = project();
+    // A hundredth of a millimetre is within the rounding of a fitted project.
+    constexpr float slack = 0.01f;
+    return ProjMinX < machine_.TravelMargin - slack || ProjMaxX > machine_.TravelMargin + p.BlockWidth + slack ||
+           ProjMinY < -slack || ProjMaxY > p.BlockHeight + slack;
+}
+
+int Editor::FitToBlockOnce() {
+    if (project().ProjectCount() == 0) return 0;
+    const bool fitting = fit_[0];
+    fit_[0] = true;
+    const int message = ApplyBlockFit();
+    fit_[0] = fitting;
+    // Profiles taken later arrive at their own size unless fitting stays on.
+    if (!fitting) app_.SourceScale = 1.0f;
+    TraceTransf(0);
+    return message;
 }
 
 int Editor::SetFitOption(int index, bool on) {

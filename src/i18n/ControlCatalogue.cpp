@@ -14,6 +14,9 @@ constexpr std::string_view TextDialog = "frmTexte";
 constexpr std::string_view GcodeMachines = "frmMachinesGCode";
 constexpr std::string_view Image = "frmImpConv";
 constexpr std::string_view Main = "frmPlenzor";
+// Not a window: texts the program shows outside any translated control (file
+// dialogs, boxes with texts of their own, the reasons a file cannot be read).
+constexpr std::string_view Texts = "texts";
 
 std::vector<ControlSlot> BuildCatalogue() {
     auto slot = [](std::string_view window, std::string_view key) {
@@ -74,6 +77,8 @@ std::vector<ControlSlot> BuildCatalogue() {
                                    "lblTrajet", "lblDecoupe", "lblFil", "lblCadreDecoupe", "lblStopReprise",
                                    "lblPiloterLeFil"})
         slots.push_back({std::string(Main), std::string(label) + ".text"});
+    for (std::string_view caption : {"lblDepassementBloc", "cmdAjusterAuBloc"})
+        slots.push_back({std::string(Main), std::string(caption) + ".text"});
     for (std::string_view frame :
          {"frameEntreeBloc", "frameSortieBloc", "frameSimulation", "frameManuel", "frameProcedures",
           "frameDecalage", "frameInformation", "frameAction", "frameAnnulationStop", "frameChauffeEnCoursDecoupe",
@@ -94,8 +99,58 @@ std::vector<ControlSlot> BuildCatalogue() {
           "optTrajetRetour_1", "optTrajetRetour_2", "cmdLancerRetourApresStop", "cmdStopRetourApresReprise",
           "cmdRepriseDecoupe", "cmdAnnulerReprise", "optChauffe_0", "optChauffe_1", "optGoManuel_0",
           "optGoManuel_1", "cmdAnnulerFil", "optHomeY", "optHomeX", "optAnnulerHome", "comboMachineDecoupe",
-          "cmdMachinesGCode", "cmdExporterGCode"})
+          "cmdMachinesGCode", "cmdExporterGCode", "cmdAfficherSensSequ",
+          "cmdMiroirFichierSource", "cmdInverserSensSequ", "pctAjoutPoint", "optEntrerBloc_0", "optEntrerBloc_1",
+          "optEntrerBloc_2", "optSortirBloc_0", "optSortirBloc_1", "optSortirBloc_2", "cmdAjusterAuBloc"})
         slots.push_back({std::string(Main), std::string(control) + ".toolTip"});
+    for (std::string_view text : {
+         "openFile.text",
+         "saveFile.text",
+         "importFiles.text",
+         "importFolder.text",
+         "filterProject.text",
+         "filterDrawing.text",
+         "filterPoints.text",
+         "filterAirfoil.text",
+         "filterPlotter.text",
+         "filterEps.text",
+         "filterComplex.text",
+         "filterFc.text",
+         "filterKnown.text",
+         "filterAll.text",
+         "filterImages.text",
+         "filterContours.text",
+         "trashNothing.text",
+         "trashNothing.title",
+         "trashDone.text",
+         "trashDone.title",
+         "trashFailed.text",
+         "trashFailed.title",
+         "vectoriseWindow.text",
+         "vectoriseSave.text",
+         "vectoriseOutlines.text",
+         "vectoriseThreshold.text",
+         "vectoriseCropHint.text",
+         "vectoriseMenu.text",
+         "vectoriseImport.text",
+         "vectorisePaste.text",
+         "vectoriseCannotShow.text",
+         "vectoriseNoClipboardPicture.text",
+         "vectoriseNoOutline.text",
+         "readCannotOpen.text",
+         "readBadFormat.text",
+         "readBadNumber.text",
+         "readNothingDrawn.text",
+         "readTooLarge.text",
+         "readUnknownType.text",
+         "readAtLine.text",
+         "readIncomplete.title",
+         "readIncomplete.text",
+         "materialDatabase.text",
+         "materialName.text",
+         "cuttingDisabled.text",
+         "openProject.title"})
+        slots.push_back({std::string(Texts), std::string(text)});
     return slots;
 }
 

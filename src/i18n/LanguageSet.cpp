@@ -173,4 +173,10 @@ LanguageSet BuildLanguageTexts(const LanguageSet& templates, const MachineFigure
     return built;
 }
 
+const std::string& NamedText(const LanguageSet& set, std::string_view key) {
+    static const std::string none;
+    const std::string* text = set.Controls.Find(key);
+    return text ? *text : none;
+}
+
 } // namespace plz

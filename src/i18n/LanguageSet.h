@@ -88,6 +88,10 @@ struct LanguageSet {
     std::vector<std::string> UnknownKeys;
 };
 
+// A text of the set's "texts" section, shown outside any control ("openFile.text",
+// "readIncomplete.title"); empty when the set has none.
+const std::string& NamedText(const LanguageSet& set, std::string_view key);
+
 // The values the built texts show. Axis values are for the axes X, YG and YD
 // (motor channels 1, 2 and 4).
 struct MachineFigures {

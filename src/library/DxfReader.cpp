@@ -78,9 +78,14 @@ public:
         return 1;
     }
 
+    // Number of the last line read (1-based), 0 before the first.
+    int64_t LineNumber() const { return line_; }
+    bool AtEnd() const { return p_ >= end_; }
+
 private:
     bool Line(std::string_view& line) {
         if (p_ >= end_) return false;
+        ++line_;
         const char* nl = static_cast<const char*>(std::memchr(p_, '\n', static_cast<size_t>(end_ - p_)));
         const char* stop = nl ? nl : end_;
         line = std::string_view(p_, static_cast<size_t>(stop - p_));
@@ -94,6 +99,7 @@ private:
     }
     const char* p_;
     const char* end_;
+    int64_t line_ = 0;
 };
 
 struct Vec3 {
@@ -271,6 +277,9 @@ struct BlockDef {
 
 class DxfReader {
 public:
+    // Line where reading stopped, on a failure or a file cut short.
+    int64_t StoppedAt() const { return stoppedAt_; }
+
     int32_t Read(std::string_view bytes, std::vector<ExchangePoint>& out) {
         if (bytes.substr(0, 18) == "AutoCAD Binary DXF") return ReadBadFormat;
         // A LINE takes some 40 bytes of the file for each of its points: room
@@ -284,7 +293,8 @@ public:
         if (failure_ != 0) return failure_;
         if (pieces_.Overflowed()) return ReadTooLarge;
         const PolylineSet chained = ChainPolylines(pieces_, ChainTolerance);
-        return ToExchangePoints(chained, out);
+        const int32_t converted = ToExchangePoints(chained, out);
+        return converted == ReadSucceeded && cutShort_ ? ReadIncomplete : converted;
     }
 
 private:
@@ -298,9 +308,17 @@ private:
         bool sawEntities = false, sawEof = false;
         bool expectSectionName = false;
         std::string headerVariable;
+        bool brokenAtEnd = false;
         for (;;) {
             const int r = tok.Next(code, value);
-            if (r < 0) return ReadBadFormat;
+            if (r < 0) {
+                // A pair broken by the end of the file is a file cut short; one
+                // broken in the middle is a file of another kind.
+                stoppedAt_ = tok.LineNumber();
+                if (!tok.AtEnd()) return ReadBadFormat;
+                brokenAtEnd = true;
+                break;
+            }
             if (r == 0) break;
             if (expectSectionName) {
                 expectSectionName = false;
@@ -344,12 +362,24 @@ private:
                 }
                 continue;
             }
-            if (inEntity_ && cur_.kind != Kind::Other && !Accumulate(code, value)) return ReadBadNumber;
+            if (inEntity_ && cur_.kind != Kind::Other && !Accumulate(code, value)) {
+                stoppedAt_ = tok.LineNumber();
+                return ReadBadNumber;
+            }
+        }
+        const bool cutShort = brokenAtEnd || (!sawEof && section != Section::None);
+        if (cutShort) {
+            stoppedAt_ = tok.LineNumber();
+            // Before its entities nothing can be drawn: the file is refused.
+            if (!sawEntities) return ReadBadFormat;
+            // What was read before the break is drawn, the entity the break
+            // fell in excepted: its missing codes would read as zeros. A
+            // polyline keeps the vertices it has.
+            if (cur_.kind != Kind::LwPolyline) cur_.Reset(Kind::Other);
+            cutShort_ = true;
         }
         if (!FinishEntity(section)) return failure_;
         if (!sawEntities) return ReadBadFormat;
-        // A file cut short inside its sections is not drawn in part.
-        if (!sawEof && section != Section::None) return ReadBadFormat;
         return ReadSucceeded;
     }
 
@@ -688,15 +718,18 @@ private:
     PolylineSet pieces_;
     size_t visits_ = 0;
     int32_t failure_ = 0;
+    int64_t stoppedAt_ = 0;
+    bool cutShort_ = false;
 };
 
 } // namespace
 
-int32_t ReadDxf(std::string_view bytes, std::vector<ExchangePoint>& points) {
+int32_t ReadDxf(std::string_view bytes, std::vector<ExchangePoint>& points, ReadDetails* details) {
     points.clear();
     auto reader = std::make_unique<DxfReader>();
     const int32_t result = reader->Read(bytes, points);
     if (IsReadFailure(result)) points.clear();
+    if (details) details->Line = reader->StoppedAt();
     return result;
 }
 

@@ -18,6 +18,7 @@ const char* ReadResultText(int32_t result) {
     case ReadNothingDrawn: return "the file holds no outline that can be drawn";
     case ReadTooLarge: return "the drawing holds more points than the program can take";
     case ReadUnknownType: return "the extension names no drawing format";
+    case ReadIncomplete: return "the file ends early; what was read before the break is kept";
     default: return result < -99 ? "the file cannot be read" : "read";
     }
 }
@@ -78,10 +79,11 @@ int32_t ToExchangePoints(const PolylineSet& set, std::vector<ExchangePoint>& out
 }
 
 int32_t ReadDrawing(DrawingFormat format, std::string_view bytes, std::vector<ExchangePoint>& points,
-                    std::string* comment) {
+                    std::string* comment, ReadDetails* details) {
     if (comment) comment->clear();
+    if (details) *details = ReadDetails{};
     switch (format) {
-    case DrawingFormat::Dxf: return ReadDxf(bytes, points);
+    case DrawingFormat::Dxf: return ReadDxf(bytes, points, details);
     case DrawingFormat::Dat: return ReadDat(bytes, points, comment);
     case DrawingFormat::Plt: return ReadPlt(bytes, points);
     case DrawingFormat::Eps: return ReadEps(bytes, points);
@@ -92,9 +94,11 @@ int32_t ReadDrawing(DrawingFormat format, std::string_view bytes, std::vector<Ex
     return ReadUnknownType;
 }
 
-int32_t LireFichier(std::vector<ExchangePoint>& points, const std::string& path, std::string* comment) {
+int32_t LireFichier(std::vector<ExchangePoint>& points, const std::string& path, std::string* comment,
+                    ReadDetails* details) {
     points.clear();
     if (comment) comment->clear();
+    if (details) *details = ReadDetails{};
     const DrawingFormat format = DrawingFormatOf(path);
     if (format == DrawingFormat::Unknown) return ReadUnknownType;
     std::error_code ec;
@@ -110,7 +114,7 @@ int32_t LireFichier(std::vector<ExchangePoint>& points, const std::string& path,
     std::string bytes(static_cast<size_t>(size), '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(in.gcount()));
-    const int32_t result = ReadDrawing(format, bytes, points, comment);
+    const int32_t result = ReadDrawing(format, bytes, points, comment, details);
     if (IsReadFailure(result)) points.clear();
     return result;
 }

@@ -23,7 +23,16 @@ inline constexpr int32_t ReadBadNumber = -102;     // a coordinate that is not a
 inline constexpr int32_t ReadNothingDrawn = -103;  // the file holds no outline the program can draw
 inline constexpr int32_t ReadTooLarge = -104;      // more points than the program will hold
 inline constexpr int32_t ReadUnknownType = -105;   // the extension names no drawing format
+// The file ends early (a DXF cut short inside its entities): the points read
+// before the break are given, and the person must be told the drawing is partial.
+inline constexpr int32_t ReadIncomplete = 2;
 inline bool IsReadFailure(int32_t result) { return result < -99; }
+
+// Where a reader stopped: the line (1-based) of the failure or of the break of
+// a file cut short; 0 when the reader does not count lines.
+struct ReadDetails {
+    int64_t Line = 0;
+};
 // A short English phrase for a reader result, for logs and the command line.
 const char* ReadResultText(int32_t result);
 
@@ -35,12 +44,13 @@ DrawingFormat DrawingFormatOf(std::string_view path);
 // it is left empty. comment, when given, receives the reader's remark (the
 // airfoil's name line for DAT, what an SVG held that is not an outline,
 // empty otherwise).
-int32_t LireFichier(std::vector<ExchangePoint>& points, const std::string& path, std::string* comment = nullptr);
+int32_t LireFichier(std::vector<ExchangePoint>& points, const std::string& path, std::string* comment = nullptr,
+                    ReadDetails* details = nullptr);
 
 // The readers on bytes already in memory.
 int32_t ReadDrawing(DrawingFormat format, std::string_view bytes, std::vector<ExchangePoint>& points,
-                    std::string* comment = nullptr);
-int32_t ReadDxf(std::string_view bytes, std::vector<ExchangePoint>& points);
+                    std::string* comment = nullptr, ReadDetails* details = nullptr);
+int32_t ReadDxf(std::string_view bytes, std::vector<ExchangePoint>& points, ReadDetails* details = nullptr);
 int32_t ReadDat(std::string_view bytes, std::vector<ExchangePoint>& points, std::string* name = nullptr);
 int32_t ReadPlt(std::string_view bytes, std::vector<ExchangePoint>& points);
 int32_t ReadEps(std::string_view bytes, std::vector<ExchangePoint>& points);

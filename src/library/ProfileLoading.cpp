@@ -14,10 +14,12 @@
 namespace plz {
 namespace {
 
-ProfilesRead Failure(std::string detail) {
+ProfilesRead Failure(std::string detail, int32_t reason = ReadBadFormat, int64_t line = 0) {
     ProfilesRead r;
     r.Message = Msg::ReadFailed;
     r.Detail = std::move(detail);
+    r.Reason = reason;
+    r.Line = line;
     return r;
 }
 
@@ -173,12 +175,12 @@ ProfilesRead ReadCpx(std::string_view bytes) {
             SequencePoint p;
             p.X = static_cast<float>(ParseNumber(std::string_view(*value).substr(0, colon)));
             p.Y = static_cast<float>(ParseNumber(std::string_view(*value).substr(colon + 1)));
-            if (!Finite(p)) return Failure("a coordinate is not a finite number");
+            if (!Finite(p)) return Failure("a coordinate is not a finite number", ReadBadNumber);
             points.push_back(p);
         }
         if (!points.empty()) result.Profiles.push_back(FromPoints(points));
     }
-    if (result.Profiles.empty()) return Failure("no points in the file");
+    if (result.Profiles.empty()) return Failure("no points in the file", ReadNothingDrawn);
     return result;
 }
 
@@ -206,13 +208,13 @@ ProfilesRead ReadFc(std::string_view bytes) {
         SequencePoint p;
         p.X = static_cast<float>(ParseNumber(coordinates.substr(0, semi)));
         p.Y = static_cast<float>(ParseNumber(coordinates.substr(semi + 1)));
-        if (!Finite(p)) return Failure("a coordinate is not a finite number");
+        if (!Finite(p)) return Failure("a coordinate is not a finite number", ReadBadNumber);
         (field.front() == 'E' ? first : second).push_back(p);
     }
     ProfilesRead result;
     if (!first.empty()) result.Profiles.push_back(FromPoints(first));
     if (!second.empty()) result.Profiles.push_back(FromPoints(second));
-    if (result.Profiles.empty()) return Failure("no points in the file");
+    if (result.Profiles.empty()) return Failure("no points in the file", ReadNothingDrawn);
     return result;
 }
 
@@ -239,11 +241,12 @@ ProfilesRead ReadTxt(std::string_view bytes) {
         }
         const size_t colon = t.find(':');
         if (colon == std::string_view::npos)
-            return Failure("line " + std::to_string(lineNumber) + ": a point without ':'");
+            return Failure("line " + std::to_string(lineNumber) + ": a point without ':'", ReadBadFormat, lineNumber);
         SequencePoint p;
         p.X = static_cast<float>(ParseNumber(t.substr(0, colon)));
         p.Y = static_cast<float>(ParseNumber(t.substr(colon + 1)));
-        if (!Finite(p)) return Failure("line " + std::to_string(lineNumber) + ": not a finite number");
+        if (!Finite(p))
+            return Failure("line " + std::to_string(lineNumber) + ": not a finite number", ReadBadNumber, lineNumber);
         current.push_back(p);
     }
     close();
@@ -280,27 +283,37 @@ ProfilesRead ReadProjectPreview(const std::string& path) {
 ProfilesRead ReadProfileFile(const std::string& path, float divisor) {
     const ProfileFileKind kind = ProfileFileKindOf(path);
     if (kind == ProfileFileKind::Project) return ReadProjectPreview(path);
-    if (kind == ProfileFileKind::Unrecognised) return Failure("unrecognised extension");
+    if (kind == ProfileFileKind::Unrecognised) return Failure("unrecognised extension", ReadUnknownType);
     if (kind == ProfileFileKind::Drawing) {
         std::vector<ExchangePoint> points;
         std::string remark;
-        const int32_t code = LireFichier(points, path, &remark);
+        ReadDetails details;
+        const int32_t code = LireFichier(points, path, &remark, &details);
         const bool dat = DrawingFormatOf(path) == DrawingFormat::Dat;
         // A DAT remark is the airfoil's name; the others say what was left out.
         if (dat) remark.clear();
-        if (IsReadFailure(code))
-            return Failure(std::string(ReadResultText(code)) + (remark.empty() ? "" : "; " + remark));
+        if (IsReadFailure(code)) {
+            std::string detail = ReadResultText(code);
+            if (details.Line > 0) detail += " (line " + std::to_string(details.Line) + ")";
+            if (!remark.empty()) detail += "; " + remark;
+            return Failure(std::move(detail), code, details.Line);
+        }
         ProfilesRead result;
         result.Note = std::move(remark);
+        if (code == ReadIncomplete) {
+            result.Incomplete = true;
+            result.Line = details.Line;
+            result.Detail = std::string(ReadResultText(code)) + " (line " + std::to_string(details.Line) + ")";
+        }
         result.Profiles = SplitByTag(points, divisor);
         for (Sequence& s : result.Profiles) {
-            if (dat && !ScaleDatProfile(s)) return Failure("an airfoil of zero chord");
+            if (dat && !ScaleDatProfile(s)) return Failure("an airfoil of zero chord", ReadNothingDrawn);
             CloseAndReverse(s);
         }
         return result;
     }
     const auto bytes = ReadWholeFile(path);
-    if (!bytes) return Failure("the file cannot be opened");
+    if (!bytes) return Failure("the file cannot be opened", ReadCannotOpen);
     if (kind == ProfileFileKind::Txt) {
         ProfilesRead result = ReadTxt(*bytes);
         if (!result.Ok()) return result;
@@ -335,9 +348,12 @@ LoadResult LoadPreview(AppState& state, const std::string& path) {
         return result;
     }
     ProfilesRead read = ReadProfileFile(path, state.SimplifyDivisor);
+    result.Detail = std::move(read.Detail);
+    result.Reason = read.Reason;
+    result.Line = read.Line;
+    result.Incomplete = read.Incomplete;
     if (!read.Ok()) {
         result.Message = read.Message;
-        result.Detail = std::move(read.Detail);
         return result;
     }
     state.PreviewSequences = std::move(read.Profiles);
@@ -356,12 +372,16 @@ LoadResult OpenProfileFile(AppState& state, const std::string& path) {
     if (kind == ProfileFileKind::Unrecognised) {
         result.Message = Msg::BadExtension;
         result.Detail = "unrecognised extension";
+        result.Reason = ReadUnknownType;
         return result;
     }
     ProfilesRead read = ReadProfileFile(path, state.SimplifyDivisor);
+    result.Detail = std::move(read.Detail);
+    result.Reason = read.Reason;
+    result.Line = read.Line;
+    result.Incomplete = read.Incomplete;
     if (!read.Ok()) {
         result.Message = read.Message;
-        result.Detail = std::move(read.Detail);
         return result;
     }
     state.PreviewSequences = std::move(read.Profiles);

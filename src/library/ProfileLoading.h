@@ -14,6 +14,7 @@
 #include "core/Messages.h"
 #include "core/Project.h"
 #include "core/Sequence.h"
+#include "library/ProfileFiles.h"
 
 namespace plz {
 
@@ -25,6 +26,9 @@ struct ProfilesRead {
     int Message = 0;     // 0, or Msg::ReadFailed when the file cannot be read
     std::string Detail;  // what was wrong, in English, for logs and the command line
     std::string Note;    // on success, what the file held that did not become a profile (SVG texts)
+    int32_t Reason = 0;  // why, as a reader result (ReadBadFormat, ...), for the person's message
+    int64_t Line = 0;    // line where reading stopped, 0 when not known
+    bool Incomplete = false;  // the file ends early: Profiles hold what was read before the break
     std::vector<Sequence> Profiles;
     bool Ok() const { return Message == 0; }
 };
@@ -69,6 +73,9 @@ struct LoadResult {
     int Message = 0;             // 0 on success, Msg::ReadFailed, or Msg::BadExtension (open command)
     std::string Detail;          // what was wrong
     std::string Note;            // on success, what the file held that did not become a profile
+    int32_t Reason = 0;          // why, as a reader result (ReadBadFormat, ...)
+    int64_t Line = 0;            // line where reading stopped, 0 when not known
+    bool Incomplete = false;     // loaded, but the file ends early: only what came before the break is shown
     bool OpenAsProject = false;  // open command on a ".plz": the caller opens it as the project
     std::string RememberFolder;  // open command, on success: store as "Fichiers"/"DernierRepertoire"
     bool Ok() const { return Message == 0; }

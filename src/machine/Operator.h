@@ -20,7 +20,10 @@ struct MessageRequest {
     MessageButtons Buttons = MessageButtons::Ok;
     // Shown above the entry's text, followed by CR LF (the link error text).
     std::string Prefix;
-    // Fixed texts for Number 0; an empty Title leaves the window's default.
+    // Shown below the entry's text after a blank line (which file, and why).
+    std::string Suffix;
+    // Fixed texts for Number 0; an empty Title leaves the window's default (or
+    // the entry's title for a numbered message, whose title Title replaces).
     std::string Text;
     std::string Title;
 };

@@ -15,6 +15,7 @@ QString Qs(std::string_view text) {
 
 QString MessageText(const LanguageSet& texts, int n) { return Qs(texts.Messages.Text(n)); }
 QString LabelText(const LanguageSet& texts, int n) { return Qs(texts.Labels(n)); }
+QString NamedQs(const LanguageSet& texts, std::string_view key) { return Qs(NamedText(texts, key)); }
 
 void ApplyControlTexts(QWidget* window, const QString& windowName, const LanguageSet& texts) {
     for (const ControlText& entry : texts.Controls.All()) {

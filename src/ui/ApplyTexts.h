@@ -14,5 +14,7 @@ QString Qs(std::string_view text);
 // A text of the set with its line breaks as the widgets want them.
 QString MessageText(const LanguageSet& texts, int n);
 QString LabelText(const LanguageSet& texts, int n);
+// A text of the set's "texts" section ("openFile.text").
+QString NamedQs(const LanguageSet& texts, std::string_view key);
 
 } // namespace plz::ui

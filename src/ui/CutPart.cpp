@@ -206,10 +206,9 @@ void CutPart::ConnectMaterials() {
 }
 
 void CutPart::NewMaterial() {
-    // The box's title and prompt are French in every language.
     bool accepted = false;
-    const QString typed = QInputDialog::getText(&window_, QString::fromUtf8("Base de données Matières"),
-                                                QString::fromUtf8("Nom de la matière :"), QLineEdit::Normal, {},
+    const QString typed = QInputDialog::getText(&window_, NamedQs(window_.Texts(), "materialDatabase.text"),
+                                                NamedQs(window_.Texts(), "materialName.text"), QLineEdit::Normal, {},
                                                 &accepted);
     if (!accepted) return;
     const MaterialOutcome outcome =

@@ -155,10 +155,14 @@ void EditorPart::FindControls() {
     selection_ = qobject_cast<QLabel*>(find("lblDimensionSelection"));
     viewWarning_ = qobject_cast<QLabel*>(find("lblAvertissementTransf"));
     measure_ = qobject_cast<QLabel*>(find("lblMesure"));
+    overhang_ = qobject_cast<QLabel*>(find("lblDepassementBloc"));
+    fitOnce_ = qobject_cast<QAbstractButton*>(find("cmdAjusterAuBloc"));
 
-    // The warning and the measure float over the window, where they point on the view.
+    // The warning and the measure float over the editing views, where they point
+    // on the project view; they belong to those views and hide with them when
+    // the cut view takes their place.
     for (QLabel* label : {viewWarning_, measure_}) {
-        label->setParent(&window_);
+        label->setParent(view_->parentWidget());
         label->hide();
     }
     viewWarning_->setStyleSheet("QLabel { color: rgb(128, 0, 0); background: white; border: 1px solid rgb(128, 0, 0); }");
@@ -199,6 +203,7 @@ void EditorPart::Connect() {
     for (int k = 0; k < 3; ++k)
         connect(fit_[static_cast<size_t>(k)], &QAbstractButton::toggled, this,
                 [this, k](bool on) { AfterChange(editor_.SetFitOption(k, on)); });
+    connect(fitOnce_, &QAbstractButton::clicked, this, [this] { AfterChange(editor_.FitToBlockOnce()); });
     connect(undo_[0], &QAbstractButton::clicked, this, [this] {
         editor_.Undo();
         Sync(true);
@@ -588,6 +593,10 @@ void EditorPart::Sync(bool force) {
                                                                      : QString();
         if (blockLimits_[k]->styleSheet() != limit) blockLimits_[k]->setStyleSheet(limit);
     }
+    // What overhangs the block would be cut short: say so, and offer the fit.
+    const bool overhangs = editor_.ProjectExceedsBlock();
+    overhang_->setVisible(overhangs);
+    fitOnce_->setVisible(overhangs);
     SyncButtons();
     SyncStrip(force);
     SyncLabels();
@@ -629,7 +638,7 @@ void EditorPart::SyncLabels() {
     if (warning.Visible) {
         viewWarning_->setText(Qs(warning.Text));
         viewWarning_->adjustSize();
-        viewWarning_->move(view_->mapTo(&window_, viewCanvas_.ToPixel(warning.X, warning.Y).toPoint()));
+        viewWarning_->move(view_->mapTo(view_->parentWidget(), viewCanvas_.ToPixel(warning.X, warning.Y).toPoint()));
         viewWarning_->show();
         viewWarning_->raise();
     } else {
@@ -642,7 +651,7 @@ void EditorPart::SyncLabels() {
         measure_->setText(Qs(measure.Text));
         measure_->adjustSize();
         const QPointF middle = viewCanvas_.ToPixel(measure.X, measure.Y);
-        measure_->move(view_->mapTo(&window_, QPoint(static_cast<int>(middle.x() - measure_->width() / 2.0),
+        measure_->move(view_->mapTo(view_->parentWidget(), QPoint(static_cast<int>(middle.x() - measure_->width() / 2.0),
                                                      static_cast<int>(middle.y()) - measure_->height())));
         measure_->show();
         measure_->raise();

@@ -149,6 +149,8 @@ private:
     std::array<QAbstractButton*, 2> save_{};
     std::array<QLineEdit*, 2> blockBoxes_{};
     std::array<QLabel*, 2> blockLimits_{};
+    QLabel* overhang_ = nullptr;           // lblDepassementBloc
+    QAbstractButton* fitOnce_ = nullptr;   // cmdAjusterAuBloc
     std::array<QLineEdit*, 2> stripBoxes_{};
     std::array<QLabel*, 2> stripCaptions_{};
     QCheckBox* zoomBlock_ = nullptr;

@@ -8,6 +8,7 @@
 #include "library/ProfileLoading.h"
 #include "ui/ApplyTexts.h"
 #include "ui/EditorPart.h"
+#include "ui/LoadMessages.h"
 #include "ui/MainWindow.h"
 #include "ui/PreviewPart.h"
 #include "ui/Widgets.h"
@@ -16,11 +17,8 @@ namespace plz::ui {
 
 namespace {
 
-const char* OpenTitle = "Choisissez un fichier profil (.dxf, .dat, .plt, .eps, .svg, .txt)";
-const char* SaveTitle = "Enregistrer/Exporter";
-
-QStringList SaveFilters() {
-    return {QString::fromUtf8("Projet Plenzor Software (*.plz)"), QString::fromUtf8("DAO (*.dxf)")};
+QStringList SaveFilters(const LanguageSet& texts) {
+    return {NamedQs(texts, "filterProject.text") + " (*.plz)", NamedQs(texts, "filterDrawing.text") + " (*.dxf)"};
 }
 
 // "DAO (*.dxf)" gives "dxf"; a filter of several patterns gives nothing.
@@ -74,8 +72,13 @@ QString EditorPart::LastFolder() const {
 // project the person wanted to keep is never dropped.
 bool EditorPart::AskToSaveFirst(bool cancelStops) {
     if (!editor_.NeedsSaveQuestion()) return true;
-    const MessageAnswer answer =
-        window_.Person().ShowMessage(Msg::SaveBeforeReplacing, MessageIcon::Warning, MessageButtons::YesNoCancel);
+    MessageRequest question;
+    question.Number = Msg::SaveBeforeReplacing;
+    question.Icon = MessageIcon::Warning;
+    question.Buttons = MessageButtons::YesNoCancel;
+    // Cancel goes on only when a project is being opened: ask under that title.
+    if (!cancelStops) question.Title = NamedText(window_.Texts(), "openProject.title");
+    const MessageAnswer answer = window_.Person().Show(question);
     if (answer == MessageAnswer::Cancel) return !cancelStops;
     if (answer != MessageAnswer::Yes) return true;
     if (editor_.SaveEnabled()) {
@@ -97,9 +100,9 @@ void EditorPart::NewProjectCommand() {
 void EditorPart::OpenCommand() {
     if (!started_) return;
     FileDialogRequest request;
-    request.Title = QString::fromUtf8(OpenTitle);
+    request.Title = NamedQs(window_.Texts(), "openFile.text");
     request.Folder = LastFolder();
-    request.Filters = ProfileFileFilters();
+    request.Filters = ProfileFileFilters(window_.Texts());
     request.SelectedFilter = 8;
     const FileDialogAnswer answer = AskFile(&window_, request);
     if (answer.Path.isEmpty()) return;
@@ -112,13 +115,14 @@ void EditorPart::OpenChosenFile(const QString& path) {
     const LoadResult loaded = OpenProfileFile(app, file);
     if (!loaded.OpenAsProject) {
         if (!loaded.Ok()) {
-            ShowMessage(loaded.Message);
+            window_.Person().Show(LoadFailureMessage(window_.Texts(), file, loaded));
             return;
         }
         if (!loaded.RememberFolder.empty())
             window_.Settings().WriteSetting("Fichiers", "DernierRepertoire", loaded.RememberFolder);
         emit window_.PreviewChanged();
         if (!loaded.Note.empty()) window_.Person().ShowMessage(Msg::ElementsLeftOut, MessageIcon::Information);
+        if (loaded.Incomplete) window_.Person().Show(IncompleteFileMessage(window_.Texts(), file, loaded));
         return;
     }
     // A project: the question of New project, where Cancel goes on like No.
@@ -156,9 +160,9 @@ bool EditorPart::SaveAsCommand() {
     if (!started_) return false;
     FileDialogRequest request;
     request.Save = true;
-    request.Title = QString::fromUtf8(SaveTitle);
+    request.Title = NamedQs(window_.Texts(), "saveFile.text");
     request.Folder = LastFolder();
-    request.Filters = SaveFilters();
+    request.Filters = SaveFilters(window_.Texts());
     request.SelectedFilter = 0;
     const FileDialogAnswer answer = AskFile(&window_, request);
     if (answer.Path.isEmpty()) return false;

@@ -13,28 +13,19 @@
 #include "core/Paths.h"
 #include "library/ProfileLoading.h"
 #include "ui/ApplyTexts.h"
+#include "ui/LoadMessages.h"
 #include "ui/MainWindow.h"
 #include "ui/Widgets.h"
 
 namespace plz::ui {
 namespace {
 
-// These texts are French in every language.
-const char* const ImportTitle = "Choisissez les fichiers à copier dans la bibliothèque et cliquez sur Ouvrir";
-const char* const FolderTitle = "Sélectionnez le dossier de destination";
-const char* const NothingClickedText = "Vous devez d'abord cliquer sur le fichier à supprimer";
-const char* const NothingClickedTitle = "Pas de sélection";
-const char* const TrashedText = "Déplacement dans la corbeille effectué";
-const char* const TrashedTitle = "Suppression";
-const char* const TrashFailedText = "Le déplacement dans la corbeille n'a pas pu être effectué";
-const char* const TrashFailedTitle = "Echec de la suppression";
-
 constexpr int KeyRole = Qt::UserRole;
 constexpr int ImageRole = Qt::UserRole + 1;
 
-QStringList ImportFilters() {
-    QStringList filters = ProfileFileFilters();
-    filters << QString::fromUtf8("Tous les fichiers (*)");
+QStringList ImportFilters(const LanguageSet& texts) {
+    QStringList filters = ProfileFileFilters(texts);
+    filters << NamedQs(texts, "filterAll.text") + " (*)";
     return filters;
 }
 
@@ -141,28 +132,34 @@ void LibraryPart::OnExpandedChanged(QTreeWidgetItem* item, bool expanded) {
 }
 
 void LibraryPart::LoadNode(const std::string& path) {
-    const LoadResult loaded = LoadPreview(window_.App(), path);
+    AppState& app = window_.App();
+    const std::string shown = app.PreviewFilePath;
+    const LoadResult loaded = LoadPreview(app, path);
     if (!loaded.Ok()) {
-        // The preview keeps what it showed.
-        window_.Person().ShowMessage(loaded.Message, MessageIcon::Error);
+        // The preview keeps what it showed, and the tree goes back to the node
+        // of what it shows, so that the two agree (and Delete aims at it).
+        app.PreviewFilePath = shown;
+        if (shown.empty() || !ShowNode(shown)) tree_->setCurrentItem(nullptr);
+        window_.Person().Show(LoadFailureMessage(window_.Texts(), path, loaded));
         return;
     }
     emit window_.PreviewChanged();
     if (!loaded.Note.empty()) window_.Person().ShowMessage(Msg::ElementsLeftOut, MessageIcon::Information);
+    if (loaded.Incomplete) window_.Person().Show(IncompleteFileMessage(window_.Texts(), path, loaded));
 }
 
 void LibraryPart::ImportCommand() {
     if (!started_) return;
     ImportFilesRequest request;
-    request.Title = QString::fromUtf8(ImportTitle);
+    request.Title = NamedQs(window_.Texts(), "importFiles.text");
     request.Folder = DocumentsFolder();
-    request.Filters = ImportFilters();
+    request.Filters = ImportFilters(window_.Texts());
     request.SelectedFilter = 8;
     const QStringList files = AskImportFiles(&window_, request);
     if (files.isEmpty()) return;
 
     const QString start = Qs(ImportStartFolder(window_.App().LibraryRoot));
-    const QString folder = AskFolder(&window_, QString::fromUtf8(FolderTitle), start);
+    const QString folder = AskFolder(&window_, NamedQs(window_.Texts(), "importFolder.text"), start);
     std::vector<std::string> chosen;
     for (const QString& file : files) chosen.push_back(file.toStdString());
     const ImportResult copied = ImportFiles(chosen, folder.toStdString());
@@ -190,8 +187,10 @@ void LibraryPart::TrashCommand() {
     if (!started_) return;
     const std::string& path = window_.App().PreviewFilePath;
     Operator& person = window_.Person();
+    const LanguageSet& texts = window_.Texts();
     if (path.empty()) {
-        person.ShowText(NothingClickedText, MessageIcon::Information, NothingClickedTitle);
+        person.ShowText(NamedText(texts, "trashNothing.text"), MessageIcon::Information,
+                        NamedText(texts, "trashNothing.title"));
         return;
     }
     // The library folder itself stays: without it there is nothing to show
@@ -199,10 +198,10 @@ void LibraryPart::TrashCommand() {
     const QString target = Qs(path);
     const bool isRoot = QFileInfo(target) == QFileInfo(Qs(window_.App().LibraryRoot));
     if (isRoot || !MoveToTrash(target)) {
-        person.ShowText(TrashFailedText, MessageIcon::Error, TrashFailedTitle);
+        person.ShowText(NamedText(texts, "trashFailed.text"), MessageIcon::Error, NamedText(texts, "trashFailed.title"));
         return;
     }
-    person.ShowText(TrashedText, MessageIcon::Information, TrashedTitle);
+    person.ShowText(NamedText(texts, "trashDone.text"), MessageIcon::Information, NamedText(texts, "trashDone.title"));
     BuildTree();
 }
 

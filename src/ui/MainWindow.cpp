@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,12 +17,14 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "i18n/LanguageFile.h"
+#include "library/StarterLibrary.h"
 #include "machine/Initialisation.h"
 #include "settings/MachineType.h"
 #include "settings/Startup.h"
 #include "ui/ApplyTexts.h"
 #include "ui/DrawingSurface.h"
 #include "ui/QtOperator.h"
+#include "ui/QtTranslations.h"
 #include "ui/WelcomeWindow.h"
 #include "ui/Widgets.h"
 
@@ -83,6 +86,12 @@ bool MainWindow::Startup() {
     // The machine model, from the welcome window.
     const WelcomeChoice choice =
         options_.ChooseMachine ? options_.ChooseMachine(this) : AskMachine(this, texts_);
+    if (choice.Closed) {
+        // Nothing chosen, nothing written: the program ends as if never started.
+        closedAtWelcome_ = true;
+        return false;
+    }
+    if (options_.ShowWhenChosen) show();
     settings_.WriteSetting("Machine", "Type", choice.MachineTypeName);
     // A fresh run: no machine ready yet, the wire taken to be at rest.
     screenSaverTimer_->start();
@@ -91,11 +100,20 @@ bool MainWindow::Startup() {
     app_.QuitAfterParking = false;
     app_.ShowDirection = true;
     app_.PreviewFilePath.clear();
-    // Library folders, and a section no longer used.
-    if (LibraryFolderMissing(options_.ProgramFolder))
-        person_->ShowMessage(Msg::LibraryFolderCreated, MessageIcon::Information);
+    // Library folders (the starter library in a new one), and a section no longer used.
+    const std::string libraryRoot = LibraryRootOf(options_.ProgramFolder);
+    const bool newLibrary = LibraryFolderMissing(options_.ProgramFolder);
+    if (newLibrary) {
+        MessageRequest box;
+        box.Number = Msg::LibraryFolderCreated;
+        box.Icon = MessageIcon::Information;
+        box.Suffix = QDir::toNativeSeparators(Qs(libraryRoot)).toStdString();
+        person_->Show(box);
+    }
     if (!CreateLibraryFolders(options_.ProgramFolder))
-        person_->ShowText("Cannot create " + LibraryRootOf(options_.ProgramFolder), MessageIcon::Error);
+        person_->ShowText("Cannot create " + libraryRoot, MessageIcon::Error);
+    else if (newLibrary && !options_.StarterLibrary.empty())
+        CopyStarterLibrary(options_.StarterLibrary, libraryRoot);
     settings_.DeleteSection("Table");
     // Machine type, its drawing and the acceleration table.
     app_.MachineTypeName = ReadOrStoreDefault(settings_, "Machine", "Type", MachineTypeV12);
@@ -201,6 +219,7 @@ void MainWindow::LoadLanguageTexts() {
 }
 
 void MainWindow::ApplyLanguage() {
+    InstallQtTranslations(app_.LanguageName);
     ApplyControlTexts(this, "frmPlenzor", texts_);
     Control<QAbstractButton>("cmdLangue")->setIcon(QIcon(QString(":/flags/%1.svg").arg(Qs(texts_.Flag))));
     emit LanguageApplied();

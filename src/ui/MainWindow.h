@@ -32,6 +32,8 @@ class QtOperator;
 struct WelcomeChoice {
     std::string MachineTypeName;
     LinkKind Kind = LinkKind::Simulation;
+    // The person closed the window (Esc or its close button) instead of choosing.
+    bool Closed = false;
 };
 
 struct MainWindowOptions {
@@ -42,6 +44,12 @@ struct MainWindowOptions {
     std::function<WelcomeChoice(QWidget* parent)> ChooseMachine;
     // The clock of the simulated machine; the wall clock when null.
     Clock* Time = nullptr;
+    // Shows the main window once the machine is chosen, so the welcome window
+    // never lies over a window still being built (the program's start).
+    bool ShowWhenChosen = false;
+    // The shipped starter library, copied into the library folder when the
+    // program makes that folder; none when empty.
+    std::string StarterLibrary;
 };
 
 class MainWindow : public QWidget {
@@ -50,8 +58,10 @@ public:
     explicit MainWindow(MainWindowOptions options);
     ~MainWindow() override;
 
-    // The start-up sequence; false when the program must end (library too old).
+    // The start-up sequence; false when the program must end (library too old,
+    // or the welcome window closed: ClosedAtWelcome).
     bool Startup();
+    bool ClosedAtWelcome() const { return closedAtWelcome_; }
     // Opens a file as the Open command does once it is chosen (a project
     // given on the command line, after start-up).
     void OpenFile(const QString& path);
@@ -168,6 +178,7 @@ private:
     bool enlargedView_ = false;
     bool closing_ = false;
     bool startedUp_ = false;
+    bool closedAtWelcome_ = false;
 
     QWidget* leftPanel_ = nullptr;
     QTabWidget* tabs_ = nullptr;

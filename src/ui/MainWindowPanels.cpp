@@ -161,6 +161,18 @@ QWidget* MainWindow::BuildCreationTab() {
         block->addWidget(Label(tab, ArrayName("lblBlocMaxi", k)), k, 3);
     }
     column->addLayout(block);
+    // Shown while what is placed overhangs the block, with the one-click fit.
+    auto* overhang = Row();
+    auto* exceeded = Label(tab, "lblDepassementBloc");
+    exceeded->setStyleSheet("QLabel { color: white; background: rgb(255, 0, 0); padding: 1px 3px; }");
+    overhang->addWidget(exceeded);
+    auto* fitOnce = Button(tab, "cmdAjusterAuBloc", {});
+    fitOnce->setIcon(Icon("arrows-maximize"));
+    overhang->addWidget(fitOnce);
+    overhang->addStretch();
+    column->addLayout(overhang);
+    exceeded->hide();
+    fitOnce->hide();
     return tab;
 }
 
@@ -175,12 +187,16 @@ QWidget* MainWindow::BuildCutTab() {
     auto* entryColumn = Column(entry, 2);
     auto* entryGroup = new QButtonGroup(entry);
     entryGroup->setObjectName("optEntrerBloc");
-    for (int k = 0; k < 3; ++k) entryColumn->addWidget(Option(entry, ArrayName("optEntrerBloc", k), {}, entryGroup, k));
+    const char* const entryPictures[] = {"entry-left", "entry-top", "entry-right"};
+    for (int k = 0; k < 3; ++k)
+        entryColumn->addWidget(WithPicture(Option(entry, ArrayName("optEntrerBloc", k), {}, entryGroup, k), entryPictures[k]));
     auto* exit = Frame(tab, "frameSortieBloc", "Sortie");
     auto* exitColumn = Column(exit, 2);
     auto* exitGroup = new QButtonGroup(exit);
     exitGroup->setObjectName("optSortirBloc");
-    for (int k = 0; k < 3; ++k) exitColumn->addWidget(Option(exit, ArrayName("optSortirBloc", k), {}, exitGroup, k));
+    const char* const exitPictures[] = {"exit-left", "exit-top", "exit-right"};
+    for (int k = 0; k < 3; ++k)
+        exitColumn->addWidget(WithPicture(Option(exit, ArrayName("optSortirBloc", k), {}, exitGroup, k), exitPictures[k]));
     auto* simulation = Frame(tab, "frameSimulation", "Simulation");
     auto* simulationColumn = Column(simulation, 2);
     simulationColumn->addWidget(PictureButton(simulation, "cmdSimulation", "player-play"));
@@ -333,7 +349,9 @@ void MainWindow::BuildValidationPanel(QWidget* parent) {
     auto* offsetRow = Row(offset);
     auto* offsetGroup = new QButtonGroup(offset);
     offsetGroup->setObjectName("optDecalage");
-    for (int k = 1; k <= 3; ++k) offsetRow->addWidget(Option(offset, ArrayName("optDecalage", k), {}, offsetGroup, k));
+    const char* const offsetPictures[] = {"offset-inside", "offset-none", "offset-outside"};
+    for (int k = 1; k <= 3; ++k)
+        offsetRow->addWidget(WithPicture(Option(offset, ArrayName("optDecalage", k), {}, offsetGroup, k), offsetPictures[k - 1]));
     auto* expert = Frame(panel, "frmDecalageExpert", "Décaler le fil (mode Expert)");
     auto* expertGrid = new QGridLayout(expert);
     auto* expertGroup = new QButtonGroup(expert);
@@ -395,7 +413,9 @@ void MainWindow::BuildStopResumePanel(QWidget* parent) {
     auto* routeColumn = Column(route, 2);
     auto* routes = new QButtonGroup(route);
     routes->setObjectName("optTrajetRetour");
-    for (int k = 0; k < 3; ++k) routeColumn->addWidget(Option(route, ArrayName("optTrajetRetour", k), {}, routes, k));
+    const char* const routePictures[] = {"return-diagonal", "return-left", "return-top"};
+    for (int k = 0; k < 3; ++k)
+        routeColumn->addWidget(WithPicture(Option(route, ArrayName("optTrajetRetour", k), {}, routes, k), routePictures[k]));
     backColumn->addWidget(route);
     auto* go = PictureButton(back, "cmdLancerRetourApresStop", "home");
     auto* stop = PictureButton(back, "cmdStopRetourApresReprise", "player-stop");

@@ -208,7 +208,8 @@ void PainterCanvas::Polyline(std::span<const SequencePoint> points, float dx, fl
     QPainter& painter = Painter();
     const double m = Margin();
     const double x0 = -m, y0 = -m, x1 = PixelWidth() + m, y1 = PixelHeight() + m;
-    const double left = window_.Left - dx, top = window_.Top + dy;
+    // A point shifted by (dx, dy) is the point itself seen through a window shifted by (-dx, -dy).
+    const double left = window_.Left - dx, top = window_.Top - dy;
     const double sx = scaleX_, sy = scaleY_;
     auto map = [&](const SequencePoint& p) { return QPointF((p.X - left) * sx, (top - p.Y) * sy); };
 

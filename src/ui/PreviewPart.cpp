@@ -28,7 +28,6 @@ PreviewPart::PreviewPart(MainWindow& window, Editor& editor, std::function<void(
     editor_.AttachAddPointBox(&addBoxCanvas_);
     // Box pixels, Y downwards, as the box's marks are given.
     addBoxCanvas_.SetWindow(ViewWindow{0.0, 0.0, 30.0, -30.0});
-    if (addBox_->toolTip().isEmpty()) addBox_->setToolTip(QString::fromUtf8("Ajouter un point"));
     addBox_->setCursor(Qt::CrossCursor);
 
     // The warning label floats over the window, next to the pointer.
@@ -103,9 +102,14 @@ void PreviewPart::DrawAddBox() {
     addBoxCanvas_.ClearLayer(Layer::Persistent);
     addBoxCanvas_.SetLayer(Layer::Persistent);
     addBoxCanvas_.SetDrawMode(DrawMode::CopyPen);
+    // A point with a plus: what the box adds. (An X read as a close button.)
     addBoxCanvas_.SetPen(Rgb{0, 0, 0}, 1);
-    addBoxCanvas_.Line(8.0f, 9.0f, 19.0f, 20.0f);
-    addBoxCanvas_.Line(8.0f, 20.0f, 19.0f, 9.0f);
+    addBoxCanvas_.SetFill(true, Rgb{0, 0, 0});
+    addBoxCanvas_.Circle(12.0f, 17.0f, 3.0f);
+    addBoxCanvas_.SetFill(false);
+    addBoxCanvas_.SetPen(Rgb{0, 0, 255}, 2);
+    addBoxCanvas_.Line(17.0f, 8.0f, 25.0f, 8.0f);
+    addBoxCanvas_.Line(21.0f, 4.0f, 21.0f, 12.0f);
     addBoxCanvas_.SetLayer(Layer::Temporary);
     addBoxCanvas_.Flush();
 }

@@ -29,12 +29,14 @@ std::pair<QString, QString> QtOperator::TextsOf(const MessageRequest& box) const
     QString text, title;
     if (box.Number > 0 && texts_) {
         text = FromUtf8(texts_->Messages.Text(box.Number));
-        title = FromUtf8(texts_->Messages.Title(box.Number));
+        // A question asked in another command than its entry's keeps its text under that command's title.
+        title = FromUtf8(box.Title.empty() ? texts_->Messages.Title(box.Number) : box.Title);
     } else {
         text = FromUtf8(box.Text);
         title = box.Title.empty() ? QStringLiteral("Plenzor Software") : FromUtf8(box.Title);
     }
     if (!box.Prefix.empty()) text = FromUtf8(box.Prefix) + "\r\n" + text;
+    if (!box.Suffix.empty()) text += "\r\n\r\n" + FromUtf8(box.Suffix);
     text.replace("\r\n", "\n");
     return {text, title};
 }
@@ -73,7 +75,8 @@ void QtOperator::Pump() {
 void ShowCuttingDisabledNotice(QWidget* parent, const LanguageSet& texts) {
     QDialog notice(parent);
     notice.setObjectName("frmDecoupeInactive");
-    notice.setWindowTitle(QString::fromUtf8("Découpe inactive"));
+    const std::string& title = NamedText(texts, "cuttingDisabled.text");
+    notice.setWindowTitle(title.empty() ? QString::fromUtf8("Découpe inactive") : FromUtf8(title));
     auto* layout = new QVBoxLayout(&notice);
     const std::string* caption = texts.Controls.Find("lblDecoupeInactive.text");
     auto* label = new QLabel(caption ? FromUtf8(*caption).replace("\r\n", "\n")

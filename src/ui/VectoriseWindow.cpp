@@ -34,17 +34,6 @@
 namespace plz::ui {
 namespace {
 
-// Fixed French texts of the window besides those the vectorise layer names.
-const char* const ThresholdTip = "Seuil noir/blanc";
-const char* const CropHint = "Sélectionner une zone puis cliquez";
-const char* const MenuTitle = "Image";
-const char* const MenuImport = "&Importer image";
-const char* const MenuPaste = "&Coller image";
-const char* const SaveTitle = "Enregistrer";
-const char* const SaveFilter = "Contours vectorisés (*.dxf)";
-// BMP and JPEG as ever, PNG and GIF as people expect today.
-const char* const OpenFilter = "Images (*.bmp *.jpg *.jpeg *.png *.gif)";
-
 // Label texts of the picture above it.
 constexpr int LabelColourPicture = 36;
 constexpr int LabelBlackWhitePicture = 37;
@@ -54,7 +43,6 @@ constexpr int ControlsWidth = 214;
 constexpr int PictureLeft = ControlsWidth + 6;
 constexpr int PictureTop = 22;
 
-QString Fr(const char* text) { return QString::fromUtf8(text); }
 
 } // namespace
 
@@ -165,7 +153,7 @@ QString AskPictureFileWithDialog(QWidget* parent, const PictureFileRequest& requ
 VectoriseWindow::VectoriseWindow(MainWindow& window)
     : QDialog(&window, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), window_(window) {
     setObjectName("frmImpConv");
-    setWindowTitle(Fr(VectoriseText::WindowCaption));
+    setWindowTitle(Tr("vectoriseWindow.text"));
     setModal(true);
     setFont(PlainFont());
     BuildControls();
@@ -196,7 +184,7 @@ void VectoriseWindow::BuildControls() {
     auto* hint = new QLabel(crop);
     hint->setObjectName("imgRecadrer");
     hint->setPixmap(Icon("pointer").pixmap(18, 18));
-    hint->setToolTip(Fr(CropHint));
+    hint->setToolTip(Tr("vectoriseCropHint.text"));
     crop_ = PictureButton(crop, "cmdRecadrerLaSelection", "crop");
     cropRow->addWidget(hint);
     cropRow->addWidget(crop_);
@@ -216,9 +204,9 @@ void VectoriseWindow::BuildControls() {
     auto* thresholdRow = new QHBoxLayout;
     thresholdSlider_ = Slider(blackWhite, "hscSensibilite", MinThreshold, MaxThreshold, 10);
     thresholdSlider_->setValue(DefaultThreshold);
-    thresholdSlider_->setToolTip(Fr(ThresholdTip));
+    thresholdSlider_->setToolTip(Tr("vectoriseThreshold.text"));
     thresholdLabel_ = Label(blackWhite, "lblSensibilite");
-    thresholdLabel_->setToolTip(Fr(ThresholdTip));
+    thresholdLabel_->setToolTip(Tr("vectoriseThreshold.text"));
     thresholdLabel_->setMinimumWidth(28);
     thresholdRow->addWidget(thresholdSlider_, 1);
     thresholdRow->addWidget(thresholdLabel_);
@@ -276,10 +264,10 @@ void VectoriseWindow::BuildControls() {
     progress_ = Progress(this, "pbConvertir");
     progress_->setRange(0, 1000);
 
-    menu_ = new QMenu(Fr(MenuTitle), this);
+    menu_ = new QMenu(Tr("vectoriseMenu.text"), this);
     menu_->setObjectName("mnuImage");
-    menu_->addAction(Fr(MenuImport), this, &VectoriseWindow::ImportCommand)->setObjectName("mnuImporterImage");
-    menu_->addAction(Fr(MenuPaste), this, &VectoriseWindow::PasteCommand)->setObjectName("mnuCollerImage");
+    menu_->addAction(Tr("vectoriseImport.text"), this, &VectoriseWindow::ImportCommand)->setObjectName("mnuImporterImage");
+    menu_->addAction(Tr("vectorisePaste.text"), this, &VectoriseWindow::PasteCommand)->setObjectName("mnuCollerImage");
 
     auto* paste = new QShortcut(QKeySequence::Paste, this);
     paste->setContext(Qt::WindowShortcut);
@@ -369,7 +357,9 @@ void VectoriseWindow::SetVectoriseControlsEnabled(bool enabled) {
         control->setEnabled(enabled);
 }
 
-void VectoriseWindow::ShowText(const char* text) { window_.Person().ShowText(text); }
+void VectoriseWindow::ShowText(const std::string& text) { window_.Person().ShowText(text); }
+
+QString VectoriseWindow::Tr(const char* key) const { return NamedQs(window_.Texts(), key); }
 
 // Everything a new picture replaces: the pictures, the selection, the outlines.
 void VectoriseWindow::ClearWork() {
@@ -391,7 +381,7 @@ void VectoriseWindow::ImportCommand() {
     if (busy_) return;
     PictureFileRequest request;
     request.Folder = Qs(window_.Settings().ReadSetting("Fichiers", "DernierRepertoire", window_.App().ProgramFolder));
-    request.Filters = {Fr(OpenFilter)};
+    request.Filters = {Tr("filterImages.text") + " (*.bmp *.jpg *.jpeg *.png *.gif)"};
     const QString path = AskFile(this, request);
     // Cancelling the dialog keeps the picture and the outlines already there.
     if (path.isEmpty()) return;
@@ -399,7 +389,7 @@ void VectoriseWindow::ImportCommand() {
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid() && static_cast<int64_t>(size.width()) * size.height() > MaxPicturePixels) {
-        ShowText(VectoriseText::CannotShowPicture);
+        ShowText(NamedText(window_.Texts(), "vectoriseCannotShow.text"));
         return;
     }
     LoadPicture(reader.read());
@@ -410,7 +400,7 @@ void VectoriseWindow::PasteCommand() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     const QImage picture = data && data->hasImage() ? QApplication::clipboard()->image() : QImage();
     if (picture.isNull()) {
-        ShowText(VectoriseText::ClipboardWithoutPicture);
+        ShowText(NamedText(window_.Texts(), "vectoriseNoClipboardPicture.text"));
         return;
     }
     LoadPicture(picture);
@@ -419,7 +409,7 @@ void VectoriseWindow::PasteCommand() {
 bool VectoriseWindow::LoadPicture(const QImage& picture) {
     if (busy_) return false;
     if (picture.isNull() || static_cast<int64_t>(picture.width()) * picture.height() > MaxPicturePixels) {
-        ShowText(VectoriseText::CannotShowPicture);
+        ShowText(NamedText(window_.Texts(), "vectoriseCannotShow.text"));
         return false;
     }
     ClearWork();
@@ -641,13 +631,13 @@ void VectoriseWindow::VectoriseCommand() {
     VectoriseOutcome outcome = VectoriseImage(ToPixelImage(WorkingPicture()), options, ProgressCallback());
     if (EndPixelWork() || outcome.Status == VectoriseStatus::Cancelled) return;
     if (outcome.Status == VectoriseStatus::Refused) {
-        ShowText(VectoriseText::CannotShowPicture);
+        ShowText(NamedText(window_.Texts(), "vectoriseCannotShow.text"));
         return;
     }
     if (outcome.Status == VectoriseStatus::NoOutline) {
         // The outlines of an earlier run are not what this picture gives: they go too.
         work_.Clear();
-        ShowText(VectoriseText::NoOutlineFound);
+        ShowText(NamedText(window_.Texts(), "vectoriseNoOutline.text"));
         SetVectoriseControlsEnabled(false);
         return;
     }
@@ -662,7 +652,7 @@ void VectoriseWindow::VectoriseCommand() {
     work_.Take(std::move(outcome.Outlines));
     blackWhite_->hide();
     DrawOutlines();
-    pictureLabel_->setText(Fr(VectoriseText::OutlinesLabel));
+    pictureLabel_->setText(Tr("vectoriseOutlines.text"));
     save_->setEnabled(true);
 }
 
@@ -725,9 +715,9 @@ void VectoriseWindow::SaveCommand() {
     if (busy_ || work_.VectorOutlineCount() == 0) return;
     PictureFileRequest request;
     request.Save = true;
-    request.Title = Fr(SaveTitle);
+    request.Title = Tr("vectoriseSave.text");
     request.Folder = Qs(window_.Settings().ReadSetting("Fichiers", "DernierRepertoire", window_.App().ProgramFolder));
-    request.Filters = {Fr(SaveFilter)};
+    request.Filters = {Tr("filterContours.text") + " (*.dxf)"};
     request.DefaultSuffix = "dxf";
     const QString path = AskFile(this, request);
     if (path.isEmpty()) return;

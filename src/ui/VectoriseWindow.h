@@ -141,7 +141,9 @@ private:
     void StartPixelWork();
     // Ends the work; true when the window asked to close meanwhile (it then closes).
     bool EndPixelWork();
-    void ShowText(const char* text);
+    void ShowText(const std::string& text);
+    // A text of the language set ("vectoriseSave.text").
+    QString Tr(const char* key) const;
 
     MainWindow& window_;
     VectorWork work_;

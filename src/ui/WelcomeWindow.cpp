@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -70,10 +71,19 @@ void WelcomeWindow::Choose(const char* machineTypeName, LinkKind kind) {
     accept();
 }
 
+void WelcomeWindow::showEvent(QShowEvent* event) {
+    // Centred on the screen: the main window behind it is not shown yet.
+    adjustSize();
+    if (const QScreen* shown = screen()) move(shown->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
 WelcomeChoice AskMachine(QWidget* parent, const LanguageSet& texts) {
     WelcomeWindow window(parent, texts);
-    // The window returns only once a machine is picked.
-    while (window.exec() != QDialog::Accepted) {
+    if (window.exec() != QDialog::Accepted) {
+        WelcomeChoice closed;
+        closed.Closed = true;
+        return closed;
     }
     return window.Choice();
 }

@@ -14,13 +14,17 @@ public:
     WelcomeWindow(QWidget* parent, const LanguageSet& texts);
     const WelcomeChoice& Choice() const { return choice_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Choose(const char* machineTypeName, LinkKind kind);
 
     WelcomeChoice choice_;
 };
 
-// Shows the window modally and returns the choice.
+// Shows the window modally and returns the choice; Closed when the person
+// closed the window without choosing.
 WelcomeChoice AskMachine(QWidget* parent, const LanguageSet& texts);
 
 } // namespace plz::ui

@@ -1,5 +1,7 @@
 #include "ui/Widgets.h"
 
+#include "ui/ApplyTexts.h"
+
 #include <QFont>
 #include <QIcon>
 
@@ -52,6 +54,12 @@ QRadioButton* Option(QWidget* parent, const QString& name, const QString& captio
     b->setFocusPolicy(Qt::NoFocus);
     if (group) group->addButton(b, id);
     return b;
+}
+
+QRadioButton* WithPicture(QRadioButton* option, const char* icon) {
+    option->setIcon(Icon(icon));
+    option->setIconSize(QSize(24, 24));
+    return option;
 }
 
 QPushButton* Button(QWidget* parent, const QString& name, const QString& caption) {
@@ -120,18 +128,21 @@ QComboBox* Combo(QWidget* parent, const QString& name) {
     return c;
 }
 
-QStringList ProfileFileFilters() {
-    return {QString::fromUtf8("Plenzor Software (*.plz)"),
-            QString::fromUtf8("DAO (*.dxf)"),
-            QString::fromUtf8("Coordonnées et export SketchUp ou Scratch (*.txt)"),
-            QString::fromUtf8("Profil (*.dat)"),
-            QString::fromUtf8("Plotter (*.plt)"),
-            QString::fromUtf8("Encapsulated PostScript (*.eps)"),
-            QString::fromUtf8("Complexes (*.cpx)"),
-            QString::fromUtf8("RPFC (*.fc)"),
+QStringList ProfileFileFilters(const LanguageSet& texts) {
+    auto filter = [&texts](const char* key, const char* patterns) {
+        return NamedQs(texts, key) + " (" + patterns + ")";
+    };
+    return {filter("filterProject.text", "*.plz"),
+            filter("filterDrawing.text", "*.dxf"),
+            filter("filterPoints.text", "*.txt"),
+            filter("filterAirfoil.text", "*.dat"),
+            filter("filterPlotter.text", "*.plt"),
+            filter("filterEps.text", "*.eps"),
+            filter("filterComplex.text", "*.cpx"),
+            filter("filterFc.text", "*.fc"),
             // EPS drawings are known files too: without them here they could
             // only be chosen through their own entry.
-            QString::fromUtf8("Tous les fichiers connus (*.plz *.dxf *.txt *.dat *.plt *.eps *.svg *.cpx *.fc)"),
+            filter("filterKnown.text", "*.plz *.dxf *.txt *.dat *.plt *.eps *.svg *.cpx *.fc"),
             // After the known files, so that the preselected entry keeps its place.
             QString::fromUtf8("Scalable Vector Graphics (*.svg)")};
 }

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include "i18n/LanguageSet.h"
 #include "machine/PanelState.h"
 
 namespace plz::ui {
@@ -32,6 +33,8 @@ void MakeStopLook(QAbstractButton* button);
 // A checkable picture button in an exclusive group, identified by id.
 QToolButton* PictureOption(QWidget* parent, const QString& name, const char* icon, QButtonGroup* group, int id);
 QRadioButton* Option(QWidget* parent, const QString& name, const QString& caption, QButtonGroup* group, int id);
+// The option with a picture of what it chooses beside its round button.
+QRadioButton* WithPicture(QRadioButton* option, const char* icon);
 QPushButton* Button(QWidget* parent, const QString& name, const QString& caption);
 QCheckBox* Check(QWidget* parent, const QString& name, const QString& caption = {});
 QLabel* Label(QWidget* parent, const QString& name, const QString& text = {});
@@ -45,7 +48,7 @@ QComboBox* Combo(QWidget* parent, const QString& name);
 
 // The file types of the profile dialogs (open, import into the library), the
 // known files together last.
-QStringList ProfileFileFilters();
+QStringList ProfileFileFilters(const LanguageSet& texts);
 
 // A named child of root, or null.
 template <class T>

@@ -1,5 +1,9 @@
 // Placing profiles: double-click, carry with the join rules, add-point box,
 // fit and centring, block size entry.
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 #include "EditorFixture.h"
 
 namespace plz::test {
@@ -153,14 +157,14 @@ TEST_F(Placement, CarryEndingOutsideTheViewChangesNothing) {
     EXPECT_EQ(project().ProjectCount(), 1);
 }
 
-TEST_F(Placement, FitToBlockScalesAboutTheProjectsLowerLeftCorner) {
+TEST_F(Placement, FitToBlockScalesIntoTheBlocksInnerMargin) {
     SetProject({Profile({{10, 10}, {110, 60}})});  // 100 x 50 mm
     EXPECT_EQ(editor.SetFitOption(0, true), 0);
-    // min((240 - 6) / 100, (210 - 6) / 50) = 2.34
-    EXPECT_FLOAT_EQ(list()[0].MinX, 10.0f);
-    EXPECT_FLOAT_EQ(list()[0].MinY, 10.0f);
-    EXPECT_NEAR(list()[0].MaxX, 244.0f, 1e-4);
-    EXPECT_NEAR(list()[0].MaxY, 127.0f, 1e-4);
+    // min((240 - 6) / 100, (210 - 6) / 50) = 2.34, the lower-left corner on the margin (2 + 3, 3)
+    EXPECT_FLOAT_EQ(list()[0].MinX, 5.0f);
+    EXPECT_FLOAT_EQ(list()[0].MinY, 3.0f);
+    EXPECT_NEAR(list()[0].MaxX, 239.0f, 1e-4);
+    EXPECT_NEAR(list()[0].MaxY, 120.0f, 1e-4);
     EXPECT_FLOAT_EQ(app.SourceScale, 2.34f);
 
     // The centring options move the fitted project into the middle of the block.
@@ -172,6 +176,46 @@ TEST_F(Placement, FitToBlockScalesAboutTheProjectsLowerLeftCorner) {
     // Switching fitting off resets the scale new profiles arrive at.
     editor.SetFitOption(0, false);
     EXPECT_FLOAT_EQ(app.SourceScale, 1.0f);
+}
+
+// Whatever its size, shape and place, a fitted project lies wholly inside the
+// block and fills it along one side up to the margins.
+TEST_F(Placement, FittedProjectsLieInsideTheBlock) {
+    std::mt19937 random(15);
+    // Blocks from the smallest accepted (2 mm, narrower than its two margins) to the largest.
+    std::uniform_real_distribution<float> position(-400.0f, 600.0f), size(0.5f, 900.0f), block(2.0f, 300.0f);
+    for (int round = 0; round < 200; ++round) {
+        project().BlockWidth = block(random);
+        project().BlockHeight = std::min(block(random), 264.0f);
+        std::vector<Sequence> profiles;
+        for (int k = 0; k < 1 + round % 3; ++k) {
+            const float x = position(random), y = position(random), w = size(random), h = size(random);
+            profiles.push_back(Profile({{x, y}, {x + w, y + h * 0.3f}, {x + w * 0.6f, y + h}, {x, y}}));
+        }
+        SetProject(std::move(profiles));
+        editor.SetFitOption(0, false);
+        editor.SetFitOption(1, round % 4 == 1);
+        editor.SetFitOption(2, round % 4 == 2);
+        ASSERT_EQ(editor.SetFitOption(0, true), 0);
+        const float left = 2.0f, right = 2.0f + project().BlockWidth, top = project().BlockHeight;
+        float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+        for (const Sequence& s : list())
+            for (const SequencePoint& p : s.Points) {
+                minX = std::min(minX, p.X), maxX = std::max(maxX, p.X);
+                minY = std::min(minY, p.Y), maxY = std::max(maxY, p.Y);
+            }
+        SCOPED_TRACE(testing::Message() << "round " << round << ", block " << project().BlockWidth << " x " << top);
+        const float tolerance = 1e-4f * std::max(right, top);
+        EXPECT_GE(minX, left - tolerance);
+        EXPECT_LE(maxX, right + tolerance);
+        EXPECT_GE(minY, -tolerance);
+        EXPECT_LE(maxY, top + tolerance);
+        const float roomX = project().BlockWidth > 6.0f ? project().BlockWidth - 6.0f : project().BlockWidth;
+        const float roomY = top > 6.0f ? top - 6.0f : top;
+        const bool fillsWidth = std::abs((maxX - minX) - roomX) < 10 * tolerance;
+        const bool fillsHeight = std::abs((maxY - minY) - roomY) < 10 * tolerance;
+        EXPECT_TRUE(fillsWidth || fillsHeight);
+    }
 }
 
 TEST_F(Placement, FitWithAFlatProjectIsRefusedWithMessage16) {

@@ -79,7 +79,7 @@ TEST_F(Undo, RestoringAProjectSwitchesTheFitOptionsOff) {
     EXPECT_FLOAT_EQ(app.SourceScale, 1.0f);
     editor.Redo();
     EXPECT_FALSE(editor.FitOptions()[0]);  // the fitted profile comes back, not refitted
-    EXPECT_NEAR(list()[0].MaxX, 244.0f, 1e-4);
+    EXPECT_NEAR(list()[0].MaxX, 239.0f, 1e-4);  // fitted: 5 + 2.34 x 100
     EXPECT_FLOAT_EQ(app.SourceScale, 2.34f);
 }
 

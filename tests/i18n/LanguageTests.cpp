@@ -101,8 +101,10 @@ TEST(LanguageFiles, CompiledCopiesMatchTheSourceFiles) {
 
 TEST(FrenchSet, MessagesKeepTheirExactWording) {
     const LanguageSet fr = Load("francais");
-    EXPECT_EQ(fr.Messages.Text(2), "Le répertoire \\Bibliotheque n'est pas présent, il va être créé mais il sera vide : "
-                                   "à vous de le remplir!");
+    // The library folder's full path follows this text in the box.
+    EXPECT_EQ(fr.Messages.Text(2), "Le dossier de la bibliothèque est absent. Il va être créé avec une bibliothèque de "
+                                   "départ (profils d'ailes et formes), que vous pourrez compléter avec vos propres "
+                                   "fichiers :");
     EXPECT_EQ(fr.Messages.Text(3),
               "Le fichier \"Plenzor Software.ini\" contient des clés qui commencent par \"NbrPasToOri...\".\r\n"
               "Ces clés ne sont plus valides et vont être remplacées par les \r\n"
@@ -174,7 +176,7 @@ TEST(FrenchSet, ControlTextsOverrideTheWindowDefaults) {
 // the technical texts (offsets, version) that read the same everywhere.
 const std::set<std::string> SameInEveryLanguage = {
     "Zoom", "Stop", "Information", "Image", "0mm", "-0.5mm", "0.5mm", "Version {major}.{minor}.{revision}",
-    "{machine} Software", "Simulation", "Positions", "Axes",
+    "{machine} Software", "Simulation", "Positions", "Axes", "Plotter", "Encapsulated PostScript", "RPFC",
 };
 
 TEST(OtherSets, HoldNoLeftoverFrenchText) {
@@ -258,7 +260,7 @@ TEST(OtherSets, TellingRowsAreVerbatim) {
     }
 }
 
-TEST(OtherSets, UsAndUkDifferOnlyInFlagAndProfileColourTooltip) {
+TEST(OtherSets, UsAndUkDifferOnlyInFlagAndSpelling) {
     const LanguageSet uk = Load("english"), us = Load("USA");
     EXPECT_EQ(uk.Flag, "gb");
     EXPECT_EQ(us.Flag, "us");
@@ -268,12 +270,19 @@ TEST(OtherSets, UsAndUkDifferOnlyInFlagAndProfileColourTooltip) {
         EXPECT_EQ(uk.Messages.Text(n), us.Messages.Text(n)) << n;
         EXPECT_EQ(uk.Messages.Title(n), us.Messages.Title(n)) << n;
     }
-    for (int n = 1; n <= LabelCount; ++n) EXPECT_EQ(uk.Labels(n), us.Labels(n)) << n;
+    // Colour, grey, vectorise and wastebasket are spelt the American way.
+    EXPECT_EQ(us.Labels(36), "Color or grayscale image");
+    for (int n = 1; n <= LabelCount; ++n) {
+        if (n == 36) continue;
+        EXPECT_EQ(uk.Labels(n), us.Labels(n)) << n;
+    }
+    const std::set<std::string> spelt = {"chkCouleurProfils.toolTip", "trashDone.text", "trashFailed.text",
+                                         "vectoriseWindow.text", "vectoriseOutlines.text", "filterContours.text"};
     ASSERT_EQ(uk.Controls.Size(), us.Controls.Size());
     for (size_t i = 0; i < uk.Controls.Size(); ++i) {
         const ControlText& a = uk.Controls.All()[i];
         const ControlText& b = us.Controls.All()[i];
-        if (a.Key == "chkCouleurProfils.toolTip") continue;
+        if (spelt.count(a.Key)) continue;
         EXPECT_EQ(a.Text, b.Text) << a.Key;
     }
 }

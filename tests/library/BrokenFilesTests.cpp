@@ -2,12 +2,15 @@
 // never with a crash, a wrong drawing or an allocation on a count they claim.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "LibraryTestSupport.h"
 #include "TestSupport.h"
+#include "core/Project.h"
 #include "library/ProfileFiles.h"
+#include "library/ProfileLoading.h"
 
 namespace plz {
 namespace {
@@ -24,17 +27,12 @@ std::string Binary() {
     return b;
 }
 
-std::string TruncatedDxf() {
-    const std::string whole = test::DxfDocument(test::Line(0, 0, 10, 0) + test::Line(10, 0, 10, 10));
-    return whole.substr(0, whole.size() / 2);
-}
-
 TEST(BrokenFiles, EveryReaderFailsCleanly) {
     const std::vector<BrokenCase> cases = {
         {"empty dxf", DrawingFormat::Dxf, ""},
         {"binary renamed dxf", DrawingFormat::Dxf, Binary()},
         {"binary DXF flavour", DrawingFormat::Dxf, std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + Binary()},
-        {"truncated dxf", DrawingFormat::Dxf, TruncatedDxf()},
+        {"dxf cut short before its entities", DrawingFormat::Dxf, "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n"},
         {"dxf group code that is no number", DrawingFormat::Dxf, "0\nSECTION\n2\nENTITIES\nxx\nLINE\n0\nENDSEC\n0\nEOF\n"},
         {"dxf NaN coordinate", DrawingFormat::Dxf, test::DxfDocument("0\nLINE\n10\nnan\n20\n0\n11\n1\n21\n1\n")},
         {"dxf infinite coordinate", DrawingFormat::Dxf, test::DxfDocument("0\nLINE\n10\n1e999\n20\n0\n11\n1\n21\n1\n")},
@@ -69,6 +67,77 @@ TEST(BrokenFiles, EveryReaderFailsCleanly) {
         EXPECT_TRUE(IsReadFailure(r)) << c.name << ": " << r;
         EXPECT_TRUE(points.empty()) << c.name;
     }
+}
+
+// A DXF cut short inside its entities gives what was read before the break,
+// told apart from a whole file, with the line where it stops; the entity the
+// break fell in is left out rather than drawn with zeros for its missing codes.
+TEST(BrokenFiles, ADxfCutShortInsideItsEntitiesGivesWhatCameBefore) {
+    const std::string whole = test::DxfDocument(test::Line(0, 0, 10, 0) + test::Line(10, 0, 10, 10) +
+                                                "0\nLWPOLYLINE\n90\n3\n70\n0\n10\n20\n20\n0\n10\n30\n20\n0\n10\n30\n20\n5\n");
+    const size_t secondLine = whole.find("LINE", whole.find("LINE") + 4);
+    const size_t lastVertex = whole.rfind("10\n30");
+    const struct {
+        const char* name;
+        std::string bytes;
+        size_t points;  // drawn from what came before the break
+    } cases[] = {
+        // The first two lines chain into one outline of 3 points; the polyline has 3 vertices.
+        {"in the second LINE, its end point missing", whole.substr(0, secondLine + 31), 2},
+        {"between two pairs of a LWPOLYLINE", whole.substr(0, lastVertex), 5},
+        {"inside a pair (code without value)", whole.substr(0, lastVertex + 3), 5},
+        {"after the entities' last pair", whole.substr(0, whole.find("0\nENDSEC")), 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ExchangePoint> points;
+        ReadDetails details;
+        EXPECT_EQ(ReadDxf(c.bytes, points, &details), ReadIncomplete);
+        EXPECT_EQ(points.size(), c.points);
+        const int64_t lines = std::count(c.bytes.begin(), c.bytes.end(), '\n');
+        EXPECT_GE(details.Line, lines - 1);
+        EXPECT_LE(details.Line, lines + 1);
+    }
+    // The whole file is no incomplete one.
+    std::vector<ExchangePoint> points;
+    EXPECT_EQ(ReadDxf(whole, points), ReadSucceeded);
+}
+
+// The preview shows what came before the break and says the file is incomplete;
+// a file that cannot be read says why and where.
+TEST(BrokenFiles, LoadingTellsAnIncompleteFileFromABrokenOne) {
+    test::TempFolder folder;
+    const std::string whole = test::DxfDocument(test::Line(0, 0, 10, 0) + test::Line(20, 0, 20, 10));
+    test::WriteBytes(folder.File("cut.dxf"), whole.substr(0, whole.find("LINE", whole.find("LINE") + 4) + 12));
+    test::WriteBytes(folder.File("binary.dxf"), "0\nSECTION\n2\nENTITIES\n\x01\x02\n\x03\n0\nENDSEC\n");
+    AppState state;
+    state.SimplifyDivisor = 5000.0f;
+    const LoadResult cut = LoadPreview(state, folder.File("cut.dxf"));
+    EXPECT_TRUE(cut.Ok());
+    EXPECT_TRUE(cut.Incomplete);
+    EXPECT_GT(cut.Line, 0);
+    ASSERT_EQ(state.PreviewSequences.size(), 1u);
+    EXPECT_EQ(state.PreviewSequences[0].PointCount(), 2);
+
+    const LoadResult broken = LoadPreview(state, folder.File("binary.dxf"));
+    EXPECT_FALSE(broken.Ok());
+    EXPECT_EQ(broken.Reason, ReadBadFormat);
+    EXPECT_EQ(broken.Line, 5);
+    EXPECT_EQ(state.PreviewSequences.size(), 1u);  // the preview keeps what it showed
+    const LoadResult missing = LoadPreview(state, folder.File("missing.dat"));
+    EXPECT_EQ(missing.Reason, ReadCannotOpen);
+}
+
+// A DXF broken in the middle names the line where reading stopped.
+TEST(BrokenFiles, ABrokenDxfNamesItsLine) {
+    const std::string broken = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\nxx\n2\n0\nENDSEC\n0\nEOF\n";
+    std::vector<ExchangePoint> points;
+    ReadDetails details;
+    EXPECT_EQ(ReadDxf(broken, points, &details), ReadBadFormat);
+    EXPECT_EQ(details.Line, 9);
+    const std::string badNumber = test::DxfDocument("0\nLINE\n10\nnan\n20\n0\n11\n1\n21\n1\n");
+    EXPECT_EQ(ReadDxf(badNumber, points, &details), ReadBadNumber);
+    EXPECT_EQ(details.Line, 8);
 }
 
 TEST(BrokenFiles, LireFichierOnMissingFoldersAndUnknownTypes) {

@@ -4,9 +4,12 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QResizeEvent>
+#include <QTabWidget>
 
 #include "EditorTestsSupport.h"
 #include "core/Messages.h"
+#include "ui/PainterCanvas.h"
 
 namespace plz {
 namespace {
@@ -73,6 +76,83 @@ TEST(EditorTools, MoveDragShowsTheTotalAndMovesAtTheDrop) {
     gui.Move(gui.view(), gui.ViewPixel(s.MinX + 25, s.MinY + 5), Qt::LeftButton);
     gui.Release(gui.view(), QPointF(-40, -40));
     EXPECT_FLOAT_EQ(gui.project().ProjectSequences[0].MinX, before);
+}
+
+// The pixels of a layer that carry something: not white on the persistent
+// picture, not transparent on the temporary one.
+std::vector<QPoint> Inked(const QImage& image) {
+    std::vector<QPoint> inked;
+    const bool transparent = image.hasAlphaChannel();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (transparent ? qAlpha(c) != 0 : (c & 0xFFFFFF) != 0xFFFFFF) inked.emplace_back(x, y);
+        }
+    return inked;
+}
+
+// The pixels of profile s drawn alone through the view's window at the view's size.
+std::vector<QPoint> Drawn(EditorGui& gui, const Sequence& s) {
+    ui::DrawingSurface surface(nullptr, "expected");
+    surface.resize(gui.view()->size());
+    QResizeEvent resized(gui.view()->size(), QSize());
+    QApplication::sendEvent(&surface, &resized);
+    {
+        ui::PainterCanvas canvas(&surface);
+        canvas.SetWindow(gui.model().View().Window);
+        canvas.SetPen(Rgb{0, 0, 255});
+        canvas.Polyline(s.Points);
+    }
+    return Inked(surface.PersistentLayer());
+}
+
+// What a drag shows on the temporary layer is where the release puts the
+// profile, at any zoom: a move, a rotation and a stretch, dragged to the four sides.
+TEST(EditorTools, DragFeedbackIsWhereTheDropPutsTheProfile) {
+    const struct {
+        const char* name;
+        const char* tool;
+        int zoomNotches;  // wheel notches before the drag, + zooms in
+        QPointF from, to;  // mm, from the frame's centre for the move and rotate, from its right edge for the stretch
+        bool onlyProfileDrawn;
+    } cases[] = {
+        {"move down", "optOutils_0", 0, {0, 0}, {3, -25}, true},
+        {"move up zoomed in", "optOutils_0", 3, {0, 0}, {-4, 12}, true},
+        {"move right zoomed out", "optOutils_0", -2, {0, 0}, {30, 5}, true},
+        {"rotate", "optOutils_1", 1, {15, 0}, {0, 15}, false},
+        {"stretch down-right", "optOutils_2", 2, {0, 0}, {12, -8}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorGui gui;
+        gui.Place({Profile({{60, 60}, {100, 60}, {100, 80}, {75, 100}, {60, 80}})});
+        gui.Wheel(gui.view(), gui.ViewPixel(80, 80), c.zoomNotches);
+        gui.click(c.tool);
+        ClickProfile(gui, 0);
+        ASSERT_EQ(gui.project().SelectedCount, 1);
+        const bool stretch = std::string(c.tool) == "optOutils_2";
+        const float baseX = stretch ? 100.0f : 80.0f, baseY = 80.0f;
+        const QPointF start = gui.ViewPixel(baseX + c.from.x(), baseY + c.from.y());
+        const QPointF end = gui.ViewPixel(baseX + c.to.x(), baseY + c.to.y());
+        gui.Move(gui.view(), start);
+        gui.Press(gui.view(), start);
+        gui.Move(gui.view(), (start + end) / 2, Qt::LeftButton);
+        gui.Move(gui.view(), end, Qt::LeftButton);
+        QApplication::processEvents();
+        gui.view()->Flush();
+        const std::vector<QPoint> feedback = Inked(gui.view()->TemporaryLayer());
+        gui.Release(gui.view(), end);
+
+        const std::vector<QPoint> committed = Drawn(gui, gui.project().ProjectSequences[0]);
+        ASSERT_FALSE(committed.empty());
+        if (c.onlyProfileDrawn) {
+            EXPECT_EQ(feedback, committed);
+        } else {
+            // The rotation also shows its cross and the line to the pointer.
+            for (const QPoint& p : committed)
+                EXPECT_TRUE(std::find(feedback.begin(), feedback.end(), p) != feedback.end()) << p.x() << "," << p.y();
+        }
+    }
 }
 
 TEST(EditorTools, RotatingAQuarterTurnShows90Or270) {
@@ -218,6 +298,11 @@ TEST(EditorTools, MeasuringBetweenTwoBlockCorners) {
     EXPECT_TRUE(measure->isVisible());
     EXPECT_EQ(measure->text(), "240.0");
     EXPECT_EQ(gui.find<QLabel>("lblMetre")->text(), QString::fromUtf8("Suivant X : 240.0 mm - Suivant Y : 0.0 mm"));
+    // The measure belongs to the project view: the cut view that takes its place does not show it.
+    gui.window().Tabs()->setCurrentIndex(1);
+    EXPECT_FALSE(measure->isVisible());
+    EXPECT_FALSE(gui.window().CutSurface()->isAncestorOf(measure));
+    gui.window().Tabs()->setCurrentIndex(0);
     gui.click("optOutils_0");
     EXPECT_FALSE(measure->isVisible());
 }

@@ -483,6 +483,8 @@ TEST(ModeLayout, NormalModeClosesTheGapsOfTheSpeedControls) {
         GuiFixture gui;
         PrepareFolder(gui, ModeAndLanguage(mode, "francais"));
         ui::MainWindow& window = gui.Open();
+        // Tall enough that no gap has to give way to the window's height.
+        window.resize(1024, 900);
         window.show();
         gui.Find<QTabWidget>("SSTab1")->setCurrentIndex(1);
         gui.Find<QWidget>("pctFil")->show();

@@ -208,13 +208,24 @@ TEST(LibraryTree, ClickOnAFolderOrABrokenFileKeepsThePreview) {
     EXPECT_EQ(lib.app().PreviewCount(), 2);
     EXPECT_TRUE(lib.gui.person.Shown.empty());
 
-    for (const char* name : {"/broken.dxf", "/nocolon.txt"}) {
+    // A file that cannot be read: the message names it and why (with the line
+    // where reading stopped), and the tree goes back to what the preview shows.
+    const struct {
+        const char* name;
+        const char* reason;
+    } broken[] = {{"/broken.dxf", "Le contenu ne correspond pas au format que son extension annonce.\r\n"
+                                  "La lecture s'est arrêtée à la ligne 1."},
+                  {"/nocolon.txt", "Le contenu ne correspond pas au format que son extension annonce.\r\n"
+                                   "La lecture s'est arrêtée à la ligne 1."}};
+    for (const auto& [name, reason] : broken) {
         lib.gui.person.Shown.clear();
         const int changes = lib.previewChanges;
         lib.clickNode(lib.root + name);
         ASSERT_EQ(lib.gui.person.Numbers(), std::vector<int>{Msg::ReadFailed}) << name;
         EXPECT_EQ(lib.lastBox().Icon, MessageIcon::Error);
-        EXPECT_EQ(lib.app().PreviewFilePath, lib.root + name);
+        EXPECT_EQ(lib.lastBox().Suffix, lib.root + name + "\r\n" + reason);
+        EXPECT_EQ(lib.app().PreviewFilePath, lib.root + "/Mes Decoupes");
+        EXPECT_EQ(lib.tree->currentItem(), lib.item(lib.root + "/Mes Decoupes"));
         ASSERT_EQ(lib.app().PreviewCount(), 2) << name;
         EXPECT_EQ(lib.app().PreviewSequences[0].Points.size(), shown[0].Points.size());
         EXPECT_EQ(lib.previewChanges, changes) << name;
@@ -334,6 +345,20 @@ struct TrashHome {
     std::string home;
     ScopedEnv homeEnv, dataEnv;
 };
+
+// A DXF cut short inside its entities shows what was read, and says so.
+TEST(LibraryTree, AnIncompleteDxfIsShownWithAWarning) {
+    const std::string whole = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n10\n21\n0\n0\nLINE\n10\n10\n";
+    LibraryGui lib([&](const std::string& root) { test::WriteBytes(root + "/cut.dxf", whole); });
+    lib.clickNode(lib.root + "/cut.dxf");
+    EXPECT_EQ(lib.app().PreviewCount(), 1);
+    EXPECT_EQ(lib.tree->currentItem(), lib.item(lib.root + "/cut.dxf"));
+    ASSERT_EQ(lib.gui.person.Shown.size(), 1u);
+    EXPECT_EQ(lib.lastBox().Icon, MessageIcon::Warning);
+    EXPECT_EQ(lib.lastBox().Title, "Fichier incomplet");
+    EXPECT_EQ(lib.lastBox().Text, lib.root + "/cut.dxf\r\n\r\nCe fichier s'arrête avant sa fin, à la ligne 18. "
+                                                "Seul ce qui a été lu avant la coupure est affiché.");
+}
 
 TEST(LibraryTrash, NothingClickedAsksForAClick) {
     LibraryGui lib;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -10,7 +15,9 @@
 
 #include "GuiTestSupport.h"
 #include "core/Messages.h"
+#include "i18n/LanguageFile.h"
 #include "machine/SimulatedInterpolator.h"
+#include "ui/WelcomeWindow.h"
 
 namespace plz {
 namespace {
@@ -39,6 +46,44 @@ TEST(Startup, FirstStartWritesDefaultsAndCreatesTheLibrary) {
     EXPECT_TRUE(gui.window->App().InterpolatorReady);
     for (const char* overlay : {"pctMasquage", "pctValidationDecoupe", "pctRepriseDecoupe", "pctFil", "cmdSTOP"})
         EXPECT_TRUE(gui.Find<QWidget>(overlay)->isHidden()) << overlay;
+}
+
+// The welcome window opens centred on the screen; Esc or a close request ends
+// the choice without a machine, and the start-up then stops with nothing written.
+TEST(Startup, ClosingTheWelcomeWindowEndsTheProgramCleanly) {
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Esc" : "close request");
+        GuiFixture gui;
+        bool centred = false;
+        QTimer::singleShot(0, [&] {
+            auto* welcome = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(welcome, nullptr);
+            EXPECT_EQ(welcome->objectName(), "frmSplashScreen");
+            const QRect screen = welcome->screen()->availableGeometry();
+            centred = (welcome->frameGeometry().center() - screen.center()).manhattanLength() <= 2;
+            if (escape)
+                QTest::keyClick(welcome, Qt::Key_Escape);
+            else
+                welcome->close();
+        });
+        ui::MainWindowOptions options;
+        options.ProgramFolder = gui.folder.Path();
+        options.Person = &gui.person;
+        options.Time = &gui.clock;
+        options.ChooseMachine = [](QWidget* parent) {
+            LanguageLoadResult french = LoadLanguage("francais");
+            return ui::AskMachine(parent, *french.Set);
+        };
+        ui::MainWindow window(std::move(options));
+        EXPECT_FALSE(window.Startup());
+        EXPECT_TRUE(window.ClosedAtWelcome());
+        EXPECT_TRUE(centred);
+        EXPECT_FALSE(window.isVisible());
+        // No machine chosen, no library made: the next start is a first start again.
+        EXPECT_EQ(gui.person.Numbers(), std::vector<int>{});
+        EXPECT_FALSE(std::filesystem::exists(gui.folder.Path() + "/Bibliotheque"));
+        EXPECT_EQ(test::ReadBytes(gui.folder.File("Plenzor_Software.ini")).find("[Machine]"), std::string::npos);
+    }
 }
 
 TEST(Startup, StoredHeatAndSpeedReachTheSliders) {

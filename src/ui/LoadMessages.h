@@ -1,0 +1,17 @@
+#pragma once
+// The boxes that tell the person a profile file could not be read, or was read
+// only in part: which file (its full path as the system writes it) and why.
+#include <string>
+
+#include "i18n/LanguageSet.h"
+#include "library/ProfileLoading.h"
+#include "machine/Operator.h"
+
+namespace plz::ui {
+
+// Message 10 (or 12) naming the file and the reason, with the line where reading stopped when known.
+MessageRequest LoadFailureMessage(const LanguageSet& texts, const std::string& path, const LoadResult& loaded);
+// The warning that the file ends early and only what came before the break is shown.
+MessageRequest IncompleteFileMessage(const LanguageSet& texts, const std::string& path, const LoadResult& loaded);
+
+} // namespace plz::ui

@@ -1,0 +1,185 @@
+// What a new user meets: the starter library on first start, a project that
+// overhangs the block, every button explained in every language, the texts of
+// dialogs and Qt's own words in the chosen language.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <filesystem>
+#include <iterator>
+#include <set>
+
+#include "EditorTestsSupport.h"
+#include "i18n/LanguageFile.h"
+#include "ui/ApplyTexts.h"
+#include "ui/LanguageDialog.h"
+#include "ui/QtTranslations.h"
+
+namespace plz {
+namespace {
+
+namespace fs = std::filesystem;
+using test::EditorGui;
+using test::Profile;
+
+TEST(FirstStart, TheStarterLibraryIsCopiedAndTheMessageNamesTheFolder) {
+    test::TempFolder starter;
+    fs::create_directories(starter.File("Profils"));
+    test::WriteBytes(starter.File("Profils/naca0012.dat"), "NACA 0012\n1 0\n0.5 0.05\n0 0\n0.5 -0.05\n1 0\n");
+    test::GuiFixture gui;
+    ui::MainWindowOptions options;
+    options.ProgramFolder = gui.folder.Path();
+    options.Person = &gui.person;
+    options.Time = &gui.clock;
+    options.StarterLibrary = starter.Path();
+    options.ChooseMachine = [](QWidget*) { return ui::WelcomeChoice{"Plenzor_v1.2", LinkKind::Simulation}; };
+    {
+        ui::MainWindow window(options);
+        ASSERT_TRUE(window.Startup());
+        ASSERT_EQ(gui.person.Numbers(), std::vector<int>{2});
+        EXPECT_EQ(gui.person.Shown[0].Suffix, gui.folder.Path() + "/Bibliotheque");
+        EXPECT_TRUE(fs::exists(gui.folder.File("Bibliotheque/Profils/naca0012.dat")));
+        EXPECT_TRUE(fs::is_directory(gui.folder.File("Bibliotheque/Mes Decoupes")));
+    }
+    // The next start finds the library: no message, and a file the person
+    // changed or removed is left as it is.
+    test::WriteBytes(gui.folder.File("Bibliotheque/Profils/naca0012.dat"), "mine");
+    gui.person.Shown.clear();
+    ui::MainWindow again(options);
+    ASSERT_TRUE(again.Startup());
+    EXPECT_TRUE(gui.person.Shown.empty());
+    EXPECT_EQ(test::ReadBytes(gui.folder.File("Bibliotheque/Profils/naca0012.dat")), "mine");
+}
+
+// A profile larger than the block says so beside the block's size and one
+// click fits it; the fit option itself stays as it was.
+TEST(FirstUse, AProjectOverhangingTheBlockOffersTheFit) {
+    EditorGui gui;
+    auto* warning = gui.find<QLabel>("lblDepassementBloc");
+    auto* fitOnce = gui.find<QAbstractButton>("cmdAjusterAuBloc");
+    EXPECT_FALSE(warning->isVisible());
+    gui.ShowInPreview({Profile({{0, 0}, {290, 0}, {290, 100}, {0, 100}, {0, 0}})});
+    gui.AddFromPreview(1);
+    ASSERT_EQ(gui.project().ProjectCount(), 1);
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_EQ(warning->text(), "Plus grand que le bloc");
+    ASSERT_TRUE(fitOnce->isVisible());
+    fitOnce->click();
+    const Sequence& s = gui.project().ProjectSequences[0];
+    EXPECT_GE(s.MinX, 2.0f);
+    EXPECT_LE(s.MaxX, 242.0f);
+    EXPECT_FALSE(warning->isVisible());
+    EXPECT_FALSE(fitOnce->isVisible());
+    EXPECT_FALSE(gui.find<QCheckBox>("chkCentrer_0")->isChecked());
+    EXPECT_FLOAT_EQ(gui.window().App().SourceScale, 1.0f);
+    // Undo brings the overhang back, and the warning with it.
+    gui.click("cmdUndo_0");
+    EXPECT_TRUE(warning->isVisible());
+}
+
+TEST(FirstUse, NewProjectSwitchesFittingOff) {
+    EditorGui gui;
+    gui.Place({Profile({{10, 10}, {110, 60}})});
+    gui.find<QCheckBox>("chkCentrer_0")->click();
+    ASSERT_TRUE(gui.find<QCheckBox>("chkCentrer_0")->isChecked());
+    gui.gui.person.Answers.push_back(MessageAnswer::No);
+    gui.click("cmdNouveauProjet");
+    EXPECT_FALSE(gui.find<QCheckBox>("chkCentrer_0")->isChecked());
+    EXPECT_FALSE(gui.model().FitOptions()[0]);
+}
+
+TEST(FirstUse, OpeningAProjectAsksUnderItsOwnTitle) {
+    EditorGui gui;
+    gui.Place({Profile({{10, 10}, {110, 60}})});
+    const std::string file = gui.gui.folder.File("other.plz");
+    test::WriteBytes(file, "[ParametresSequences]\r\nNombreSequences=1\r\n[Sequence1]\r\nNombrePoints=2\r\n"
+                           "1=0:0:0\r\n2=10:0:0\r\n[Decoupe]\r\nTypeEntree=0\r\nTypeSortie=2\r\n");
+    gui.gui.person.Shown.clear();
+    gui.gui.person.Answers.push_back(MessageAnswer::No);
+    gui.part->OpenChosenFile(QString::fromStdString(file));
+    ASSERT_FALSE(gui.gui.person.Shown.empty());
+    EXPECT_EQ(gui.gui.person.Shown[0].Number, 11);
+    EXPECT_EQ(gui.gui.person.Shown[0].Title, "Ouvrir un projet");
+}
+
+// Every button of the editing views and of the cut tab's options shows a
+// picture and has a tooltip in every language.
+TEST(FirstUse, EveryButtonHasAPictureAndATooltipInEveryLanguage) {
+    EditorGui gui;
+    const char* const buttons[] = {"cmdAfficherSensSequ", "cmdMiroirFichierSource", "cmdInverserSensSequ",
+                                   "optEntrerBloc_0",     "optEntrerBloc_1",        "optEntrerBloc_2",
+                                   "optSortirBloc_0",     "optSortirBloc_1",        "optSortirBloc_2",
+                                   "optDecalage_1",       "optDecalage_2",          "optDecalage_3",
+                                   "optTrajetRetour_0",   "optTrajetRetour_1",      "optTrajetRetour_2"};
+    for (const char* name : buttons) EXPECT_FALSE(gui.find<QAbstractButton>(name)->icon().isNull()) << name;
+    for (int option = 0; option < 5; ++option) {
+        ui::LanguageDialog dialog(gui.window());
+        dialog.findChild<QAbstractButton*>(QString("optLangue_%1").arg(option))->click();
+        dialog.findChild<QAbstractButton*>("cmdValiderLangue")->click();
+        SCOPED_TRACE(gui.window().App().LanguageName);
+        std::set<QString> tips;
+        for (const char* name : buttons) {
+            const QString tip = gui.find<QAbstractButton>(name)->toolTip();
+            EXPECT_FALSE(tip.isEmpty()) << name;
+            tips.insert(tip);
+        }
+        EXPECT_FALSE(gui.find<QWidget>("pctAjoutPoint")->toolTip().isEmpty());
+        // Each says something of its own.
+        EXPECT_EQ(tips.size(), std::size(buttons));
+    }
+}
+
+// The file dialogs speak the interface's language, and Qt's own words follow
+// the language chosen.
+TEST(FirstUse, DialogTextsAndQtsOwnWordsFollowTheLanguage) {
+    EditorGui gui;
+    const struct {
+        int option;
+        const char* code;
+        const char* openTitle;
+        const char* knownFiles;
+        bool qtTranslated;
+    } cases[] = {
+        {2, "english", "Choose a profile file (.dxf, .dat, .plt, .eps, .svg, .txt)", "All known files", false},
+        {3, "deutsch", "Wählen Sie eine Profildatei (.dxf, .dat, .plt, .eps, .svg, .txt)", "Alle bekannten Dateien", true},
+        {4, "espanol", "Elija un archivo de perfil (.dxf, .dat, .plt, .eps, .svg, .txt)", "Todos los archivos conocidos", true},
+        {0, "francais", "Choisissez un fichier profil (.dxf, .dat, .plt, .eps, .svg, .txt)", "Tous les fichiers connus", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        ui::LanguageDialog dialog(gui.window());
+        dialog.findChild<QAbstractButton*>(QString("optLangue_%1").arg(c.option))->click();
+        dialog.findChild<QAbstractButton*>("cmdValiderLangue")->click();
+        gui.Requests.clear();
+        gui.click("cmdOuvrirFichierSequ");
+        ASSERT_EQ(gui.Requests.size(), 1u);
+        EXPECT_EQ(gui.Requests[0].Title, QString::fromUtf8(c.openTitle));
+        const QStringList& filters = gui.Requests[0].Filters;
+        EXPECT_TRUE(std::any_of(filters.begin(), filters.end(), [&c](const QString& f) {
+            return f.startsWith(QString::fromUtf8(c.knownFiles));
+        }));
+        const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+        const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
+        EXPECT_EQ(cancel != "Cancel", c.qtTranslated) << cancel.toStdString();
+        EXPECT_EQ(lookIn != "Look in:", c.qtTranslated) << lookIn.toStdString();
+    }
+}
+
+// The American set spells as Americans do where the two English sets differ.
+TEST(FirstUse, TheUsSetSaysColor) {
+    const LanguageLoadResult us = LoadLanguage("USA");
+    ASSERT_TRUE(us.Set);
+    EXPECT_EQ(us.Set->Labels(36), "Color or grayscale image");
+    EXPECT_EQ(NamedText(*us.Set, "vectoriseOutlines.text"), "Vectorized outlines");
+    EXPECT_EQ(LoadLanguage("english").Set->Labels(36), "Colour or greyscale image");
+}
+
+} // namespace
+} // namespace plz
