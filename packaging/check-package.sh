@@ -35,11 +35,6 @@ answer_until() {
 if [ "${1:-}" = --windows ]; then
     home=$2 project=$3
     data=$(data_folder "$home")
-if [ -d /usr/share/plenzor/library ]; then
-    starter=$(cd /usr/share/plenzor/library && find . -type f | sort | head -n 1)
-    [ -f "$data/Bibliotheque/$starter" ] ||
-        fail "the first start did not copy the starter library's $starter into $data/Bibliotheque"
-fi
     export HOME=$home
     unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR
     /usr/bin/plenzor >"$home/first-start.log" 2>&1 &
@@ -129,9 +124,13 @@ echo "-- plenzor's first start"
 xvfb-run -a -s "-screen 0 1280x1024x24" "$here/packaging/check-package.sh" --windows "$home" "$work/triangle.plz"
 data=$(data_folder "$home")
 if [ -d /usr/share/plenzor/library ]; then
-    starter=$(cd /usr/share/plenzor/library && find . -type f | sort | head -n 1)
+    starter=$(cd /usr/share/plenzor/library && find . -type f ! -path './LICENSES/*' ! -name SOURCES.md | sort | head -n 1)
     [ -f "$data/Bibliotheque/$starter" ] ||
         fail "the first start did not copy the starter library's $starter into $data/Bibliotheque"
+    # The licence texts of the files taken from other projects ship beside them.
+    [ -f /usr/share/plenzor/library/SOURCES.md ] && ls /usr/share/plenzor/library/LICENSES/*.txt >/dev/null 2>&1 ||
+        fail "the starter library's SOURCES.md and LICENSES are not installed"
+    [ ! -e "$data/Bibliotheque/LICENSES" ] || fail "the licence texts were copied into the user's library"
 fi
 # A library file: the starter library's first airfoil when there is one.
 profile=$(find "$data/Bibliotheque" -type f -iname '*.dat' | sort | head -n 1)

@@ -29,6 +29,13 @@ std::string FindStarterLibrary(const std::string& executableFolder) {
     return {};
 }
 
+bool IsStarterLibraryNotice(const std::string& relativePath) {
+    const fs::path relative = fs::path(relativePath).lexically_normal();
+    if (relative.empty()) return false;
+    const fs::path first = *relative.begin();
+    return first == "SOURCES.md" || first == "LICENSES";
+}
+
 StarterCopy CopyStarterLibrary(const std::string& from, const std::string& libraryRoot) {
     StarterCopy result;
     std::error_code ec;
@@ -36,8 +43,12 @@ StarterCopy CopyStarterLibrary(const std::string& from, const std::string& libra
     fs::recursive_directory_iterator it(source, fs::directory_options::skip_permission_denied, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         const fs::path relative = it->path().lexically_relative(source);
-        // The list of sources documents the shipped files; it is no profile.
-        if (relative == "SOURCES.md") continue;
+        // The list of sources and the licence texts document the shipped
+        // files; they are no profiles (a .txt would even pass for one).
+        if (IsStarterLibraryNotice(relative.string())) {
+            if (it->is_directory(ec)) it.disable_recursion_pending();
+            continue;
+        }
         const fs::path destination = target / relative;
         std::error_code step;
         if (it->is_directory(step)) {

@@ -14,6 +14,11 @@ std::vector<std::string> StarterLibraryCandidates(const std::string& executableF
 // The first candidate that is a folder; empty when there is none.
 std::string FindStarterLibrary(const std::string& executableFolder);
 
+// True for the notes shipped beside the profiles, which stay out of a user's
+// library: SOURCES.md and the licence texts in LICENSES (relative to the
+// starter library's folder).
+bool IsStarterLibraryNotice(const std::string& relativePath);
+
 struct StarterCopy {
     int Copied = 0;
     int Kept = 0;                     // files left alone because the library already had them
