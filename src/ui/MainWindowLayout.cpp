@@ -47,12 +47,15 @@ struct CutTabPlace {
 };
 const CutTabPlace CutTabColumn[] = {
     {"lblTrajet", {510, 500}, {0, 0}},
-    {"frameEntreeBloc", {825, 805}, {0, 0}},  // frameSimulation stands beside it
-    {"frameSortieBloc", {1740, 1720}, {0, 0}},
+    // Entry, exit and simulation stand side by side: with the pictures of
+    // their options, the entry and exit frames one above the other would
+    // leave the tab too short for a 720-pixel window.
+    {"frameEntreeBloc", {825, 805}, {0, 0}},
+    {"frameSortieBloc", {825, 805}, {0, 0}},
     {"lblTitreChauffe", {2820, 2800}, {0, 0}},
     {"frameMateriaux", {3090, 3080}, {2210, 2440}},
     {"lblDecoupe", {5520, 5700}, {0, 0}},
-    {"cmdDecouper", {5880, 6065}, {0, 0}},
+    {"cmdDecouper", {5880, 6065}, {0, 0}},  // the machine's row stands above it
     {"lblFil", {6855, 6975}, {0, 0}},
     {"frameManuel", {7155, 7260}, {0, 0}},
     {"frameProcedures", {8310, 8360}, {0, 0}},
@@ -60,6 +63,7 @@ const CutTabPlace CutTabColumn[] = {
 constexpr double TwipsPerPixel = 15.0;
 constexpr int SmallestGap = 2;
 constexpr int LargestGap = 24;
+constexpr int MachineRowGap = 6;
 
 int GapBelow(const CutTabPlace& above, const CutTabPlace& below, QWidget* aboveControl, int mode) {
     const double distance = (below.Top[mode] - above.Top[mode]) / TwipsPerPixel;
@@ -121,28 +125,25 @@ void ArrangeCutTab(QWidget* tab, bool expert) {
             if (QWidget* aboveControl = find(CutTabColumn[k - 1].Name))
                 AddGap(column, GapBelow(CutTabColumn[k - 1], place, aboveControl, mode));
         if (name == "frameEntreeBloc") {
-            // Entry above exit at the left, the simulation frame at the right.
-            QWidget* exit = find("frameSortieBloc");
-            QWidget* simulation = find("frameSimulation");
+            // Entry, exit and simulation in one row, their tops aligned.
             auto* row = new QHBoxLayout;
             row->setSpacing(4);
-            auto* left = new QVBoxLayout;
-            left->setSpacing(0);
-            left->addWidget(control);
-            if (exit) {
-                AddGap(left, GapBelow(place, CutTabColumn[k + 1], control, mode));
-                left->addWidget(exit);
-                placed << exit;
-            }
-            row->addLayout(left, 1);
-            if (simulation) {
-                row->addWidget(simulation, 1, Qt::AlignTop);
-                placed << simulation;
-            }
+            row->addWidget(control, 1, Qt::AlignTop);
+            for (const char* beside : {"frameSortieBloc", "frameSimulation"})
+                if (QWidget* frame = find(beside)) {
+                    row->addWidget(frame, 1, Qt::AlignTop);
+                    placed << frame;
+                }
             column->addLayout(row);
         } else if (name == "frameSortieBloc") {
             continue;  // placed with the entry frame
         } else if (name == "cmdDecouper") {
+            // The machine that cuts right above the command that cuts with it.
+            if (QWidget* machine = find("pctMachineDecoupe")) {
+                column->addWidget(machine);
+                AddGap(column, MachineRowGap);
+                placed << machine;
+            }
             column->addWidget(control, 0, Qt::AlignHCenter);
         } else {
             column->addWidget(control);

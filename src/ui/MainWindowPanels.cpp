@@ -229,10 +229,13 @@ QWidget* MainWindow::BuildCutTab() {
     column->addWidget(materials);
 
     column->addWidget(TitleLabel(tab, "lblDecoupe", " Découpe "));
-    auto* machineRow = Row();
-    machineRow->addWidget(Combo(tab, "comboMachineDecoupe"), 1);
-    machineRow->addWidget(PictureButton(tab, "cmdMachinesGCode", "settings"));
-    column->addLayout(machineRow);
+    // The machine that cuts and its settings, one row kept together by the layout of the tab.
+    auto* machine = new QWidget(tab);
+    machine->setObjectName("pctMachineDecoupe");
+    auto* machineRow = Row(machine);
+    machineRow->addWidget(Combo(machine, "comboMachineDecoupe"), 1);
+    machineRow->addWidget(PictureButton(machine, "cmdMachinesGCode", "settings"));
+    column->addWidget(machine);
     auto* cut = PictureButton(tab, "cmdDecouper", "scissors");
     cut->setIconSize(QSize(40, 40));
     column->addWidget(cut, 0, Qt::AlignHCenter);

@@ -483,8 +483,6 @@ TEST(ModeLayout, NormalModeClosesTheGapsOfTheSpeedControls) {
         GuiFixture gui;
         PrepareFolder(gui, ModeAndLanguage(mode, "francais"));
         ui::MainWindow& window = gui.Open();
-        // Tall enough that no gap has to give way to the window's height.
-        window.resize(1024, 900);
         window.show();
         gui.Find<QTabWidget>("SSTab1")->setCurrentIndex(1);
         gui.Find<QWidget>("pctFil")->show();
@@ -498,6 +496,39 @@ TEST(ModeLayout, NormalModeClosesTheGapsOfTheSpeedControls) {
     EXPECT_LT(arrowsTop["Normal"], arrowsTop["Expert"]);
     // Everything below the materials moves up in Normal mode.
     for (size_t k = 5; k < tops["Normal"].size(); ++k) EXPECT_LT(tops["Normal"][k], tops["Expert"][k]) << k;
+}
+
+// At the window's first size nothing in the cut tab gives way: every control
+// stands where it stands in a taller window, the machine's row right above
+// the cut command and the last frame whole inside the tab.
+TEST(ModeLayout, TheCutTabFitsTheFirstWindowSizeInEveryMode) {
+    for (const char* mode : {"Normal", "Expert"}) {
+        SCOPED_TRACE(mode);
+        GuiFixture gui;
+        PrepareFolder(gui, ModeAndLanguage(mode, "francais"));
+        ui::MainWindow& window = gui.Open();
+        window.show();
+        gui.Find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+        QApplication::processEvents();
+        ASSERT_EQ(window.size(), QSize(1024, 720));
+        const std::vector<int> tops = CutTabTops(gui);
+        auto* tab = gui.Find<QWidget>("tabDecoupe");
+        for (const char* name : {"frameEntreeBloc", "frameSortieBloc", "frameMateriaux", "pctMachineDecoupe",
+                                 "cmdDecouper", "frameManuel", "frameProcedures"}) {
+            auto* control = gui.Find<QWidget>(name);
+            EXPECT_GE(control->height(), control->sizeHint().height()) << name;
+            EXPECT_TRUE(tab->rect().contains(QRect(control->mapTo(tab, QPoint(0, 0)), control->size()))) << name;
+        }
+        auto* machine = gui.Find<QWidget>("pctMachineDecoupe");
+        auto* cut = gui.Find<QWidget>("cmdDecouper");
+        EXPECT_LT(gui.Find<QWidget>("lblDecoupe")->y(), machine->y());
+        EXPECT_LT(machine->geometry().bottom(), cut->y());
+        EXPECT_TRUE(machine->isAncestorOf(gui.Find<QWidget>("comboMachineDecoupe")));
+        EXPECT_TRUE(machine->isAncestorOf(gui.Find<QWidget>("cmdMachinesGCode")));
+        window.resize(1024, 1000);
+        QApplication::processEvents();
+        EXPECT_EQ(CutTabTops(gui), tops) << "a gap gave way at the first size";
+    }
 }
 
 TEST(ModeLayout, SwitchingModesBackAndForthEndsWhereItStarted) {
