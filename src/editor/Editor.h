@@ -202,6 +202,8 @@ public:
     bool EnterBlockSize(int index, std::string text, int* message = nullptr);
     // Focus left block box i without Tab: the unconfirmed edit is dropped.
     void BlockBoxLostFocus(int index);
+    // The person types in block box i again: a refusal shown on its limit label is over.
+    void BlockBoxEdited(int index);
 
     // --- carrying a profile from the preview or the add-point box -----------------------
     void PreviewPointerMove(float px, float py, bool buttonHeld);

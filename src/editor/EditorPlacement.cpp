@@ -235,6 +235,11 @@ void Editor::BlockBoxLostFocus(int index) {
     blockBoxes_.Text[box] = FormatNoDecimals(index == 0 ? project().BlockHeight : project().BlockWidth);
 }
 
+void Editor::BlockBoxEdited(int index) {
+    if (index < 0 || index > 1) return;
+    blockBoxes_.LimitAlarm[static_cast<size_t>(index)] = false;
+}
+
 // --- carrying ------------------------------------------------------------------------
 
 void Editor::PreviewPointerMove(float px, float py, bool buttonHeld) {

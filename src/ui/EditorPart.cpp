@@ -184,6 +184,11 @@ void EditorPart::FindControls() {
     slider_->setInvertedAppearance(true);
     slider_->setInvertedControls(true);
     slider_->setFocusPolicy(Qt::ClickFocus);
+    // A click on a view takes the focus from the boxes, as leaving a box by
+    // hand does: an unconfirmed entry is dropped, a refused one stops showing
+    // red, and Delete then deletes profiles instead of text.
+    view_->setFocusPolicy(Qt::ClickFocus);
+    window_.PreviewSurface()->setFocusPolicy(Qt::ClickFocus);
     zoomInfo_->setCursor(Qt::WhatsThisCursor);
     for (QAbstractButton* tool : tools_)
         if (tool) tool->setCheckable(true);
@@ -191,6 +196,12 @@ void EditorPart::FindControls() {
 }
 
 void EditorPart::Connect() {
+    for (int k = 0; k < 2; ++k)
+        connect(blockBoxes_[static_cast<size_t>(k)], &QLineEdit::textEdited, this, [this, k] {
+            if (!started_ || !editor_.BlockBoxTexts().LimitAlarm[static_cast<size_t>(k)]) return;
+            editor_.BlockBoxEdited(k);
+            Sync();
+        });
     for (int k = 0; k < 7; ++k) {
         QAbstractButton* tool = tools_[static_cast<size_t>(k)];
         if (!tool) continue;

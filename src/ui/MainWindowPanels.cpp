@@ -274,7 +274,8 @@ QWidget* MainWindow::BuildRightSide() {
     addPoint->setFixedSize(30, 30);
     previewColumn->addStretch();
     previewRow->addWidget(previewButtons);
-    editingColumn->addLayout(previewRow, 1);
+    // The preview's height is set on each resize; the project view takes the rest.
+    editingColumn->addLayout(previewRow);
     editingColumn->addWidget(Label(editing, "lblAvertissementSequ"));
 
     auto* projectRow = Row();
@@ -319,6 +320,8 @@ QWidget* MainWindow::BuildRightSide() {
         strip->addWidget(edit);
     }
     strip->addWidget(Label(entryStrip_, "lblMetre"));
+    // The fields keep their places whether the selection's size shows or not.
+    strip->addStretch(1);
     strip->addWidget(Label(entryStrip_, "lblDimensionSelection"));
     strip->addWidget(Label(entryStrip_, "lblAvertissementTransf"), 1);
     entryStrip_->setFixedHeight(26);

@@ -253,6 +253,12 @@ TEST_F(Placement, BlockSizeEntryChecksTheMachineLimits) {
     editor.BlockBoxLostFocus(1);
     EXPECT_FALSE(editor.BlockBoxTexts().LimitAlarm[1]);
     EXPECT_EQ(editor.BlockBoxTexts().Text[1], "12");
+    // Typing again ends the refusal of that box only.
+    editor.EnterBlockSize(0, "999");
+    editor.EnterBlockSize(1, "999");
+    editor.BlockBoxEdited(1);
+    EXPECT_TRUE(editor.BlockBoxTexts().LimitAlarm[0]);
+    EXPECT_FALSE(editor.BlockBoxTexts().LimitAlarm[1]);
 }
 
 TEST_F(Placement, AcceptedBlockSizeRefitsAndZoomsOnTheBlock) {

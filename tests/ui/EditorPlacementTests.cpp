@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QLabel>
 
+#include <functional>
+
 #include "EditorTestsSupport.h"
 #include "core/Messages.h"
 
@@ -116,6 +118,54 @@ TEST(EditorPlacement, BlockBoxesAcceptUpToTheMachineAndFilterKeys) {
     QTest::keyClick(width, Qt::Key_Tab);
     EXPECT_FLOAT_EQ(gui.project().BlockWidth, 120.0f);
     EXPECT_TRUE(gui.find<QLineEdit>("txtBloc_0")->hasFocus());
+}
+
+// A click through the window system, which moves the focus as a person's click does.
+void ClickAsAPerson(QWidget* target, QPointF at) {
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    QApplication::processEvents();
+}
+
+// A refused size turns the limit label red while the box shows the old size
+// again; the red ends as soon as the person moves on: a click on a view,
+// another box, or typing anew. Only the label of the refused box changes.
+TEST(EditorPlacement, ARefusedBlockSizeStopsShowingRedWhenThePersonMovesOn) {
+    const struct {
+        const char* how;
+        std::function<void(EditorGui&)> moveOn;
+    } cases[] = {
+        {"click on the project view", [](EditorGui& gui) { ClickAsAPerson(gui.view(), gui.ViewPixel(100.0f, 100.0f)); }},
+        {"click on the preview", [](EditorGui& gui) { ClickAsAPerson(gui.preview(), QPointF(40, 40)); }},
+        {"the other box", [](EditorGui& gui) { gui.find<QLineEdit>("txtBloc_0")->setFocus(Qt::MouseFocusReason); }},
+        {"typing again", [](EditorGui& gui) { QTest::keyClicks(gui.find<QLineEdit>("txtBloc_1"), "1"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        EditorGui gui;
+        gui.Type("txtBloc_0", "999");
+        gui.Type("txtBloc_1", "999");
+        auto* width = gui.find<QLineEdit>("txtBloc_1");
+        ASSERT_TRUE(gui.find<QLabel>("lblBlocMaxi_1")->styleSheet().contains("red"));
+        ASSERT_EQ(width->text(), "240");
+        c.moveOn(gui);
+        QApplication::processEvents();
+        EXPECT_FALSE(gui.find<QLabel>("lblBlocMaxi_1")->styleSheet().contains("red"));
+        EXPECT_FLOAT_EQ(gui.project().BlockWidth, 240.0f);
+    }
+}
+
+TEST(EditorPlacement, AClickOnTheViewLeavesTheBoxSoDeleteDeletesTheSelection) {
+    EditorGui gui;
+    gui.Place({Profile({{20, 20}, {40, 20}, {40, 40}, {20, 40}, {20, 20}})});
+    gui.Type("txtBloc_1", "300");
+    ASSERT_TRUE(gui.find<QLineEdit>("txtBloc_1")->hasFocus());
+    gui.Move(gui.view(), gui.ViewPixel(30.0f, 30.0f));
+    ClickAsAPerson(gui.view(), gui.ViewPixel(30.0f, 30.0f));
+    ASSERT_EQ(gui.project().SelectedCount, 1);
+    EXPECT_FALSE(gui.find<QLineEdit>("txtBloc_1")->hasFocus());
+    gui.Key(Qt::Key_Delete);
+    EXPECT_EQ(gui.project().ProjectCount(), 0);
+    EXPECT_EQ(gui.find<QLineEdit>("txtBloc_1")->text(), "300");
 }
 
 TEST(EditorPlacement, FitToBlockScalesTheProjectAndUndoSwitchesItOff) {

@@ -27,6 +27,28 @@ void ClickProfile(EditorGui& gui, size_t index, Qt::KeyboardModifiers keys = Qt:
     gui.Click(gui.view(), gui.ViewPixel((s.MinX + s.MaxX) / 2, (s.MinY + s.MaxY) / 2), keys);
 }
 
+// The entry strip's captions and boxes stay in place whether a selection's
+// size shows at the right end or not.
+TEST(EditorTools, TheStripFieldsKeepTheirPlacesWithAndWithoutASelection) {
+    EditorGui gui;
+    gui.Place({Square(20, 20, 20)});
+    const QStringList fields = {"lblMesures_0", "txtMesures_0", "lblMesures_1", "txtMesures_1"};
+    auto places = [&] {
+        QApplication::processEvents();
+        std::vector<QRect> rects;
+        for (const QString& name : fields) rects.push_back(gui.find<QWidget>(name)->geometry());
+        return rects;
+    };
+    gui.Key(Qt::Key_Escape);
+    ASSERT_EQ(gui.project().SelectedCount, 0);
+    ASSERT_FALSE(gui.find<QWidget>("lblDimensionSelection")->isVisible());
+    const std::vector<QRect> unselected = places();
+    ClickProfile(gui, 0);
+    ASSERT_EQ(gui.project().SelectedCount, 1);
+    ASSERT_TRUE(gui.find<QWidget>("lblDimensionSelection")->isVisible());
+    EXPECT_EQ(places(), unselected);
+}
+
 TEST(EditorTools, ClickCtrlClickBandAndEscapeSelect) {
     EditorGui gui;
     gui.Place({Square(20, 20, 20), Square(60, 20, 20)});

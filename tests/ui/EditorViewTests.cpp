@@ -33,6 +33,30 @@ TEST(EditorView, StartsOnTheWholeTravelAndFollowsResizes) {
     EXPECT_EQ(gui.model().GetHistory().Count(), 1);
 }
 
+// Whatever the window's height the preview stands at the top, the project
+// view right below it down to the entry strip: no band is left between them.
+TEST(EditorView, ThePreviewAndTheProjectViewShareTheHeightWithoutABand) {
+    const struct {
+        int height;
+        int preview;  // the preview's height
+    } cases[] = {{600, (600 - 26 - 3) / 2}, {720, 321}, {1000, 321}, {1400, 321}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        EditorGui gui;
+        gui.window().resize(1024, c.height);
+        QApplication::processEvents();
+        QWidget* preview = gui.preview();
+        QWidget* view = gui.view();
+        QWidget* strip = gui.find<QWidget>("pctBandeauSaisie");
+        auto top = [&](QWidget* w) { return w->mapTo(&gui.window(), QPoint(0, 0)).y(); };
+        EXPECT_EQ(preview->height(), c.preview);
+        EXPECT_LE(preview->y(), 4) << "the preview stands at the top of its side";
+        EXPECT_LE(top(view) - (top(preview) + preview->height()), 4);
+        EXPECT_GE(top(view), top(preview) + preview->height());
+        EXPECT_LE(top(strip) - (top(view) + view->height()), 4);
+    }
+}
+
 TEST(EditorView, RightClickThenWheelAndArrowsZoomAboutThePoint) {
     EditorGui gui;
     auto* slider = gui.find<QSlider>("sliderZoom");

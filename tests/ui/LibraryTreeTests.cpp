@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -112,6 +113,24 @@ std::string Airfoil() { return test::ReadBytes(test::DataFile("library/samples/d
 
 // Two blocks of point lines: two profiles side by side.
 const char* const TwoSquares = "0:0\n10:0\n10:10\n0:10\n0:0\nnext\n0:0\n5:0\n5:5\n0:5\n0:0\n";
+
+// A name too long for the tree is cut at its end; pointing at it names the whole file.
+TEST(LibraryTree, ALongNameCutInTheTreeHasTheWholePathAsTooltip) {
+    const std::string name = "Eppler 387 profil pour planeur de vol de pente, corde 250 mm, version finale revue.dat";
+    LibraryGui lib([&](const std::string& root) { test::WriteBytes(root + "/Mes Decoupes/" + name, Airfoil()); });
+    const std::string path = lib.root + "/Mes Decoupes/" + name;
+    QTreeWidgetItem* node = lib.item(path);
+    ASSERT_NE(node, nullptr);
+    node->parent()->setExpanded(true);
+    lib.tree->scrollToItem(node);
+    QApplication::processEvents();
+    const QRect shown = lib.tree->visualItemRect(node);
+    ASSERT_LT(shown.width(), lib.tree->fontMetrics().horizontalAdvance(node->text(0))) << "the name is cut";
+    EXPECT_EQ(node->text(0).toStdString(), name);
+    EXPECT_EQ(node->toolTip(0), QDir::toNativeSeparators(QString::fromStdString(path)));
+    for (QTreeWidgetItem* folder : {node->parent(), node->parent()->parent()})
+        EXPECT_FALSE(folder->toolTip(0).isEmpty()) << folder->text(0).toStdString();
+}
 
 TEST(LibraryTree, ShowsFoldersFirstThenProfileFilesOnly) {
     LibraryGui lib([](const std::string& root) {
