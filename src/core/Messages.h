@@ -66,5 +66,6 @@ inline constexpr int ElementsLeftOut = 60;       // texts or pictures of a drawi
 inline constexpr int GcodeNotWritten = 61;       // the G-code file could not be written
 inline constexpr int GcodeValueRefused = 62;     // a value of a G-code machine is not valid (the field follows)
 inline constexpr int SettingsNotWritten = 63;    // the settings file could not be written
+inline constexpr int ConfirmCloseSimulation = 64; // confirm the close of a simulation (no machine to switch off)
 
 } // namespace plz::Msg

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,10 +16,9 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "i18n/LanguageFile.h"
-#include "library/StarterLibrary.h"
 #include "machine/Initialisation.h"
 #include "settings/MachineType.h"
-#include "settings/Startup.h"
+#include "program/StartAndClose.h"
 #include "ui/ApplyTexts.h"
 #include "ui/DrawingSurface.h"
 #include "ui/QtOperator.h"
@@ -73,17 +71,13 @@ MainWindow::MainWindow(MainWindowOptions options)
 MainWindow::~MainWindow() = default;
 
 bool MainWindow::Startup() {
-    // Old settings brought up to date, then the operating mode.
-    MigrateSettings(settings_, options_.ProgramFolder);
-    app_.OperatingMode = ReadOrStoreDefault(settings_, "Logiciel", "Mode", "Normal");
-    // Layout for that mode.
+    const StartupChoices choices = ReadStartupChoices(settings_, options_.ProgramFolder);
+    app_.OperatingMode = choices.Mode;
     LayoutControls();
     ApplyModeLayout(app_.OperatingMode);
-    // Language.
-    app_.LanguageName = ReadOrStoreDefault(settings_, "Parametres", "Langue", "francais");
+    app_.LanguageName = choices.Language;
     LoadLanguageTexts();
     ApplyLanguage();
-    // The machine model, from the welcome window.
     const WelcomeChoice choice =
         options_.ChooseMachine ? options_.ChooseMachine(this) : AskMachine(this, texts_);
     if (choice.Closed) {
@@ -92,82 +86,37 @@ bool MainWindow::Startup() {
         return false;
     }
     if (options_.ShowWhenChosen) show();
-    settings_.WriteSetting("Machine", "Type", choice.MachineTypeName);
-    // A fresh run: no machine ready yet, the wire taken to be at rest.
+    BeginRun(app_, settings_, options_.ProgramFolder, options_.StarterLibrary, choice.MachineTypeName, *person_);
     screenSaverTimer_->start();
-    app_.InterpolatorReady = false;
-    app_.WireAtRest = true;
-    app_.QuitAfterParking = false;
-    app_.ShowDirection = true;
-    app_.PreviewFilePath.clear();
-    // Library folders (the starter library in a new one), and a section no longer used.
-    const std::string libraryRoot = LibraryRootOf(options_.ProgramFolder);
-    const bool newLibrary = LibraryFolderMissing(options_.ProgramFolder);
-    if (newLibrary) {
-        MessageRequest box;
-        box.Number = Msg::LibraryFolderCreated;
-        box.Icon = MessageIcon::Information;
-        box.Suffix = QDir::toNativeSeparators(Qs(libraryRoot)).toStdString();
-        person_->Show(box);
-    }
-    if (!CreateLibraryFolders(options_.ProgramFolder))
-        person_->ShowText("Cannot create " + libraryRoot, MessageIcon::Error);
-    else if (newLibrary && !options_.StarterLibrary.empty())
-        CopyStarterLibrary(options_.StarterLibrary, libraryRoot);
-    settings_.DeleteSection("Table");
-    // Machine type, its drawing and the acceleration table.
-    app_.MachineTypeName = ReadOrStoreDefault(settings_, "Machine", "Type", MachineTypeV12);
     if (!options_.Time) ownClock_ = std::make_unique<WallClock>(SimulationSpeedFactor(settings_));
     Clock& clock = options_.Time ? *options_.Time : *ownClock_;
-    link_ = MakeInterpolatorLink(choice.Kind, options_.ProgramFolder, app_.MachineTypeName, clock);
-    machine_ = std::make_unique<MachineContext>(app_, *link_.Link, clock, *person_);
+    RunMachine run = OpenMachine(app_, choice.Kind, options_.ProgramFolder, clock, *person_);
+    link_ = std::move(run.Link);
+    machine_ = std::move(run.Context);
     machine_->Panels.Published = [this] { emit PanelsPublished(); };
-    if (!machine_->LoadMachineType() && !machine_->Type.IsCalibrated()) {
-        // A model without calibration of its own moves with the first model's figures.
-        const std::string name = app_.MachineTypeName;
-        app_.MachineTypeName = MachineTypeV12;
-        machine_->LoadMachineType();
-        app_.MachineTypeName = name;
-    }
+    manual_ = std::make_unique<ManualControl>(*machine_, [this](int n) { return texts_.Labels(n); });
     ApplyMachineCaption();
     LoadLanguageTexts();
     ApplyLanguage();
     BuildTableDrawing(app_.MachineTypeName, table_);
-    // The initial block.
     DeriveBlockBounds();
     LayoutControls();
-    // Editor state.
-    app_.CurrentProject.ProjectHasFile = false;
-    app_.SourceScale = 1.0f;
+    StartEmptyProject(app_, options_.ProgramFolder);
     enlargedView_ = false;
     Control<QAbstractButton>("optOutils", 0)->setChecked(true);
-    // Materials, heat and speed.
-    EnsureDefaultMaterial(settings_);
-    app_.CurrentMaterialName = settings_.ReadSetting("BDDMatieres", "MatiereUtilisee", "");
-    ShowOutcome(materials_.LoadMaterials(app_));
+    const StartSliders sliders = StartMaterials(app_, settings_, materials_, *person_);
     FillMaterialList();
-    const std::string section = "Matiere_" + app_.CurrentMaterialName;
-    const SliderStart heat = HeatSliderStart(settings_.ReadSetting(section, "ChauffeDecoupe", ""), HeatSliderMax);
-    if (heat.Message) person_->ShowMessage(heat.Message, MessageIcon::Error);
     auto* heatSlider = Control<QSlider>("hscChauffeDecoupe");
-    heatSlider->setValue(heat.Value);
+    heatSlider->setValue(sliders.Heat);
     app_.CutHeat = static_cast<float>(heatSlider->value());
     for (const char* name : {"hscChauffeStop", "hscChauffeFilManuel", "hscChauffePendantDecoupe"})
         Control<QSlider>(name)->setValue(heatSlider->value());
     for (const char* name : {"lblChauffeDecoupe", "lblChauffeManuel", "lblChauffeStop", "lblChauffePendantDecoupe"})
         Control<QLabel>(name)->setText(FormatPercent(app_.CutHeat));
-    const SliderStart speed = SpeedSliderStart(settings_.ReadSetting(section, "VitesseDecoupe", ""), SpeedSliderMax);
-    if (speed.Message) person_->ShowMessage(speed.Message, MessageIcon::Error);
-    Control<QSlider>("hscVitesseBDD")->setValue(speed.Value);
-    Control<QSlider>("hscVitesseManuel")->setValue(speed.Value);
-    ApplySpeedSlider(speed.Value);
-    // An empty project and the library root.
-    app_.SimplifyDivisor = 5000.0f;
-    app_.CurrentProject.ProjectSequences.clear();
-    app_.CurrentProject.SelectedCount = 0;
-    app_.LibraryRoot = LibraryRootOf(options_.ProgramFolder);
+    Control<QSlider>("hscVitesseBDD")->setValue(sliders.Speed);
+    Control<QSlider>("hscVitesseManuel")->setValue(sliders.Speed);
+    ApplySpeedSlider(sliders.Speed);
     emit ViewsReady();
-    // The interpolator.
     const StartupLink detected = DetectInterpolator(*machine_);
     startedUp_ = true;
     LayoutOnResize();
@@ -292,12 +241,7 @@ void MainWindow::FillMaterialList() {
     Control<QSlider>("hscVitesseManuel")->setValue(materials_.SpeedSlider());
 }
 
-void MainWindow::ShowOutcome(const MaterialOutcome& outcome) {
-    for (int message : outcome.Messages) {
-        const bool error = message == Msg::HeatOutOfRange || message == Msg::SpeedOutOfRange;
-        person_->ShowMessage(message, error ? MessageIcon::Error : MessageIcon::None);
-    }
-}
+void MainWindow::ShowOutcome(const MaterialOutcome& outcome) { ShowMaterialOutcome(outcome, *person_); }
 
 void MainWindow::ApplyCutHeat(int sliderValue) {
     Control<QLabel>("lblChauffeDecoupe")->setText(QString::number(sliderValue) + " %");
@@ -314,32 +258,8 @@ void MainWindow::ApplySpeedSlider(int sliderValue) {
 }
 
 bool MainWindow::RunCloseSequence() {
-    if (machine_ && machine_->Link->IsConnected() == 1) {
-        if (Control<QWidget>("pctFil")->isVisible()) {
-            if (Control<QAbstractButton>("optGoManuel", 1)->isHidden() == false &&
-                !Control<QAbstractButton>("optGoManuel", 1)->isChecked())
-                Control<QAbstractButton>("optGoManuel", 1)->click();
-            if (Control<QAbstractButton>("optChauffe", 0)->isChecked()) Control<QAbstractButton>("optChauffe", 1)->click();
-        }
-        machine_->ResetLinkWatch();
-        SendStopUntilConfirmed(*machine_);
-        SendPowerUntilConfirmed(*machine_, false, 0);
-        if (!app_.WireAtRest && app_.InterpolatorReady &&
-            person_->ShowMessage(Msg::ParkBeforeClosing, MessageIcon::Question, MessageButtons::YesNo) ==
-                MessageAnswer::Yes) {
-            app_.QuitAfterParking = true;
-            Control<QAbstractButton>("cmdPlierLePortique")->click();
-        }
-    }
-    if (Control<QAbstractButton>("optChauffePendantDecoupe", 0)->isChecked())
-        Control<QAbstractButton>("optChauffePendantDecoupe", 1)->click();
-    if (person_->ShowMessage(Msg::ConfirmClose, MessageIcon::Warning, MessageButtons::YesNo) != MessageAnswer::Yes)
-        return false;
-    const int selected = Control<QComboBox>("comboMatieres")->currentIndex();
-    if (selected >= 0 && selected < static_cast<int>(materials_.ListedMaterials().size()))
-        app_.CurrentMaterialName = materials_.ListedMaterials()[static_cast<size_t>(selected)].Name;
-    settings_.WriteSetting("BDDMatieres", "MatiereUtilisee", app_.CurrentMaterialName);
-    return true;
+    return plz::RunCloseSequence(
+        {app_, settings_, materials_, *person_, machine_.get(), manual_.get(), link_.Simulator != nullptr});
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

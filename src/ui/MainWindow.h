@@ -1,8 +1,8 @@
 #pragma once
 // The main window frmPlenzor: the tab control at the left with its overlay
 // panels, the source preview, the project view and the entry strip at the
-// right. It runs start-up and the close sequence; the work itself is done by
-// the core layers.
+// right. It runs the start-up and close sequences of program/StartAndClose.h
+// and fills its controls between their steps.
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +15,7 @@
 #include "machine/Clock.h"
 #include "machine/InterpolatorLink.h"
 #include "machine/MachineContext.h"
+#include "machine/ManualControl.h"
 #include "settings/Materials.h"
 #include "settings/SettingsFile.h"
 #include "settings/TableDrawing.h"
@@ -68,6 +69,8 @@ public:
 
     AppState& App() { return app_; }
     MachineContext& Machine() { return *machine_; }
+    // The manual panel's procedures; they exist from start-up on, with the machine.
+    ManualControl& Manual() { return *manual_; }
     const SettingsFile& Settings() const { return settings_; }
     const LanguageSet& Texts() const { return texts_; }
     MaterialDatabase& MaterialsDb() { return materials_; }
@@ -175,6 +178,7 @@ private:
     std::unique_ptr<Clock> ownClock_;
     LinkChoice link_;
     std::unique_ptr<MachineContext> machine_;
+    std::unique_ptr<ManualControl> manual_;
     bool enlargedView_ = false;
     bool closing_ = false;
     bool startedUp_ = false;

@@ -47,7 +47,7 @@ ManualPanel::~ManualPanel() = default;
 
 void ManualPanel::Started() {
     if (control_) return;
-    control_ = std::make_unique<ManualControl>(window_.Machine(), [this](int n) { return window_.Texts().Labels(n); });
+    control_ = &window_.Manual();
     connect(&window_, &MainWindow::PanelsPublished, this, [this] {
         // A cut publishes at every exchange: the panel follows only its own changes.
         const PanelState& panels = window_.Machine().Panels;

@@ -26,7 +26,7 @@ public:
     ~ManualPanel() override;
 
     // The procedures behind the panel; null until the machine exists.
-    ManualControl* Procedures() { return control_.get(); }
+    ManualControl* Procedures() { return control_; }
 
 private:
     void Started();
@@ -41,7 +41,7 @@ private:
     void Run(Handler handler);
 
     MainWindow& window_;
-    std::unique_ptr<ManualControl> control_;
+    ManualControl* control_ = nullptr;  // the window's, from start-up on
     QTimer* warmUpTimer_ = nullptr;
     ManualPanelState shown_;
     WireState wireShown_;

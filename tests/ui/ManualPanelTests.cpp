@@ -307,7 +307,7 @@ TEST(ManualPanelGui, ParkingAfterHomingSetsTheWireAtRestAndAsksNothingWhenClosin
     gui.person.Shown.clear();
     gui.person.Answers = {MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::No};
     EXPECT_FALSE(gui.window->RunCloseSequence());
-    EXPECT_EQ(gui.person.Numbers(), (std::vector<int>{Msg::ParkBeforeClosing, Msg::Parked, Msg::ConfirmClose}));
+    EXPECT_EQ(gui.person.Numbers(), (std::vector<int>{Msg::ParkBeforeClosing, Msg::Parked, Msg::ConfirmCloseSimulation}));
     EXPECT_TRUE(gui.window->App().WireAtRest);
     EXPECT_FALSE(gui.window->App().QuitAfterParking);
 }

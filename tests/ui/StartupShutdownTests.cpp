@@ -172,7 +172,7 @@ TEST(Shutdown, ParkingQuestionBeforeConfirmationAndNoKeepsRunning) {
     gui.window->App().WireAtRest = false;
     gui.person.Answers = {MessageAnswer::No, MessageAnswer::No};
     EXPECT_FALSE(gui.window->RunCloseSequence());
-    EXPECT_EQ(gui.person.Numbers(), (std::vector<int>{Msg::ParkBeforeClosing, Msg::ConfirmClose}));
+    EXPECT_EQ(gui.person.Numbers(), (std::vector<int>{Msg::ParkBeforeClosing, Msg::ConfirmCloseSimulation}));
     EXPECT_FALSE(gui.window->App().QuitAfterParking);
 }
 
@@ -181,8 +181,35 @@ TEST(Shutdown, YesRemembersTheSelectedMaterial) {
     gui.Open();
     gui.person.Shown.clear();
     EXPECT_TRUE(gui.window->RunCloseSequence());
-    EXPECT_EQ(gui.person.Numbers(), std::vector<int>{Msg::ConfirmClose});
+    EXPECT_EQ(gui.person.Numbers(), std::vector<int>{Msg::ConfirmCloseSimulation});
     EXPECT_EQ(gui.window->Settings().ReadSetting("BDDMatieres", "MatiereUtilisee", ""), "Reglage par defaut");
+}
+
+// The window's close button: a simulation has no power supply to switch off,
+// so only a run on a machine asks for it; No keeps the window open.
+TEST(Shutdown, OnlyAMachineIsToBeSwitchedOffBeforeClosing) {
+    const struct {
+        LinkKind kind;
+        int confirmation;
+    } cases[] = {
+        {LinkKind::Simulation, Msg::ConfirmCloseSimulation},
+        {LinkKind::VendorLibrary, Msg::ConfirmClose},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.confirmation);
+        GuiFixture gui(c.kind);
+        gui.Open();
+        gui.window->show();
+        gui.person.Shown.clear();
+        gui.person.Answers = {MessageAnswer::No};
+        EXPECT_FALSE(gui.window->close());
+        EXPECT_TRUE(gui.window->isVisible());
+        EXPECT_EQ(gui.person.Numbers(), std::vector<int>{c.confirmation});
+        const std::string text = gui.window->Texts().Messages.Text(c.confirmation);
+        EXPECT_EQ(text.find("alimentation") != std::string::npos, c.kind != LinkKind::Simulation) << text;
+        EXPECT_TRUE(gui.window->close());
+        EXPECT_FALSE(gui.window->isVisible());
+    }
 }
 
 TEST(Startup, UnpluggedMachineShowsNothingAndGuardsMachineCommands) {

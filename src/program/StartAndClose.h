@@ -1,0 +1,86 @@
+#pragma once
+// The program's start-up and close sequences without the window: what they
+// read and write in the settings file, what they ask the person (through the
+// Operator) and the machine they open on the clock. The window runs the steps
+// in order and fills its controls in between (language, layout, sliders).
+#include <memory>
+#include <string>
+
+#include "core/Project.h"
+#include "machine/Clock.h"
+#include "machine/InterpolatorLink.h"
+#include "machine/MachineContext.h"
+#include "machine/ManualControl.h"
+#include "machine/Operator.h"
+#include "settings/Materials.h"
+#include "settings/SettingsFile.h"
+
+namespace plz {
+
+// --- Start-up ---
+
+// Before the welcome window: old settings brought up to date, then the
+// operating mode and the language (each stored when missing).
+struct StartupChoices {
+    std::string Mode;
+    std::string Language;
+};
+StartupChoices ReadStartupChoices(const SettingsFile& settings, const std::string& programFolder);
+
+// Once the welcome window named the machine model: stores it, starts a fresh
+// run (no machine ready yet, the wire taken to be at rest), makes the library
+// folders (a new one gets the starter library, and the person is told where
+// it is) and drops the section no longer used. An empty starterLibrary copies
+// nothing.
+void BeginRun(AppState& app, const SettingsFile& settings, const std::string& programFolder,
+              const std::string& starterLibrary, const std::string& machineTypeName, Operator& person);
+
+// The machine of the run: the link the welcome window chose, on clock, and
+// the context of the procedures over it with the calibration of
+// app.MachineTypeName (a model without a calibration of its own moves with
+// the first model's figures).
+struct RunMachine {
+    LinkChoice Link;
+    std::unique_ptr<MachineContext> Context;
+};
+RunMachine OpenMachine(AppState& app, LinkKind kind, const std::string& programFolder, Clock& clock,
+                       Operator& person);
+
+// Shows the messages a material command produced (an out-of-range value as an error).
+void ShowMaterialOutcome(const MaterialOutcome& outcome, Operator& person);
+
+// The material in use and where its stored heat and speed put the sliders;
+// a stored value above the machine's maximum is said.
+struct StartSliders {
+    int Heat = 0;
+    int Speed = 0;
+};
+StartSliders StartMaterials(AppState& app, const SettingsFile& settings, MaterialDatabase& materials,
+                            Operator& person);
+
+// The editor of a fresh run: an empty project and the library's root.
+void StartEmptyProject(AppState& app, const std::string& programFolder);
+
+// --- Close ---
+
+// What the close sequence works on. Machine and Manual are null before the
+// machine is opened.
+struct CloseContext {
+    AppState& App;
+    const SettingsFile& Settings;
+    const MaterialDatabase& Materials;
+    Operator& Person;
+    MachineContext* Machine = nullptr;
+    ManualControl* Manual = nullptr;
+    // The run has no machine: nothing to switch off, so the confirmation
+    // does not ask for it.
+    bool Simulated = false;
+};
+
+// A jog of the manual panel stopped and its heat switched off, the machine
+// stopped with its power off, the parking offered when the wire is away from
+// rest, the heat of the cut tab locked again, then the confirmation. True
+// when the program may end; the material in use is then remembered.
+bool RunCloseSequence(CloseContext close);
+
+} // namespace plz

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "core/Messages.h"
+#include "machine/Initialisation.h"
+#include "machine/MachineTestSupport.h"
+#include "program/StartAndClose.h"
+#include "settings/Startup.h"
+
+namespace plz {
+namespace {
+
+using test::ScriptedOperator;
+
+// A program folder, its settings, and the machine start-up opens in it.
+struct ProgramRun {
+    test::TempFolder folder;
+    SettingsFile settings{SettingsFile::InFolder(folder.Path())};
+    MaterialDatabase materials{settings};
+    AppState app;
+    VirtualClock clock;
+    ScriptedOperator person;
+    RunMachine machine;
+    std::unique_ptr<ManualControl> manual;
+
+    explicit ProgramRun(LinkKind kind = LinkKind::Simulation) {
+        ReadStartupChoices(settings, folder.Path());
+        BeginRun(app, settings, folder.Path(), "", "Plenzor_v1.2", person);
+        machine = OpenMachine(app, kind, folder.Path(), clock, person);
+        manual = std::make_unique<ManualControl>(*machine.Context, nullptr);
+        StartMaterials(app, settings, materials, person);
+        DetectInterpolator(*machine.Context);
+        person.Messages.clear();
+    }
+    bool Close(bool simulated) {
+        return RunCloseSequence({app, settings, materials, person, machine.Context.get(), manual.get(), simulated});
+    }
+};
+
+TEST(Close, AsksWhatTheRunNeedsAndRemembersTheMaterialOnlyOnYes) {
+    const struct {
+        const char* name;
+        bool simulated;
+        bool wireAway;
+        std::vector<MessageAnswer> answers;
+        std::vector<int> shown;
+        bool closes;
+    } cases[] = {
+        {"simulation: no power to switch off", true, false, {}, {Msg::ConfirmCloseSimulation}, true},
+        {"machine: switch its power off", false, false, {}, {Msg::ConfirmClose}, true},
+        {"wire away, parked first", true, true, {MessageAnswer::Yes, MessageAnswer::Yes},
+         {Msg::ParkBeforeClosing, Msg::Parked, Msg::ConfirmCloseSimulation}, true},
+        {"wire away, left there, close refused", false, true, {MessageAnswer::No, MessageAnswer::No},
+         {Msg::ParkBeforeClosing, Msg::ConfirmClose}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run;
+        run.app.WireAtRest = !c.wireAway;
+        size_t next = 0;
+        run.person.OnMessage = [&](ScriptedOperator&, const MessageRequest& box) {
+            if (next < c.answers.size()) return c.answers[next++];
+            return box.Buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
+        };
+        run.app.CurrentMaterialName = "not saved yet";
+        run.settings.WriteSetting("BDDMatieres", "MatiereUtilisee", "as it was");
+        EXPECT_EQ(run.Close(c.simulated), c.closes);
+        EXPECT_EQ(run.person.Numbers(), c.shown);
+        // The listed material in use is written on Yes; a refused close writes nothing.
+        EXPECT_EQ(run.settings.ReadSetting("BDDMatieres", "MatiereUtilisee", ""),
+                  c.closes ? DefaultMaterialName : "as it was");
+        EXPECT_FALSE(run.machine.Link.Simulator->Running());
+        EXPECT_FALSE(run.machine.Link.Simulator->HeatOn());
+    }
+}
+
+TEST(Close, StopsAJogAndSwitchesTheManualHeatOff) {
+    ProgramRun run;
+    ASSERT_TRUE(run.manual->OpenManualControl());
+    run.manual->HeatClicked(0);
+    ASSERT_TRUE(run.machine.Link.Simulator->HeatOn());
+    run.manual->Panel().GoSelected = true;  // a jog runs: its loop reads JogStop at its next poll
+    run.manual->Panel().StopInFront = true;
+    EXPECT_TRUE(run.Close(true));
+    EXPECT_TRUE(run.person.JogStop);
+    EXPECT_FALSE(run.manual->Panel().HeatOnSelected);
+    EXPECT_FALSE(run.machine.Context->Panels.Wire.Hot);
+    EXPECT_FALSE(run.machine.Link.Simulator->HeatOn());
+}
+
+TEST(Close, WithoutAMachineOnlyConfirms) {
+    test::TempFolder folder;
+    const SettingsFile settings = SettingsFile::InFolder(folder.Path());
+    MaterialDatabase materials(settings);
+    AppState app;
+    ScriptedOperator person;
+    app.WireAtRest = false;
+    EXPECT_TRUE(RunCloseSequence({app, settings, materials, person, nullptr, nullptr, false}));
+    EXPECT_EQ(person.Numbers(), std::vector<int>{Msg::ConfirmClose});
+}
+
+TEST(Start, ANewLibraryIsNamedAndFilledOnceAndAnUncalibratedModelMovesWithTheFirstOne) {
+    test::TempFolder folder;
+    test::TempFolder starter;
+    test::WriteBytes(starter.File("naca.dat"), "NACA\n1 0\n0 0\n");
+    const SettingsFile settings = SettingsFile::InFolder(folder.Path());
+    AppState app;
+    ScriptedOperator person;
+    const StartupChoices choices = ReadStartupChoices(settings, folder.Path());
+    EXPECT_EQ(choices.Mode, "Normal");
+    EXPECT_EQ(choices.Language, "francais");
+    for (const bool first : {true, false}) {
+        person.Messages.clear();
+        BeginRun(app, settings, folder.Path(), starter.Path(), "Trondal", person);
+        EXPECT_EQ(person.Numbers(), first ? std::vector<int>{Msg::LibraryFolderCreated} : std::vector<int>{});
+        if (first) {
+            EXPECT_EQ(person.Messages[0].Suffix, LibraryRootOf(folder.Path()));
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(LibraryRootOf(folder.Path())));
+    EXPECT_TRUE(std::filesystem::exists(LibraryRootOf(folder.Path()) + "/naca.dat"));
+    EXPECT_EQ(settings.ReadSetting("Machine", "Type", ""), "Trondal");
+    EXPECT_EQ(app.MachineTypeName, "Trondal");
+    VirtualClock clock;
+    RunMachine machine = OpenMachine(app, LinkKind::Simulation, folder.Path(), clock, person);
+    ASSERT_NE(machine.Link.Simulator, nullptr);
+    EXPECT_TRUE(machine.Context->Type.IsCalibrated());
+    EXPECT_EQ(app.MachineTypeName, "Trondal");
+}
+
+TEST(Start, StoredMaterialValuesAboveTheMachineAreSaid) {
+    const struct {
+        const char* heat;
+        const char* speed;
+        StartSliders sliders;
+        std::vector<int> shown;
+    } cases[] = {
+        {"65.5", "4.0", {66, 40}, {}},
+        {"120", "4.0", {HeatSliderMax, 40}, {Msg::HeatOutOfRange, Msg::HeatAboveMaximum}},
+        {"65", "7", {65, SpeedSliderMax}, {Msg::SpeedOutOfRange, Msg::SpeedAboveMaximum}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.heat) + " " + c.speed);
+        test::TempFolder folder;
+        const SettingsFile settings = SettingsFile::InFolder(folder.Path());
+        settings.WriteSetting("BDDMatieres", "MatiereUtilisee", "Balsa");
+        settings.WriteSetting("Matiere_Balsa", "ChauffeDecoupe", c.heat);
+        settings.WriteSetting("Matiere_Balsa", "VitesseDecoupe", c.speed);
+        MaterialDatabase materials(settings);
+        AppState app;
+        app.OperatingMode = "Expert";  // where the materials of the file are listed
+        ScriptedOperator person;
+        const StartSliders sliders = StartMaterials(app, settings, materials, person);
+        EXPECT_EQ(sliders.Heat, c.sliders.Heat);
+        EXPECT_EQ(sliders.Speed, c.sliders.Speed);
+        EXPECT_EQ(person.Numbers(), c.shown);
+        EXPECT_EQ(app.CurrentMaterialName, "Balsa");
+    }
+}
+
+} // namespace
+} // namespace plz
