@@ -9,9 +9,8 @@
 
 #include "Commands.h"
 #include "Json.h"
-#include "cutting/HeadlessCut.h"
+#include "CutArguments.h"
 #include "i18n/LanguageFile.h"
-#include "library/ProjectFile.h"
 #include "settings/SettingsFile.h"
 
 namespace plz::cli {
@@ -22,12 +21,6 @@ constexpr const char* Usage =
     "usage: plenzor-cli cut PROJECT.plz [--machine NAME] [--material NAME] [--heat P] [--speed V] "
     "[--entry N] [--exit N] [--offset D] [--mode Normal|Expert] "
     "[--stop-at-record K --then resume|return-0|return-1|return-2|abandon]";
-
-std::string Numbers(const std::vector<int>& numbers) {
-    std::string out = "[";
-    for (size_t k = 0; k < numbers.size(); ++k) out += (k ? ", " : "") + std::to_string(numbers[k]);
-    return out + "]";
-}
 
 int RunCut(const std::vector<std::string>& args) {
     const CutArguments parsed = ParseCutArguments(args, {"--stop-at-record", "--then"}, SettingsFileName);
@@ -47,22 +40,16 @@ int RunCut(const std::vector<std::string>& args) {
                            then == "abandon";
     if ((stopAt > 0) != !then.empty() || (!then.empty() && !knownThen)) return Fail(Usage);
 
-    const ProjectReadResult project = ReadProjectFile(ArgumentPath(parsed.ProjectPath));
-    if (!project.Ok) return Fail("cannot read the project " + parsed.ProjectPath + ": " + project.Detail);
+    const std::optional<Project> project = LoadProjectArgument(parsed.ProjectPath);
+    if (!project) return 1;
     const LanguageLoadResult language = LoadLanguage(FrenchCode);
     if (!language.Set) return Fail(language.Error);
     const LabelTable labels = language.Set->Labels;
 
     HeadlessCut cut(parsed.Settings, [labels](int n) { return labels(n); });
     if (!cut.Valid()) return Fail("unknown machine type: " + parsed.Settings.Machine);
-    Project placed;
-    placed.BlockWidth = project.Data.BlockWidth;
-    placed.BlockHeight = project.Data.BlockHeight;
-    placed.ProjectSequences = project.Data.Sequences;
-    placed.EntryType = project.Data.EntryType;
-    placed.ExitType = project.Data.ExitType;
 
-    if (!cut.Plan(placed)) return Fail(RefusalText(cut.Person.Messages, cut.Person.Texts));
+    if (!cut.Plan(*project)) return Fail(RefusalText(cut.Person.Messages, cut.Person.Texts));
     if (stopAt > 0) {
         // Stop once the machine is half-way through record K.
         MachineContext& m = *cut.Context;
@@ -91,7 +78,7 @@ int RunCut(const std::vector<std::string>& args) {
     }
 
     std::ostringstream out;
-    out << "{\"messages\": " << Numbers(cut.Person.Messages)
+    out << "{\"messages\": " << JsonIntegers(cut.Person.Messages)
         << ", \"outcome\": " << JsonString(CutOutcomeName(cut.Session->Outcome)) << ",\n\"trace\": [";
     const auto& trace = cut.Machine->Trace();
     for (size_t k = 0; k < trace.size(); ++k)

@@ -67,16 +67,10 @@ int Export(const std::vector<std::string>& args) {
         return Fail("unknown format: " + format + " (known formats: " + known + ")");
     }
 
-    const std::string projectPath = ArgumentPath(paths[0]);
     const std::string outPath = ArgumentPath(paths[1]);
-    const ProjectReadResult read = ReadProjectFile(projectPath);
-    if (!read.Ok) return Fail(MessageText(read.Message) + " (cannot read the project " + paths[0] + ": " + read.Detail + ")");
-    Project project;
-    project.BlockWidth = read.Data.BlockWidth;
-    project.BlockHeight = read.Data.BlockHeight;
-    project.ProjectSequences = read.Data.Sequences;
-    project.EntryType = read.Data.EntryType;
-    project.ExitType = read.Data.ExitType;
+    const std::optional<Project> loaded = LoadProjectArgument(paths[0]);
+    if (!loaded) return 1;
+    const Project& project = *loaded;
     if (project.ProjectCount() == 0) return Fail(MessageText(Msg::NothingInBlock) + " (" + paths[0] + ")");
     if (const int message = exporter->second(project, outPath); message != 0)
         return Fail(MessageText(message) + " (cannot write " + paths[1] + ")");

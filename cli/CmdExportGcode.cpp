@@ -9,9 +9,8 @@
 #include "Json.h"
 #include "cutting/GcodeExport.h"
 #include "cutting/GcodeWriter.h"
-#include "cutting/HeadlessCut.h"
+#include "CutArguments.h"
 #include "i18n/LanguageFile.h"
-#include "library/ProjectFile.h"
 #include "settings/SettingsFile.h"
 
 namespace plz::cli {
@@ -21,12 +20,6 @@ namespace {
 constexpr const char* Usage =
     "usage: plenzor-cli export --format gcode PROJECT.plz OUT.nc --machine GCODE-MACHINE [--material NAME] "
     "[--heat P] [--speed V] [--entry N] [--exit N] [--offset D] [--mode Normal|Expert]";
-
-std::string Numbers(const std::vector<int>& numbers) {
-    std::string out = "[";
-    for (size_t k = 0; k < numbers.size(); ++k) out += (k ? ", " : "") + std::to_string(numbers[k]);
-    return out + "]";
-}
 
 } // namespace
 
@@ -50,27 +43,21 @@ int ExportGcode(const std::vector<std::string>& args) {
     if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + Usage);
     if (!parsed.Settings.Gcode)
         return Fail("no G-code machine named " + parsed.Settings.Machine + " in " + SettingsFileName + "\n" + Usage);
-    const ProjectReadResult project = ReadProjectFile(ArgumentPath(parsed.ProjectPath));
-    if (!project.Ok) return Fail("cannot read the project " + parsed.ProjectPath + ": " + project.Detail);
+    const std::optional<Project> project = LoadProjectArgument(parsed.ProjectPath);
+    if (!project) return 1;
     const LanguageLoadResult language = LoadLanguage(FrenchCode);
     if (!language.Set) return Fail(language.Error);
     const LabelTable labels = language.Set->Labels;
 
     HeadlessCut cut(parsed.Settings, [labels](int n) { return labels(n); });
-    Project placed;
-    placed.BlockWidth = project.Data.BlockWidth;
-    placed.BlockHeight = project.Data.BlockHeight;
-    placed.ProjectSequences = project.Data.Sequences;
-    placed.EntryType = project.Data.EntryType;
-    placed.ExitType = project.Data.ExitType;
-    if (!cut.Plan(placed))
-        return Fail("nothing to cut in " + parsed.ProjectPath + " (messages " + Numbers(cut.Person.Messages) + ")");
+    if (!cut.Plan(*project))
+        return Fail("nothing to cut in " + parsed.ProjectPath + " (messages " + JsonIntegers(cut.Person.Messages) + ")");
     const std::vector<std::string> lines = GcodeOfPlannedCut(*cut.Session, cut.App, std::filesystem::path(parsed.ProjectPath).filename().string());
     if (!SaveGcodeFile(ArgumentPath(output), lines)) return Fail("cannot write " + output);
 
     std::ostringstream out;
     out << "{\"file\": " << JsonString(output) << ", \"lines\": " << lines.size()
-        << ", \"points\": " << cut.Session->Cut.Wire.Points.size() << ", \"messages\": " << Numbers(cut.Person.Messages)
+        << ", \"points\": " << cut.Session->Cut.Wire.Points.size() << ", \"messages\": " << JsonIntegers(cut.Person.Messages)
         << ", \"motion_seconds\": " << cut.Session->MotionSeconds << ", \"warmup_seconds\": " << cut.Session->WarmUpSeconds
         << "}\n";
     std::cout << out.str();

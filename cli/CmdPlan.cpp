@@ -8,9 +8,8 @@
 
 #include "Commands.h"
 #include "Json.h"
-#include "cutting/HeadlessCut.h"
+#include "CutArguments.h"
 #include "i18n/LanguageFile.h"
-#include "library/ProjectFile.h"
 #include "settings/SettingsFile.h"
 
 namespace plz::cli {
@@ -37,36 +36,24 @@ std::string Points(const Sequence& s) {
     return out + "]";
 }
 
-std::string Numbers(const std::vector<int>& numbers) {
-    std::string out = "[";
-    for (size_t k = 0; k < numbers.size(); ++k) out += (k ? ", " : "") + std::to_string(numbers[k]);
-    return out + "]";
-}
-
 int Plan(const std::vector<std::string>& args) {
     const CutArguments parsed = ParseCutArguments(args, {}, SettingsFileName);
     if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + Usage);
-    const ProjectReadResult project = ReadProjectFile(ArgumentPath(parsed.ProjectPath));
-    if (!project.Ok) return Fail("cannot read the project " + parsed.ProjectPath + ": " + project.Detail);
+    const std::optional<Project> project = LoadProjectArgument(parsed.ProjectPath);
+    if (!project) return 1;
     const LanguageLoadResult language = LoadLanguage(FrenchCode);
     if (!language.Set) return Fail(language.Error);
     const LabelTable labels = language.Set->Labels;
 
     HeadlessCut cut(parsed.Settings, [labels](int n) { return labels(n); });
     if (!cut.Valid()) return Fail("unknown machine type: " + parsed.Settings.Machine);
-    Project placed;
-    placed.BlockWidth = project.Data.BlockWidth;
-    placed.BlockHeight = project.Data.BlockHeight;
-    placed.ProjectSequences = project.Data.Sequences;
-    placed.EntryType = project.Data.EntryType;
-    placed.ExitType = project.Data.ExitType;
-    if (!cut.Plan(placed)) return Fail(RefusalText(cut.Person.Messages, cut.Person.Texts));
+    if (!cut.Plan(*project)) return Fail(RefusalText(cut.Person.Messages, cut.Person.Texts));
 
     const CutSession& session = *cut.Session;
     std::ostringstream out;
     out << "{\"path\": " << Points(session.Cut.Path) << ",\n\"entry\": " << Points(session.Cut.Entry)
         << ",\n\"exit\": " << Points(session.Cut.Exit) << ",\n\"offset_path\": " << Points(session.Cut.OffsetPath)
-        << ",\n\"wire\": " << Points(session.Cut.Wire) << ",\n\"messages\": " << Numbers(cut.Person.Messages)
+        << ",\n\"wire\": " << Points(session.Cut.Wire) << ",\n\"messages\": " << JsonIntegers(cut.Person.Messages)
         << ",\n\"motion_seconds\": " << (session.MotionSeconds < 0.0f ? "null" : FloatText(session.MotionSeconds))
         << ", \"warmup_seconds\": " << session.WarmUpSeconds
         << ", \"duration_text\": " << JsonString(session.DurationText)

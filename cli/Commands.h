@@ -4,8 +4,11 @@
 // message text on standard error and returns 1.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/Project.h"
 
 namespace plz::cli {
 
@@ -33,5 +36,10 @@ std::string RefusalText(const std::vector<int>& numbers, const std::vector<std::
 // A file named on the command line, made absolute against the working folder:
 // the core takes a name without a folder for no file at all.
 std::string ArgumentPath(const std::string& argument);
+
+// The project file named on the command line, placed as the editor holds it
+// (block, profiles, entry and exit). When it cannot be read, the reason is
+// written on standard error and there is no project: the command returns 1.
+std::optional<Project> LoadProjectArgument(const std::string& argument);
 
 } // namespace plz::cli

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "i18n/LanguageFile.h"
+#include "library/ProjectFile.h"
 
 namespace plz::cli {
 
@@ -46,6 +47,27 @@ std::string ArgumentPath(const std::string& argument) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(argument, error);
     return error ? argument : absolute.lexically_normal().string();
+}
+
+std::optional<Project> LoadProjectArgument(const std::string& argument) {
+    const ProjectReadResult read = ReadProjectFile(ArgumentPath(argument));
+    if (!read.Ok) {
+        Fail(MessageText(read.Message) + " (cannot read the project " + argument + ": " + read.Detail + ")");
+        return std::nullopt;
+    }
+    Project project;
+    project.BlockWidth = read.Data.BlockWidth;
+    project.BlockHeight = read.Data.BlockHeight;
+    project.ProjectSequences = read.Data.Sequences;
+    project.EntryType = read.Data.EntryType;
+    project.ExitType = read.Data.ExitType;
+    return project;
+}
+
+std::string JsonIntegers(const std::vector<int>& numbers) {
+    std::string out = "[";
+    for (size_t k = 0; k < numbers.size(); ++k) out += (k ? ", " : "") + std::to_string(numbers[k]);
+    return out + "]";
 }
 
 std::string JsonString(std::string_view text) {

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "cutting/HeadlessCut.h"
+#include "HeadlessCut.h"
 #include "machine/Clock.h"
 #include "machine/Initialisation.h"
 #include "machine/ManualControl.h"

@@ -11,7 +11,7 @@
 #include "core/Messages.h"
 #include "cutting/GcodeExport.h"
 #include "cutting/GcodeWriter.h"
-#include "cutting/HeadlessCut.h"
+#include "HeadlessCut.h"
 
 namespace plz {
 namespace {

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "CutTestSupport.h"
+#include "CutArguments.h"
+#include "HeadlessCut.h"
 #include "core/Messages.h"
-#include "cutting/HeadlessCut.h"
+#include "cutting/CutTestSupport.h"
 
 namespace plz {
 namespace {

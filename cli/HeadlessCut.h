@@ -1,8 +1,8 @@
 #pragma once
-// A cut with no window: the simulated machine of a model on a virtual clock,
-// a person who answers Yes to every question and remembers what was shown,
-// and a cut session over them. The command-line tool plans and runs cuts
-// with it.
+// The command line's cut: the simulated machine of a model on a virtual
+// clock, a person who answers Yes to every question and remembers what was
+// shown, and a cut session over them. plan, cut and export --format gcode
+// plan and run cuts with it; the fuzz target of machine replies drives it.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,20 +69,5 @@ private:
 
 // The button of the mode's offset group whose value is d, or -1.
 int OffsetButtonFor(float d, std::string_view mode);
-
-// The command-line form: PROJECT.plz [--machine NAME] [--material NAME]
-// [--heat P] [--speed V] [--entry N] [--exit N] [--offset D] [--mode M],
-// plus the options named in extraOptions (each with one value), kept in Extra.
-struct CutArguments {
-    std::string ProjectPath;
-    CutSettings Settings;
-    std::vector<std::pair<std::string, std::string>> Extra;
-    std::string Error;  // what is wrong with the arguments; empty when they are fine
-};
-// A material named with --material is read from settingsPath (nothing is
-// written there); --heat and --speed override its values. A --machine that
-// is not a built-in type names a G-code machine of settingsPath.
-CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::vector<std::string>& extraOptions,
-                               const std::string& settingsPath);
 
 } // namespace plz
