@@ -88,7 +88,7 @@ void RunProcedure(uint8_t choice, const uint8_t* p, MachineContext& m) {
             break;
         case 7:
             panel.HeatClicked(0);
-            for (int k = 0; k < 30 && panel.WarmUpTimerRunning; ++k) panel.WarmUpTick();
+            for (int k = 0; k < 30 && panel.Panel().WarmUpTimerRunning; ++k) panel.WarmUpTick();
             panel.HeatClicked(1);
             break;
         case 8: panel.HomeClicked(p[0] & 1 ? HomeOption::X : HomeOption::Y); break;
