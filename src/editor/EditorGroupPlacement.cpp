@@ -30,6 +30,10 @@ int Editor::AddProfileGroup(std::vector<Sequence> group) {
         for (const Sequence& s : list) right = std::max(right, s.MaxX);
         dx = right + 0.1f * (maxX - minX) - minX;
         dy = list.back().Points.back().Y - group[0].Points[0].Y;
+        // A letter's outline may start at its top: joined to a profile that
+        // ends low, the text would hang below the block. It stands on the
+        // block's bottom margin at the lowest, as a first placement does.
+        dy = std::max(dy, machine_.PlacementMarginY - minY);
     }
     for (Sequence& s : group) {
         for (SequencePoint& p : s.Points) {

@@ -23,6 +23,9 @@ TextDialogAnswer AskTextWithDialog(QWidget* parent, const LanguageSet& texts) {
     auto* font = new QFontComboBox(&dialog);
     font->setObjectName("cboPolice");
     font->setFontFilters(QFontComboBox::ScalableFonts);
+    // DejaVu Sans comes first when installed; any other installed font may be picked.
+    const QString preferred = QString::fromLatin1(DefaultTextFont);
+    if (IsFontInstalled(preferred)) font->setCurrentFont(QFont(preferred));
     auto* height = new QLineEdit(QStringLiteral("50"), &dialog);
     height->setObjectName("txtHauteur");
     auto label = [&](const char* name) {

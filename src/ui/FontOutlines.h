@@ -15,6 +15,10 @@ struct TextOutline {
     double CapHeight = 0.0;          // height of the capitals, same units
 };
 
+// The text tool's first choice of font, which the package recommends: the
+// same word then cuts the same on every machine.
+inline constexpr char DefaultTextFont[] = "DejaVu Sans";
+
 // True when a font family of that name (case aside) is installed.
 bool IsFontInstalled(const QString& family);
 // The outlines of text set in family; FontFound false when it is not installed.

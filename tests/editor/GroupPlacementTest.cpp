@@ -29,6 +29,18 @@ TEST_F(GroupPlacement, OutlinesKeepTheirPlacesAndLandLikeOneProfile) {
     EXPECT_EQ(project().SelectedCount, 0);
 }
 
+TEST_F(GroupPlacement, AGroupJoinedToALowEndStillStandsInTheBlock) {
+    // The project ends on the block's bottom margin; the letter's outline
+    // starts at its top, 40 mm above its bottom.
+    editor.AddProfileGroup({Profile({{0, 0}, {50, 0}})});
+    ASSERT_FLOAT_EQ(list()[0].Points.back().Y, 3.0f);
+    editor.AddProfileGroup({Profile({{10, 40}, {0, 40}, {0, 0}, {10, 0}, {10, 40}}), Square(3, 5, 4)});
+    ASSERT_EQ(project().ProjectCount(), 3);
+    EXPECT_FLOAT_EQ(list()[1].MinY, 3.0f);  // on the margin, not 40 mm below it
+    EXPECT_FLOAT_EQ(list()[2].MinY, 8.0f);  // the hole keeps its place in the letter
+    EXPECT_FALSE(editor.ProjectExceedsBlock());
+}
+
 TEST_F(GroupPlacement, AnEmptyGroupChangesNothing) {
     editor.AddProfileGroup({});
     editor.AddProfileGroup({Sequence{}});

@@ -2,6 +2,12 @@
 // letters with their holes; a height that is no number changes nothing.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QFontComboBox>
+#include <QLineEdit>
+#include <QTimer>
+
 #include "EditorTestsSupport.h"
 #include "core/Messages.h"
 
@@ -37,6 +43,23 @@ TEST(TextTool, TypedWordComesInAsItsOutlines) {
     gui.click("cmdTexte");  // cancelled
     EXPECT_EQ(gui.project().ProjectCount(), 5);
     EXPECT_EQ(asked, 3u);
+}
+
+TEST(TextTool, TheDialogOffersDejaVuSansFirstAndFiftyMillimetres) {
+    EditorGui gui;
+    QString family, height;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), "frmTexte");
+        family = dialog->findChild<QFontComboBox*>("cboPolice")->currentFont().family();
+        height = dialog->findChild<QLineEdit*>("txtHauteur")->text();
+        dialog->reject();
+    });
+    const ui::TextDialogAnswer answer = ui::AskTextWithDialog(&gui.window(), gui.window().Texts());
+    EXPECT_FALSE(answer.Accepted);
+    EXPECT_EQ(family, "DejaVu Sans");
+    EXPECT_EQ(height, "50");
 }
 
 } // namespace
