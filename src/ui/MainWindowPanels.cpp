@@ -155,7 +155,7 @@ QWidget* MainWindow::BuildCreationTab() {
     for (int k = 0; k < 2; ++k) {
         auto* edit = Edit(tab, ArrayName("txtBloc", k));
         edit->setMaximumWidth(60);
-        block->addWidget(new QLabel(k == 0 ? "H" : "L", tab), k, 0);
+        block->addWidget(Label(tab, ArrayName("lblCoteBloc", k), k == 0 ? "H" : "L"), k, 0);
         block->addWidget(edit, k, 1);
         block->addWidget(Label(tab, ArrayName("lblMm", k), "mm"), k, 2);
         block->addWidget(Label(tab, ArrayName("lblBlocMaxi", k)), k, 3);

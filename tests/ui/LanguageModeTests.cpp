@@ -125,6 +125,9 @@ TEST(LanguageChoice, EachLanguageReachesEveryWindowAndIsStored) {
             EXPECT_EQ(gui.Find<QWidget>(control)->toolTip(), text((std::string(control) + ".toolTip").c_str()))
                 << control;
         EXPECT_EQ(window.Texts().Labels(18), c.labelWireMoving);
+        // The block's sides are named in the language too (the width is no "L" in English).
+        for (const char* side : {"lblCoteBloc_0", "lblCoteBloc_1"})
+            EXPECT_EQ(gui.Find<QLabel>(side)->text(), text((std::string(side) + ".text").c_str())) << side;
 
         ui::AboutDialog about(window);
         EXPECT_EQ(about.windowTitle(), text("frmAboutAndSettings.windowTitle"));
