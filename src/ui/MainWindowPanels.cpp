@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "cutting/WireOffset.h"
 #include "ui/DrawingSurface.h"
 #include "ui/MainWindow.h"
 #include "ui/Widgets.h"
@@ -362,10 +363,16 @@ void MainWindow::BuildValidationPanel(QWidget* parent) {
     auto* expertGrid = new QGridLayout(expert);
     auto* expertGroup = new QButtonGroup(expert);
     expertGroup->setObjectName("optDecalageExpert");
-    for (int k = 0; k <= 10; ++k)
-        expertGrid->addWidget(Option(expert, ArrayName("optDecalageExpert", k), k == 0 ? "0" : QString(), expertGroup, k),
-                              k == 0 ? 0 : 1 + (k - 1) / 5, k == 0 ? 0 : (k - 1) % 5);
-    expertGrid->addWidget(TitleLabel(expert, "lblDecalageExpert", {}), 0, 1, 1, 4);
+    for (int k = 0; k <= ExpertOffsetLast; ++k) {
+        // Each option reads its offset ("-0.55"), the inward ones in the left
+        // column, the outward ones in the right; its tooltip adds the slot width.
+        const QString full = QString::fromLatin1(ExpertOffsetText(k));
+        auto* option = Option(expert, ArrayName("optDecalageExpert", k), k == 0 ? "0" : full.section("mm", 0, 0),
+                              expertGroup, k);
+        option->setToolTip(full);
+        expertGrid->addWidget(option, k == 0 ? 0 : 1 + (k - 1) % 5, k == 0 ? 0 : (k - 1) / 5);
+    }
+    expertGrid->addWidget(TitleLabel(expert, "lblDecalageExpert", {}), 0, 1);
     column->addWidget(Pair(panel, offset, expert));
 
     auto* heat = Frame(panel, "frameChauffeEnCoursDecoupe", "Chauffe");

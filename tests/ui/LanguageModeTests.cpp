@@ -128,6 +128,10 @@ TEST(LanguageChoice, EachLanguageReachesEveryWindowAndIsStored) {
         // The block's sides are named in the language too (the width is no "L" in English).
         for (const char* side : {"lblCoteBloc_0", "lblCoteBloc_1"})
             EXPECT_EQ(gui.Find<QLabel>(side)->text(), text((std::string(side) + ".text").c_str())) << side;
+        // The Expert offset frame is titled in the language; its options read their offsets.
+        EXPECT_EQ(gui.Find<QGroupBox>("frmDecalageExpert")->title(), text("frmDecalageExpert.title"));
+        EXPECT_EQ(gui.Find<QAbstractButton>("optDecalageExpert_7")->text(), "+0.55");
+        EXPECT_EQ(gui.Find<QAbstractButton>("optDecalageExpert_7")->toolTip(), "+0.55mm (S=1.1mm)");
 
         ui::AboutDialog about(window);
         EXPECT_EQ(about.windowTitle(), text("frmAboutAndSettings.windowTitle"));
