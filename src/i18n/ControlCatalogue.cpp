@@ -77,11 +77,11 @@ std::vector<ControlSlot> BuildCatalogue() {
                                    "lblTrajet", "lblDecoupe", "lblFil", "lblCadreDecoupe", "lblStopReprise",
                                    "lblPiloterLeFil"})
         slots.push_back({std::string(Main), std::string(label) + ".text"});
-    for (std::string_view caption : {"lblDepassementBloc", "cmdAjusterAuBloc"})
+    for (std::string_view caption : {"lblDepassementBloc", "cmdAjusterAuBloc", "lblCoteBloc_0", "lblCoteBloc_1"})
         slots.push_back({std::string(Main), std::string(caption) + ".text"});
     for (std::string_view frame :
          {"frameEntreeBloc", "frameSortieBloc", "frameSimulation", "frameManuel", "frameProcedures",
-          "frameDecalage", "frameInformation", "frameAction", "frameAnnulationStop", "frameChauffeEnCoursDecoupe",
+          "frameDecalage", "frmDecalageExpert", "frameInformation", "frameAction", "frameAnnulationStop", "frameChauffeEnCoursDecoupe",
           "frameInformationStop", "frameModifierLaChauffe", "frameRetourOrigine", "frameTrajetRetour",
           "frameReprendre", "frameAnnulationReprise", "frameChauffeFil", "frameInformationFil", "frameFilManuel",
           "frameAnnulationFil"})

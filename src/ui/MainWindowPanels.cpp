@@ -364,11 +364,10 @@ void MainWindow::BuildValidationPanel(QWidget* parent) {
     auto* expertGroup = new QButtonGroup(expert);
     expertGroup->setObjectName("optDecalageExpert");
     for (int k = 0; k <= ExpertOffsetLast; ++k) {
-        // Each option reads its offset ("-0.55"), the inward ones in the left
-        // column, the outward ones in the right; its tooltip adds the slot width.
+        // Each option reads its offset ("-0.55"), the negative ones in the left
+        // column, the positive ones in the right; its tooltip adds the slot width.
         const QString full = QString::fromLatin1(ExpertOffsetText(k));
-        auto* option = Option(expert, ArrayName("optDecalageExpert", k), k == 0 ? "0" : full.section("mm", 0, 0),
-                              expertGroup, k);
+        auto* option = Option(expert, ArrayName("optDecalageExpert", k), full.section("mm", 0, 0), expertGroup, k);
         option->setToolTip(full);
         expertGrid->addWidget(option, k == 0 ? 0 : 1 + (k - 1) % 5, k == 0 ? 0 : (k - 1) / 5);
     }

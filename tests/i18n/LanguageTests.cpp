@@ -177,6 +177,7 @@ TEST(FrenchSet, ControlTextsOverrideTheWindowDefaults) {
 const std::set<std::string> SameInEveryLanguage = {
     "Zoom", "Stop", "Information", "Image", "0mm", "-0.5mm", "0.5mm", "Version {major}.{minor}.{revision}",
     "{machine} Software", "Simulation", "Positions", "Axes", "Plotter", "Encapsulated PostScript", "RPFC",
+    "H",  // the block's height: Hauteur, Height, Höhe
 };
 
 TEST(OtherSets, HoldNoLeftoverFrenchText) {
