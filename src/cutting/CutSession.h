@@ -147,7 +147,6 @@ private:
     bool SendHeatChange();
     bool HeatOff();
     void ShowHeat(bool hot);
-    void ShowWire(int32_t x, int32_t y);
     void PlanTimes();
     void ShowTimes(int32_t record, double fraction);
     void EndRunReady(CutOutcome outcome);

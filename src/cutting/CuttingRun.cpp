@@ -61,13 +61,6 @@ void CutSession::ShowHeat(bool hot) {
     Publish();
 }
 
-void CutSession::ShowWire(int32_t x, int32_t y) {
-    WireState& wire = m_.Panels.Wire;
-    wire.Known = true;
-    wire.X = m_.Type.StepsToMm(1, x);
-    wire.Y = m_.Type.StepsToMm(2, y);
-}
-
 // The queue's records start at these times (seconds from the warm-up's
 // start); the last entry is the end of the whole run.
 void CutSession::PlanTimes() {
@@ -143,7 +136,6 @@ bool CutSession::ShowProgress() {
     PosX = static_cast<int32_t>(RoundHalfEven(f * static_cast<float>(b.X - a.X))) + a.X;
     PosY = static_cast<int32_t>(RoundHalfEven(f * static_cast<float>(b.Y - a.Y))) + a.Y;
     ShowTimes(c, f);
-    ShowWire(PosX, PosY);
     DrawProgress(c);
     Publish();
     return true;

@@ -1,6 +1,9 @@
 #include "machine/MachineContext.h"
 
+#include <cmath>
+
 #include "core/Messages.h"
+
 namespace plz {
 
 MachineContext::MachineContext(AppState& app, InterpolatorLink& link, Clock& clock, Operator& person)
@@ -12,13 +15,17 @@ bool MachineContext::LoadMachineType() {
     if (!plz::LoadMachineType(App.MachineTypeName, Type)) return false;
     App.CutSpeed = 4.0f;
     if (!Ramp.Built()) BuildRampTable(Ramp);
+    Tracker.Start(0, Type.MmToSteps(2, Type.TravelY));
     return true;
 }
 
 int32_t MachineContext::Exchange() {
+    const CommandBuffer sent = Buffer;
     LastLinkResult = Link->Send(Buffer);
     if (LastLinkResult == LinkDone) {
         failing_ = false;
+        Tracker.Exchanged(sent, Buffer);
+        ShowWire();
         return LastLinkResult;
     }
     const double now = Time->Now();
@@ -29,6 +36,28 @@ int32_t MachineContext::Exchange() {
         ReportLinkLost();
     }
     return LastLinkResult;
+}
+
+void MachineContext::WireAtHomeSwitches(std::string_view axes) {
+    // The program backs off each switch until it closes: the wire stands the
+    // home offset beyond the rest position.
+    if (axes != "Y") Tracker.Place(1, -int64_t{Type.HomeOffsetStepsOf(1)});
+    if (axes != "X") Tracker.Place(2, Type.MmToSteps(2, Type.TravelY) + Type.HomeOffsetStepsOf(2));
+    ShowWire();
+}
+
+void MachineContext::ShowWire() {
+    if (!Tracker.Followed()) return;
+    WireState& wire = Panels.Wire;
+    wire.X = Type.StepsToMm(1, Tracker.X());
+    wire.Y = Type.StepsToMm(2, Tracker.Y());
+    const long x = std::lround(wire.X * 10.0);
+    const long y = std::lround(wire.Y * 10.0);
+    if (wire.Known && x == shownX_ && y == shownY_) return;
+    wire.Known = true;
+    shownX_ = x;
+    shownY_ = y;
+    Panels.Publish();
 }
 
 void MachineContext::ResetLinkWatch() {

@@ -4,6 +4,7 @@
 // buffer, the acceleration table and the planned queue. The window keeps one.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Messages.h"
@@ -14,6 +15,7 @@
 #include "machine/Operator.h"
 #include "machine/Packets.h"
 #include "machine/PanelState.h"
+#include "machine/WireTracker.h"
 #include "settings/MachineType.h"
 
 namespace plz {
@@ -39,6 +41,8 @@ public:
     // What the cut tab and the manual panel show; the window maps it onto
     // its widgets each time a procedure publishes it.
     PanelState Panels;
+    // Where the wire is, followed through every exchange; Panels.Wire shows it.
+    WireTracker Tracker;
 
     // How long exchanges may keep failing, or a Power command stay
     // unconfirmed, before the running procedure gives up.
@@ -72,7 +76,15 @@ public:
     // The text of a support-error box: the fixed text, then the address.
     std::string SupportText(std::string_view text) const { return std::string(text) + SupportEmail; }
 
+    // A homing found the switches of an axis ("X", "Y" or "XetY"): the wire
+    // stands there, whatever was estimated on the way.
+    void WireAtHomeSwitches(std::string_view axes);
+
 private:
+    // Panels.Wire from the tracker, published when its readout (0.1 mm) changes.
+    void ShowWire();
+    long shownX_ = 0;
+    long shownY_ = 0;
     bool failing_ = false;
     double failingSince_ = 0.0;
     bool linkLost_ = false;

@@ -202,6 +202,7 @@ int HomeAxes(MachineContext& m, std::string_view axes, float v) {
             if (m.LinkLost()) return linkLost();
             if (approach[1] == 0.0 && approach[2] == 0.0 && approach[3] == 0.0 && approach[4] == 0.0) {
                 SendShortCommand(m, CmdOrigin, 0, 0);
+                m.WireAtHomeSwitches(axes);
                 enableHomingStop();
                 return HomeDone;
             }

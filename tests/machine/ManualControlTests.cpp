@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <map>
 
 #include "MachineTestSupport.h"
@@ -542,6 +544,55 @@ TEST(ManualPanel, OpeningNeedsTheMachineAndClosedSwitches) {
     rig.Machine->Unplug();
     EXPECT_FALSE(rig.Panel->OpenManualControl());
     EXPECT_EQ(rig.Person.CuttingDisabledShown, 1);
+}
+
+// The wire's position the panels show comes from the moves sent and the
+// machine's replies: at every poll of a jog, a homing, a return and a parking
+// it stands where the simulated machine has the wire, and the panels are
+// published as it moves. Nothing moved yet, there is no marker.
+TEST(WirePosition, FollowsTheMachineThroughEveryManualProcedure) {
+    const struct {
+        const char* name;
+        std::function<void(ManualControl&)> run;
+        int stopAtPump;  // the jog's STOP; 0 for a procedure that ends by itself
+    } cases[] = {
+        {"jog down and right", [](ManualControl& c) { c.ArrowClicked(7); c.GoClicked(0); }, 400},
+        {"homing of X", [](ManualControl& c) { c.HomeClicked(HomeOption::X); }, 0},
+        {"homing of Y", [](ManualControl& c) { c.HomeClicked(HomeOption::Y); }, 0},
+        {"return to the origin", [](ManualControl& c) { c.ReturnToOrigin(); }, 0},
+        {"parking", [](ManualControl& c) { c.Park(); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualRig rig;
+        const MachineType& type = rig.M().Type;
+        const WireState& wire = rig.M().Panels.Wire;
+        EXPECT_FALSE(wire.Known);
+        int published = 0;
+        rig.M().Panels.Published = [&] { ++published; };
+        double farthest = 0.0;
+        int compared = 0;
+        auto compare = [&] {
+            if (!wire.Known) return;
+            const auto at = rig.Machine->Position();
+            EXPECT_NEAR(wire.X, type.StepsToMm(1, at[0]), 0.2);
+            EXPECT_NEAR(wire.Y, type.StepsToMm(2, at[1]), 0.2);
+            farthest = std::max(farthest, std::hypot(wire.X, wire.Y - type.TravelY));
+            ++compared;
+        };
+        rig.Person.OnPump = [&](test::ScriptedOperator&, int pump) {
+            compare();
+            if (pump == c.stopAtPump) rig.Panel->GoClicked(1);
+        };
+        c.run(*rig.Panel);
+        rig.Person.OnPump = nullptr;
+        SendShortCommand(rig.M(), CmdInformation, 0, 0);
+        compare();
+        EXPECT_TRUE(wire.Known);
+        EXPECT_GT(compared, 10);
+        EXPECT_GT(farthest, 1.0);  // the wire went somewhere, and the marker with it
+        EXPECT_GT(published, 2);
+    }
 }
 
 } // namespace

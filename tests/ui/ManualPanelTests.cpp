@@ -15,6 +15,7 @@
 #include "core/Messages.h"
 #include "machine/Bursts.h"
 #include "machine/SimulatedInterpolator.h"
+#include "ui/DrawingSurface.h"
 
 namespace plz {
 namespace {
@@ -368,6 +369,56 @@ TEST(ManualPanelGui, SpeedSliderSetsTheCutSpeedForTheNextBurst) {
     gui.Click("optGoManuel_0");
     ASSERT_EQ(gui.RecordsSent().size(), 1u);
     EXPECT_EQ(gui.RecordsSent()[0].Ticks, 120000000);  // 6000 mm at 2.5 mm/s
+}
+
+// The wire's marker on the machine drawing and its readout in millimetres
+// follow a jog and a homing as they do a cut: shown from the first move on,
+// moving with the wire, the readout saying where it stands.
+TEST(ManualPanelGui, TheWireMarkerFollowsAJogAndAHoming) {
+    const struct {
+        const char* name;
+        const char* button;
+        int stopAtPump;
+    } cases[] = {
+        {"jog down and right", "optGoManuel_0", 300},
+        {"homing of X", "optHomeX", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualGui gui;
+        gui.Find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+        gui.OpenPanel();
+        gui.Click("optManuel_7");
+        auto* readout = gui.Find<QLabel>("lblPositionFil");
+        EXPECT_FALSE(gui.window->CutSurface()->Marker().has_value());
+        EXPECT_TRUE(readout->isHidden());
+        std::vector<QPointF> marks;
+        int readoutsRight = 0;
+        gui.person.OnPump = [&](int pump) {
+            const std::optional<QPointF> marker = gui.window->CutSurface()->Marker();
+            if (marker && (marks.empty() || marks.back() != *marker)) marks.push_back(*marker);
+            const WireState& wire = gui.M().Panels.Wire;
+            if (wire.Known && !readout->isHidden() &&
+                readout->text() == QString("X %1 mm   Y %2 mm").arg(wire.X, 0, 'f', 1).arg(wire.Y, 0, 'f', 1))
+                ++readoutsRight;
+            if (pump == c.stopAtPump) gui.Click("optGoManuel_1");
+        };
+        gui.Click(c.button);
+        gui.person.OnPump = nullptr;
+        ASSERT_GT(marks.size(), 5u);
+        EXPECT_GT(readoutsRight, 5);
+        if (c.stopAtPump) {
+            // Down and right on the machine: right and down on the screen, all the way.
+            EXPECT_GT(marks.back().x(), marks.front().x());
+            EXPECT_GT(marks.back().y(), marks.front().y());
+        } else {
+            // Left into the switch, then back by the offset to where it started.
+            double leftmost = marks.front().x();
+            for (const QPointF& m : marks) leftmost = std::min(leftmost, m.x());
+            EXPECT_LT(leftmost, marks.back().x());
+            EXPECT_NEAR(marks.back().x(), marks.front().x(), 2.0);
+        }
+    }
 }
 
 } // namespace
