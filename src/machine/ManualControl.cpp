@@ -29,6 +29,19 @@ void EnableHomeOption(ManualPanelState& panel, HomeOption axis, bool enabled) {
 
 HomeOption OtherAxis(HomeOption axis) { return axis == HomeOption::X ? HomeOption::Y : HomeOption::X; }
 
+// The labels that say a homing of one axis has ended.
+constexpr int VerticalOriginReached = 35;
+constexpr int HorizontalOriginReached = 38;
+
+// The warning line tells how a homing of one axis ended, unless it shows the
+// heat; an empty text takes it away when the next jog or homing starts.
+void ShowHomingResult(ManualPanelState& panel, const std::string& text) {
+    if (panel.HeatOnSelected) return;
+    panel.WarningText = text;
+    panel.WarningRed = false;
+    panel.WarningShown = !text.empty();
+}
+
 } // namespace
 
 int32_t JogSteps(const MachineType& type, int axis) { return ClampToInt32(type.MmToSteps(axis, JogBurstMm)); }
@@ -118,6 +131,7 @@ void ManualControl::GoClicked(int index) {
     Operator& person = Person();
     person.JogStop = false;
     m_.App.WireAtRest = false;
+    ShowHomingResult(Panel(), "");
     Panel().GoSelected = true;
     Panel().StopInFront = true;
     JogRunning = true;
@@ -356,6 +370,7 @@ void ManualControl::HomeClicked(HomeOption axis) {
         RestoreHoming(axis);
         return;
     }
+    ShowHomingResult(Panel(), "");
     Panel().ProcedureText =
         Label(axis == HomeOption::X ? ManualLabel::HomingHorizontal : ManualLabel::HomingVertical);
     Panel().ProcedureShown = true;
@@ -417,6 +432,9 @@ void ManualControl::HomeClicked(HomeOption axis) {
     } else {
         LastOutcome = ManualOutcome::Done;
         RestoreHoming(axis);
+        // A homing from near the switch is over in a blink: the panel says it happened.
+        ShowHomingResult(Panel(), Label(axis == HomeOption::X ? HorizontalOriginReached : VerticalOriginReached));
+        Changed();
     }
 }
 

@@ -421,5 +421,38 @@ TEST(ManualPanelGui, TheWireMarkerFollowsAJogAndAHoming) {
     }
 }
 
+// Auto Y from the rest position is over in a blink: the panel says the origin
+// was reached; with a home switch open it says why it cannot start.
+TEST(ManualPanelGui, AutoYSaysItReachedTheOriginOrWhyNot) {
+    const struct {
+        bool switchStuckOpen;
+        std::vector<int> messages;
+        const char* line;  // the warning line after it, empty when hidden
+    } cases[] = {
+        {false, {}, "Origine verticale atteinte"},
+        {true, {Msg::HomeSwitchOpen}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ManualGui gui;
+        gui.OpenPanel();
+        if (c.switchStuckOpen) gui.Sim().SetSwitchFault(SwitchId::HomeYLeft, SwitchFault::StuckOpen);
+        gui.person.Shown.clear();
+        gui.Click("optHomeY");
+        EXPECT_EQ(gui.person.Numbers(), c.messages);
+        EXPECT_EQ(gui.Hidden("lblAvertissementFil"), std::string(c.line).empty());
+        if (*c.line) {
+            EXPECT_EQ(gui.Text("lblAvertissementFil").toStdString(), c.line);
+        }
+        // The next jog takes the line away again.
+        gui.person.OnPump = [&](int pump) {
+            if (pump == 5) gui.Click("optGoManuel_1");
+        };
+        gui.Click("optGoManuel_0");
+        gui.person.OnPump = nullptr;
+        EXPECT_TRUE(gui.Hidden("lblAvertissementFil"));
+    }
+}
+
 } // namespace
 } // namespace plz
