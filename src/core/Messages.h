@@ -67,5 +67,10 @@ inline constexpr int GcodeNotWritten = 61;       // the G-code file could not be
 inline constexpr int GcodeValueRefused = 62;     // a value of a G-code machine is not valid (the field follows)
 inline constexpr int SettingsNotWritten = 63;    // the settings file could not be written
 inline constexpr int ConfirmCloseSimulation = 64; // confirm the close of a simulation (no machine to switch off)
+inline constexpr int GrblNoController = 65;      // no GRBL controller answers on the machine's port (which, why)
+inline constexpr int GrblTravelSmaller = 66;     // the controller's travel is smaller than the machine's: go on?
+inline constexpr int GrblError = 67;             // the controller refused a line: stopped, heat off (code, meaning)
+inline constexpr int GrblAlarm = 68;             // the controller raised an alarm: stopped, heat off (code, meaning)
+inline constexpr int GcodeNoPort = 69;           // the G-code machine has no serial port to cut through
 
 } // namespace plz::Msg

@@ -157,6 +157,27 @@ private:
     void EndReturn(CutOutcome outcome);
     void DrawProgress(int32_t record);
 
+    // The same run on a G-code machine, through its GRBL link (GrblCut.cpp).
+    MessageAnswer ShowWithDetail(int number, MessageIcon icon, const std::string& detail,
+                                 MessageButtons buttons = MessageButtons::Ok);
+    void RunGrblCut();
+    GrblLink* GrblConnectAndHome();
+    void FollowGrbl();
+    void FollowGrblWire();
+    void GrblEnded(GrblEnd end);
+    void GrblFailed(GrblEnd end, int code);
+    void GrblResume();
+    void GrblAbandon();
+    void GrblReturn();
+    // Where the wire is on the planned path: the time each point is reached
+    // (from the first), the segment it was last seen on, when the heat came on.
+    struct GrblProgress {
+        std::vector<double> PointTimes;
+        size_t Segment = 0;
+        double WarmUpStart = -1.0;
+        double DrawnX = 0.0, DrawnY = 0.0;
+    } grbl_;
+
     MachineContext& m_;
     LabelText labels_;
     Canvas* view_ = nullptr;

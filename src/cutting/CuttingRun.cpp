@@ -259,8 +259,8 @@ void CutSession::FaultEnd(int message) {
 }
 
 void CutSession::LancerDecoupe() {
-    // A cut planned for a G-code machine has no records for the interpolator.
-    if (Gcode) return;
+    // A cut planned for a G-code machine streams as G-code through its own link.
+    if (Gcode) return RunGrblCut();
     if (!EnsureInterpolatorReady(m_)) return;
     if (SwitchCheck(m_) != 1) return;
     if (m_.BurstRecords.size() < 2 || m_.StepPath.empty()) {
@@ -432,6 +432,7 @@ void CutSession::StopHandOver() {
 }
 
 void CutSession::RepriseDecoupe() {
+    if (Gcode) return GrblResume();
     const int32_t c = CurrentRecord;
     std::vector<SequencePoint>& wire = Cut.Wire.Points;
     if (c < 2 || static_cast<size_t>(c - 1) > wire.size()) return;
@@ -453,6 +454,7 @@ void CutSession::RepriseDecoupe() {
 }
 
 void CutSession::LancerRetour() {
+    if (Gcode) return GrblReturn();
     Operator& person = Person();
     ClearPreparedCut();
     Panel().StopReasonText.clear();
@@ -552,8 +554,10 @@ void CutSession::EndReturn(CutOutcome outcome) {
     Operator& person = Person();
     // The dwell heated the wire for the way out of the foam; it goes cold now
     // however the return ended.
-    if (!m_.LinkLost()) HeatOff();
-    if (m_.LinkLost()) outcome = CutOutcome::LinkLost;
+    if (!Gcode) {
+        if (!m_.LinkLost()) HeatOff();
+        if (m_.LinkLost()) outcome = CutOutcome::LinkLost;
+    }
     Outcome = outcome;
     person.StopRequested = false;
     CutPanelState& panel = Panel();
@@ -571,14 +575,19 @@ void CutSession::EndReturn(CutOutcome outcome) {
 void CutSession::StopRetour() {
     Person().StopRequested = true;
     SelectZeroOffsets();
-    HeatOff();
+    // The G-code machine's return ends cold when it sees the flag.
+    if (!Gcode) HeatOff();
 }
 
 void CutSession::AnnulerReprise() {
-    HeatOff();
-    SendShortCommand(m_, CmdBuffer, QueueEmpty, 0);
-    Show(Msg::Abandoned, MessageIcon::Information);
-    Outcome = m_.LinkLost() ? CutOutcome::LinkLost : CutOutcome::Abandoned;
+    if (Gcode) {
+        GrblAbandon();
+    } else {
+        HeatOff();
+        SendShortCommand(m_, CmdBuffer, QueueEmpty, 0);
+        Show(Msg::Abandoned, MessageIcon::Information);
+        Outcome = m_.LinkLost() ? CutOutcome::LinkLost : CutOutcome::Abandoned;
+    }
     CutPanelState& panel = Panel();
     panel.WarningText.clear();
     panel.WarningShown = false;

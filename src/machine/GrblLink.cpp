@@ -62,7 +62,13 @@ bool GrblLink::Poll() {
     if (port_.Lost()) return false;
     const double now = clock_.Now();
     if (!bytes.empty()) lastHeard_ = now;
-    reader_.Feed(bytes, [this](std::string_view line) { Handle(ParseGrblLine(line)); });
+    bool statusArrived = false;
+    reader_.Feed(bytes, [this, &statusArrived](std::string_view line) {
+        const GrblMessage message = ParseGrblLine(line);
+        statusArrived = statusArrived || message.Kind == GrblMessageKind::Status;
+        Handle(message);
+    });
+    if (statusArrived && StatusReceived) StatusReceived();
     return now - lastHeard_ <= GrblSilenceSeconds;
 }
 
@@ -272,6 +278,29 @@ GrblEnd GrblLink::RunStream() {
     }
 }
 
+bool GrblLink::WaitForRest(double seconds) {
+    const double until = clock_.Now() + seconds;
+    statusSinceAck_ = false;
+    while (clock_.Now() < until) {
+        if (!Poll() && port_.Lost()) return false;
+        if (statusSinceAck_ && (LastStatus.State != "Run" && LastStatus.State != "Jog") &&
+            !(LastStatus.State == "Hold" && LastStatus.SubState == 1))
+            return true;
+        const double now = clock_.Now();
+        if (now - lastQuery_ >= 0.05) {
+            lastQuery_ = now;
+            statusSinceAck_ = false;
+            if (!Send(std::string(1, GrblStatusQuery))) return false;
+        }
+    }
+    return false;
+}
+
+bool GrblLink::WaitHoldComplete(double seconds) {
+    lastHeard_ = clock_.Now();
+    return WaitForRest(seconds);
+}
+
 void GrblLink::MakeCold(bool lost) {
     program_.clear();
     inFlight_.clear();
@@ -282,20 +311,7 @@ void GrblLink::MakeCold(bool lost) {
     // while the axes still slow down would lose the position: wait for the
     // hold to be complete first.
     Send(std::string(1, GrblFeedHold));
-    const double until = clock_.Now() + 1.0;
-    statusSinceAck_ = false;
-    while (clock_.Now() < until) {
-        if (!Poll() && port_.Lost()) return;
-        if (statusSinceAck_ && (LastStatus.State != "Run" && LastStatus.State != "Jog") &&
-            !(LastStatus.State == "Hold" && LastStatus.SubState == 1))
-            break;
-        const double now = clock_.Now();
-        if (now - lastQuery_ >= 0.05) {
-            lastQuery_ = now;
-            statusSinceAck_ = false;
-            Send(std::string(1, GrblStatusQuery));
-        }
-    }
+    if (!WaitForRest(1.0) && port_.Lost()) return;
     bannerSeen_ = false;
     Send(std::string(1, GrblSoftReset));
     WaitForBanner(1.0);

@@ -11,6 +11,7 @@
 // exchange, so tests run on a virtual clock with a simulated controller.
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -61,6 +62,15 @@ public:
     GrblEnd Resume();
     GrblEnd Abandon();
 
+    // After Held: polls until the controller reports the hold complete (the
+    // axes at rest), so LastStatus holds where the wire stopped. False when
+    // the link is lost or the controller never says so within the time.
+    bool WaitHoldComplete(double seconds = 5.0);
+
+    // Called after every poll that brought a new status report; the
+    // procedure behind a panel follows the wire from LastStatus.
+    std::function<void()> StatusReceived;
+
     // The state a panel shows.
     GrblStatus LastStatus;
     size_t LinesSent = 0;
@@ -80,6 +90,8 @@ private:
     // controller was doing (nothing is sent on a lost port).
     void MakeCold(bool lost);
     bool WaitForBanner(double seconds);
+    // Asks for status reports until one shows the axes at rest.
+    bool WaitForRest(double seconds);
     GrblEnd WaitForReply(double timeoutSeconds);
 
     SerialPort& port_;

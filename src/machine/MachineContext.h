@@ -11,6 +11,7 @@
 #include "core/Project.h"
 #include "machine/Bursts.h"
 #include "machine/Clock.h"
+#include "machine/GrblConnection.h"
 #include "machine/InterpolatorLink.h"
 #include "machine/Operator.h"
 #include "machine/Packets.h"
@@ -43,6 +44,9 @@ public:
     PanelState Panels;
     // Where the wire is, followed through every exchange; Panels.Wire shows it.
     WireTracker Tracker;
+    // The G-code machine chosen on the cut tab and its GRBL link: when it is
+    // active, the cut and the manual panel drive it instead of the interpolator.
+    GrblConnection Grbl;
 
     // How long exchanges may keep failing, or a Power command stay
     // unconfirmed, before the running procedure gives up.

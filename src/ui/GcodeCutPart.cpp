@@ -11,6 +11,7 @@
 #include "ui/CutPart.h"
 #include "ui/GcodeMachineDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/QtSerialPort.h"
 
 namespace plz::ui {
 namespace {
@@ -18,6 +19,9 @@ namespace {
 // The G-code machine last chosen on the cut tab, empty for the built-in type.
 constexpr const char* ChoiceSection = "Machine";
 constexpr const char* ChoiceKey = "MachineGCode";
+// A read of the serial port that finds nothing waits this long for a byte:
+// the cut's polling then sleeps between two replies instead of spinning.
+constexpr int SerialWaitMilliseconds = 5;
 
 } // namespace
 
@@ -47,6 +51,18 @@ void GcodeCutPart::FillMachines() {
     combo_->setCurrentIndex(current);
     std::optional<GcodeMachine> machine;
     if (current > 0) machine = list.Machines[static_cast<size_t>(current - 1)];
+    // The link to a G-code machine goes through Qt's serial port and keeps
+    // real time (tests put a simulated controller and their clock in place).
+    GrblConnection& grbl = window_.Machine().Grbl;
+    if (!grbl.OpenPort)
+        grbl.OpenPort = [](const std::string& port, int baud) -> std::unique_ptr<SerialPort> {
+            return std::make_unique<QtSerialPort>(port, baud, SerialWaitMilliseconds);
+        };
+    if (!grbl.Time) grbl.Time = &clock_;
+    if (grbl.Chosen.has_value() != machine.has_value() || (machine && (grbl.Chosen->Port != machine->Port ||
+                                                                      grbl.Chosen->Baud != machine->Baud)))
+        grbl.Drop();
+    grbl.Chosen = machine;
     window_.findChild<QAbstractButton*>("cmdExporterGCode")->setEnabled(machine.has_value());
     if (!session) return;
     const bool changed = session->Gcode.has_value() != machine.has_value() ||

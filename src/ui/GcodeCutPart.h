@@ -5,6 +5,7 @@
 // the window (so tests find it), deleted with the cut part.
 #include <QObject>
 
+#include "machine/Clock.h"
 #include "ui/EditorPart.h"
 
 class QComboBox;
@@ -29,11 +30,14 @@ public:
     // False when nothing was written (no G-code machine or wire, dialog
     // cancelled, or a failure shown).
     bool ExportCommand();
+    // The cut tab it belongs to (tests reach the session through it).
+    CutPart& Cut() { return cut_; }
 
 private:
     MainWindow& window_;
     CutPart& cut_;
     QComboBox* combo_ = nullptr;
+    WallClock clock_;  // the GRBL link's
 };
 
 } // namespace plz::ui

@@ -1,0 +1,64 @@
+#pragma once
+// The link to the G-code machine chosen on the cut tab, shared by the cut
+// and the manual panel: the serial port (opened by the window through Qt's
+// serial port, or by tests on a simulated controller), the GRBL link on it,
+// and what the controller said when it was connected. The port stays open
+// between two procedures: opening it again restarts most boards.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "machine/Clock.h"
+#include "machine/GrblLink.h"
+#include "machine/Operator.h"
+#include "machine/SerialPort.h"
+#include "settings/GcodeMachine.h"
+
+namespace plz {
+
+using SerialPortOpener = std::function<std::unique_ptr<SerialPort>(const std::string& port, int baud)>;
+
+class GrblConnection {
+public:
+    // How a port is opened; none (the command line, most tests) leaves every
+    // G-code machine unreachable.
+    SerialPortOpener OpenPort;
+    // The clock the link's timeouts read: the wall clock in the program (a
+    // real controller keeps real time), a virtual clock in tests.
+    Clock* Time = nullptr;
+
+    // The G-code machine the cut tab has chosen; none for the built-in type.
+    std::optional<GcodeMachine> Chosen;
+    // A G-code machine with a serial port is chosen: the cut and the manual
+    // panel go through this link.
+    bool Active() const { return Chosen.has_value() && !Chosen->Port.empty(); }
+
+    // Opens the chosen machine's port (unless the link to it is open
+    // already), waits for the banner and reads $$. NoController when the
+    // port cannot be opened or nothing on it greets as GRBL 1.1 (Problem
+    // then says what happened); the link is dropped on every failure.
+    GrblEnd Connect(Operator& person);
+    GrblLink* Link() { return link_.get(); }
+    bool Connected() const { return link_ != nullptr; }
+    // Forgets the link and closes the port (after a loss or a failure).
+    void Drop();
+
+    // The controller's travel that is smaller than the machine's, as text
+    // ("X 500 mm < 600 mm"), empty when it is not (or was not reported).
+    std::string TravelShortfall() const;
+
+    std::string Problem;  // why the last Connect failed
+
+private:
+    std::unique_ptr<SerialPort> port_;
+    std::unique_ptr<GrblLink> link_;
+    std::string portName_;
+    int baud_ = 0;
+};
+
+// "error:33 The motion target is not valid." and "ALARM:1 Hard limit...":
+// the controller's code with its meaning, for the message that reports it.
+std::string GrblCodeText(GrblEnd end, int code);
+
+} // namespace plz
