@@ -301,6 +301,32 @@ bool GrblLink::WaitHoldComplete(double seconds) {
     return WaitForRest(seconds);
 }
 
+GrblEnd GrblLink::FollowJog(const std::function<bool()>& cancelRequested) {
+    lastHeard_ = clock_.Now();
+    statusSinceAck_ = false;
+    reply_.reset();
+    bool cancelled = false;
+    for (;;) {
+        if (!Poll()) return GrblEnd::LinkLost;
+        if (reply_ && reply_->Kind == GrblMessageKind::Alarm) {
+            Code = reply_->Code;
+            reply_.reset();
+            return GrblEnd::Alarm;
+        }
+        if (!cancelled && cancelRequested()) {
+            cancelled = true;
+            statusSinceAck_ = false;
+            if (!Send(std::string(1, GrblJogCancel))) return GrblEnd::LinkLost;
+        }
+        const double now = clock_.Now();
+        if (now - lastQuery_ >= StatusInterval) {
+            lastQuery_ = now;
+            if (!Send(std::string(1, GrblStatusQuery))) return GrblEnd::LinkLost;
+        }
+        if (statusSinceAck_ && LastStatus.State == "Idle") return GrblEnd::Completed;
+    }
+}
+
 void GrblLink::MakeCold(bool lost) {
     program_.clear();
     inFlight_.clear();

@@ -62,10 +62,14 @@ public:
     GrblEnd Resume();
     GrblEnd Abandon();
 
-    // After Held: polls until the controller reports the hold complete (the
-    // axes at rest), so LastStatus holds where the wire stopped. False when
+    // Polls until the controller reports its axes at rest (after Held: the
+    // hold complete), so LastStatus holds where the wire stands. False when
     // the link is lost or the controller never says so within the time.
     bool WaitHoldComplete(double seconds = 5.0);
+    // After a jog's ok: follows it to its end, cancelling it once
+    // cancelRequested says so (read at every poll). Completed when the
+    // controller is idle again.
+    GrblEnd FollowJog(const std::function<bool()>& cancelRequested);
 
     // Called after every poll that brought a new status report; the
     // procedure behind a panel follows the wire from LastStatus.

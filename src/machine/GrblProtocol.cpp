@@ -1,6 +1,7 @@
 #include "machine/GrblProtocol.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace plz {
@@ -8,10 +9,13 @@ namespace {
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
+// A number as a controller writes one: no infinity, no NaN, nothing a
+// machine of this world could reach (the view turns positions into pixels).
 std::optional<double> Number(std::string_view text) {
     double value = 0.0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
+    if (!std::isfinite(value) || std::fabs(value) > 1e7) return std::nullopt;
     return value;
 }
 

@@ -80,7 +80,10 @@ void ManualControl::Changed() { m_.Panels.Publish(); }
 
 // A panel command meets the machine as every guarded command does; after a
 // lost link this also configures the machine again before anything moves.
-bool ManualControl::LinkReady() { return EnsureInterpolatorReady(m_); }
+bool ManualControl::LinkReady() {
+    if (GrblActive()) return GrblReady() != nullptr;
+    return EnsureInterpolatorReady(m_);
+}
 
 void ManualControl::SendHeatOnce() {
     SendShortCommand(m_, CmdPower, 1, HeatOutput(m_.Type, m_.App.CutHeat));
@@ -94,7 +97,7 @@ void ManualControl::EnableGo() {
 // --- Opening the panel ---
 
 bool ManualControl::OpenManualControl() {
-    if (!EnsureInterpolatorReady(m_) || SwitchCheck(m_) != 1) {
+    if (GrblActive() ? !GrblReady() : (!EnsureInterpolatorReady(m_) || SwitchCheck(m_) != 1)) {
         LastOutcome = ManualOutcome::Refused;
         return false;
     }
@@ -123,6 +126,7 @@ void ManualControl::GoClicked(int index) {
         Changed();
         return;
     }
+    if (GrblActive()) return GrblGo();
     if (!LinkReady()) {
         LastOutcome = ManualOutcome::Refused;
         Changed();
@@ -267,7 +271,7 @@ void ManualControl::HeatOn() {
     Panel().WarningRed = true;
     Panel().WarningShown = true;
     Changed();
-    if (!SendPowerUntilConfirmed(m_, true, HeatOutput(m_.Type, m_.App.CutHeat))) {
+    if (GrblActive() ? !GrblHeat(true) : !SendPowerUntilConfirmed(m_, true, HeatOutput(m_.Type, m_.App.CutHeat))) {
         // Never confirmed: the loss has been reported; the panel shows the heat off.
         Panel().HeatOnSelected = false;
         HeatOffControls();
@@ -289,8 +293,12 @@ void ManualControl::HeatOff(bool retryLink) {
     }
     Panel().HeatOnSelected = false;
     // A link lost earlier gets a fresh try: switching the heat off matters most.
-    if (retryLink) m_.ResetLinkWatch();
-    if (SendPowerUntilConfirmed(m_, false, 0)) m_.Panels.Wire.Hot = false;
+    if (GrblActive()) {
+        GrblHeat(false);
+    } else {
+        if (retryLink) m_.ResetLinkWatch();
+        if (SendPowerUntilConfirmed(m_, false, 0)) m_.Panels.Wire.Hot = false;
+    }
     HeatOffControls();
     Changed();
 }
@@ -310,7 +318,9 @@ bool ManualControl::HeatSliderChanged(int value, bool cutViewVisible) {
     m_.App.CutHeat = static_cast<float>(value);
     Panel().HeatText = std::to_string(RoundHalfEven(m_.App.CutHeat)) + " %";
     Panel().WarmUpMaximum = WarmUpTime(m_.App.MachineTypeName, m_.App.CutHeat);
-    if (Panel().HeatOnSelected) {
+    if (Panel().HeatOnSelected && GrblActive()) {
+        GrblHeat(true);
+    } else if (Panel().HeatOnSelected) {
         m_.ResetLinkWatch();
         if (SendPowerUntilConfirmed(m_, true, HeatOutput(m_.Type, m_.App.CutHeat)))
             m_.Panels.Wire.HeatSent = static_cast<int>(RoundHalfEven(m_.App.CutHeat));
@@ -321,6 +331,11 @@ bool ManualControl::HeatSliderChanged(int value, bool cutViewVisible) {
 
 void ManualControl::WarmUpTick() {
     if (!Panel().WarmUpTimerRunning) return;
+    if (Panel().WarmUpValue < Panel().WarmUpMaximum && GrblActive()) {
+        ++Panel().WarmUpValue;
+        Changed();
+        return;
+    }
     if (Panel().WarmUpValue < Panel().WarmUpMaximum) {
         const int32_t status = SendShortCommand(m_, CmdInformation, 0, 0);
         if (m_.LinkLost()) {
@@ -355,6 +370,7 @@ void ManualControl::HomeClicked(HomeOption axis) {
         Changed();
         return;
     }
+    if (GrblActive()) return GrblHome(axis);
     Operator& person = Person();
     Panel().Home = axis;
     EnableHomeOption(Panel(), OtherAxis(axis), false);

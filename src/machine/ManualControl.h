@@ -125,6 +125,15 @@ private:
     bool HomeForProcedure();
     bool ProcedureMove(float s1, float s2, float s3, float s4, float speed);
 
+    // The same panel on a G-code machine, through its GRBL link (GrblManual.cpp).
+    bool GrblActive() const { return m_.Grbl.Active(); }
+    GrblLink* GrblReady();
+    void GrblFollowWire();
+    bool GrblSucceeded(GrblEnd end);
+    void GrblGo();
+    bool GrblHeat(bool on);
+    void GrblHome(HomeOption axis);
+
     MachineContext& m_;
     ManualLabelText labels_;
 };

@@ -50,6 +50,9 @@ TEST(GrblProtocolTest, ControllerLinesAreRecognised) {
         {"<Hold:0|WPos:1,2,3,4|FS:0,0>", GrblMessageKind::Status, 0},
         {"<Idle|>", GrblMessageKind::Other, 0},
         {"<Run|MPos:1.0,abc,0>", GrblMessageKind::Other, 0},
+        {"<Run|MPos:nan,1,0>", GrblMessageKind::Other, 0},
+        {"<Run|MPos:1e300,1,0>", GrblMessageKind::Other, 0},
+        {"$130=inf", GrblMessageKind::Other, 0},
         {"", GrblMessageKind::Other, 0},
     };
     for (const auto& c : cases) {

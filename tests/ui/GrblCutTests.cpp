@@ -297,5 +297,54 @@ TEST(GrblCutGui, SmallerControllerTravelIsAskedAbout) {
     EXPECT_EQ(gui.sim.GcodeLines, 0);
 }
 
+TEST(GrblManualGui, HomesJogsUntilStopAndSwitchesTheHeat) {
+    GrblGui gui;
+    gui.window->Tabs()->setCurrentIndex(1);
+    auto* combo = gui.Find<QComboBox>("comboMachineDecoupe");
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    gui.Click("cmdDeplacementsManuels");
+    ASSERT_FALSE(gui.Hidden("pctFil"));
+    EXPECT_TRUE(gui.person.Shown.empty());
+
+    gui.Click("optHomeY");  // the controller homes its axes together
+    EXPECT_EQ(gui.sim.State, "Idle");
+    EXPECT_EQ(gui.sim.Position[1], 200.0);
+    EXPECT_FALSE(gui.Hidden("optGoManuel_0"));
+
+    // Right, then down as the wire goes, then STOP: a jog cancel, the wire stands still.
+    gui.Click("optManuel_4");
+    gui.OnPump = [&](int) {
+        const double x = gui.sim.Position[0];
+        if (x > 20.0 && gui.sim.Position[1] == 200.0 && gui.M().Panels.Manual.Arrow == 4) gui.Click("optManuel_6");
+        if (gui.sim.Position[1] < 190.0) {
+            gui.OnPump = nullptr;
+            gui.Click("optGoManuel_1");
+        }
+    };
+    gui.Click("optGoManuel_0");
+    gui.Serve();
+    EXPECT_EQ(gui.sim.State, "Idle");
+    EXPECT_GT(gui.sim.Position[0], 20.0);
+    EXPECT_LT(gui.sim.Position[0], 30.0);
+    EXPECT_LT(gui.sim.Position[1], 190.0);
+    EXPECT_GT(gui.sim.Position[1], 150.0);
+    EXPECT_NEAR(gui.M().Panels.Wire.X, gui.sim.Position[0], 1e-3);
+    EXPECT_NEAR(gui.M().Panels.Wire.Y, gui.sim.Position[1], 1e-3);
+    EXPECT_FALSE(gui.M().Panels.Manual.GoSelected);
+
+    gui.window->App().CutHeat = 40.0f;
+    gui.Click("optChauffe_0");
+    gui.Serve();
+    EXPECT_TRUE(gui.sim.SpindleOn);
+    EXPECT_EQ(gui.sim.SpindleValue, 400.0);
+    EXPECT_TRUE(gui.M().Panels.Wire.Hot);
+    gui.Click("optChauffe_1");
+    gui.Serve();
+    EXPECT_FALSE(gui.sim.SpindleOn);
+    EXPECT_FALSE(gui.M().Panels.Wire.Hot);
+    EXPECT_TRUE(gui.person.Shown.empty());
+}
+
 } // namespace
 } // namespace plz

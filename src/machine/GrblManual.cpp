@@ -1,0 +1,160 @@
+// The manual panel on a G-code machine: jogging with $J= toward the edge of
+// the travel until STOP (jog cancel) or another direction, homing with $H,
+// the heat on and off (M3 S..., then M5 and S0). The panel's state and the
+// wire's position are the same as on the interpolator.
+#include <cmath>
+
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "machine/ManualControl.h"
+
+namespace plz {
+
+// The link, connected; null when it cannot be (its message has been shown).
+GrblLink* ManualControl::GrblReady() {
+    GrblConnection& grbl = m_.Grbl;
+    const GrblEnd end = grbl.Connect(Person());
+    if (end != GrblEnd::Completed) {
+        if (end == GrblEnd::LinkLost) {
+            Person().ShowMessage(Msg::HeatNotSwitchedOff, MessageIcon::Error);
+        } else {
+            MessageRequest box;
+            box.Number = Msg::GrblNoController;
+            box.Icon = MessageIcon::Error;
+            box.Suffix = grbl.Problem;
+            Person().Show(box);
+        }
+        return nullptr;
+    }
+    GrblLink* link = grbl.Link();
+    link->StatusReceived = [this] { GrblFollowWire(); };
+    return link;
+}
+
+void ManualControl::GrblFollowWire() {
+    const GrblStatus& s = m_.Grbl.Link()->LastStatus;
+    WireState& wire = m_.Panels.Wire;
+    wire.Known = true;
+    wire.X = s.Position[0];
+    wire.Y = s.Position[1];
+    Changed();
+}
+
+// False when the command failed: its message has been shown, the link
+// dropped when it was lost.
+bool ManualControl::GrblSucceeded(GrblEnd end) {
+    if (end == GrblEnd::Completed) return true;
+    MessageRequest box;
+    box.Icon = MessageIcon::Error;
+    if (end == GrblEnd::Error || end == GrblEnd::Alarm) {
+        box.Number = end == GrblEnd::Alarm ? Msg::GrblAlarm : Msg::GrblError;
+        box.Suffix = GrblCodeText(end, m_.Grbl.Link()->Code);
+        LastOutcome = ManualOutcome::Stopped;
+    } else {
+        m_.Grbl.Drop();
+        box.Number = Msg::HeatNotSwitchedOff;
+        LastOutcome = ManualOutcome::LinkLost;
+    }
+    Person().Show(box);
+    return false;
+}
+
+void ManualControl::GrblGo() {
+    Operator& person = Person();
+    GrblLink* link = GrblReady();
+    if (!link) {
+        LastOutcome = ManualOutcome::Refused;
+        Changed();
+        return;
+    }
+    person.JogStop = false;
+    m_.App.WireAtRest = false;
+    Panel().GoSelected = true;
+    Panel().StopInFront = true;
+    JogRunning = true;
+    Panel().ProcedureText = Label(ManualLabel::Jogging);
+    Panel().ProcedureShown = true;
+    Panel().Warning2Text = Label(ManualLabel::WireMoving);
+    Panel().Warning2Red = true;
+    Panel().Warning2Shown = true;
+    Changed();
+
+    const GcodeMachine& machine = *m_.Grbl.Chosen;
+    const bool fourAxes = machine.AxisLetters == "XYZA";
+    ManualOutcome outcome = ManualOutcome::Done;
+    for (;;) {
+        person.JogDirectionChanged = false;
+        // From where the wire stands to the edge of the travel, the arrow's way.
+        if (!link->WaitHoldComplete(2.0)) {
+            outcome = ManualOutcome::LinkLost;
+            GrblSucceeded(GrblEnd::LinkLost);
+            break;
+        }
+        const JogVector way = ArrowSteps(Panel().Arrow, 1, 1);
+        const auto& at = link->LastStatus.Position;
+        const double x = way.Dx > 0 ? machine.TravelX : way.Dx < 0 ? 0.0 : at[0];
+        const double y = way.Dy > 0 ? machine.TravelY : way.Dy < 0 ? 0.0 : at[1];
+        if (std::fabs(x - at[0]) < 0.001 && std::fabs(y - at[1]) < 0.001) break;  // at the edge already
+        const double feed = std::max(1.0, m_.App.CutSpeed * 60.0) * (fourAxes ? std::sqrt(2.0) : 1.0);
+        GrblEnd end = link->Jog(x - at[0], y - at[1], feed, fourAxes);
+        if (end == GrblEnd::Completed)
+            end = link->FollowJog([&person] { return person.JogStop || person.JogDirectionChanged; });
+        if (!GrblSucceeded(end)) {
+            outcome = LastOutcome;
+            break;
+        }
+        if (person.JogStop) {
+            outcome = ManualOutcome::Stopped;
+            break;
+        }
+        if (!person.JogDirectionChanged) break;  // the edge reached
+    }
+    JogRunning = false;
+    Panel().GoSelected = false;
+    Panel().ProcedureShown = false;
+    Panel().Warning2Shown = false;
+    Panel().Warning2Red = false;
+    Panel().StopInFront = false;
+    person.JogStop = false;
+    LastOutcome = outcome;
+    Changed();
+}
+
+bool ManualControl::GrblHeat(bool on) {
+    GrblLink* link = GrblReady();
+    if (!link) return false;
+    const GcodeMachine& machine = *m_.Grbl.Chosen;
+    if (on) {
+        const long s = std::lround(std::clamp(m_.App.CutHeat, 0.0f, 100.0f) / 100.0 * machine.HeatFullScale);
+        if (!GrblSucceeded(link->Command("M3 S" + std::to_string(s)))) return false;
+        m_.Panels.Wire.Hot = true;
+        m_.Panels.Wire.HeatSent = static_cast<int>(RoundHalfEven(m_.App.CutHeat));
+        return true;
+    }
+    const bool cold = GrblSucceeded(link->Command("M5")) && GrblSucceeded(link->Command("S0"));
+    if (cold) m_.Panels.Wire.Hot = false;
+    return cold;
+}
+
+void ManualControl::GrblHome(HomeOption axis) {
+    // GRBL homes its axes together.
+    Panel().Home = axis;
+    Panel().GoEnabled = false;
+    HomingRunning = true;
+    Panel().ProcedureText =
+        Label(axis == HomeOption::X ? ManualLabel::HomingHorizontal : ManualLabel::HomingVertical);
+    Panel().ProcedureShown = true;
+    Panel().Warning2Text = Label(ManualLabel::WireMoving);
+    Panel().Warning2Red = true;
+    Panel().Warning2Shown = true;
+    Changed();
+    if (GrblLink* link = GrblReady()) {
+        m_.App.WireAtRest = false;
+        if (GrblSucceeded(link->Home())) LastOutcome = ManualOutcome::Done;
+    } else {
+        LastOutcome = ManualOutcome::Refused;
+    }
+    RestoreHoming(axis);
+}
+
+} // namespace plz
