@@ -75,6 +75,13 @@ GrblLink* CutSession::GrblConnectAndHome() {
             return nullptr;
         }
     }
+    // STOP while connecting or homing: the cut does not start.
+    if (Person().StopRequested) {
+        Person().StopRequested = false;
+        Show(Msg::Interrupted, MessageIcon::Error);
+        EndRunReady(CutOutcome::Interrupted);
+        return nullptr;
+    }
     return link;
 }
 

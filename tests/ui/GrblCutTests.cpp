@@ -180,6 +180,21 @@ TEST(GrblCutGui, StopHoldsTheFeedAndResumeFinishesTheCut) {
     EXPECT_TRUE(gui.Hidden("pctRepriseDecoupe"));
 }
 
+TEST(GrblCutGui, StopDuringTheHomingKeepsTheCutFromStarting) {
+    GrblGui gui;
+    gui.OpenValidationPanel();
+    gui.OnPump = [&](int) {
+        if (gui.sim.State != "Home") return;
+        gui.OnPump = nullptr;
+        gui.Click("cmdSTOP");
+    };
+    gui.Click("cmdFaireOrigineAvantDecoupe");
+    EXPECT_EQ(gui.Numbers(), std::vector<int>{Msg::Interrupted});
+    EXPECT_EQ(gui.Session().Outcome, CutOutcome::Interrupted);
+    EXPECT_EQ(gui.sim.GcodeLines, 0);
+    EXPECT_TRUE(gui.Hidden("cmdSTOP"));
+}
+
 TEST(GrblCutGui, AbandonAfterAStopLeavesTheWireCold) {
     GrblGui gui;
     gui.OpenValidationPanel();
