@@ -45,7 +45,9 @@ inline void CheckDrawing(DrawingFormat format, std::string_view bytes) {
     std::string comment;
     const int32_t result = ReadDrawing(format, bytes, points, &comment);
     if (IsReadFailure(result)) return;
-    Require(result == ReadSucceeded, "a reader returns success or a failure code");
+    // A file cut short still gives what came before its break.
+    Require(result == ReadSucceeded || result == ReadIncomplete,
+            "a reader returns success, a partial read or a failure code");
     Require(!points.empty(), "a drawing read without failure has points");
     for (const ExchangePoint& p : points)
         Require(std::isfinite(p.X) && std::isfinite(p.Y), "a drawing read holds finite coordinates");
