@@ -7,8 +7,6 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
-#include <QSignalBlocker>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
@@ -51,7 +49,7 @@ int ZoomState(int checkState) {
 
 } // namespace
 
-CutPart::CutPart(MainWindow& window) : window_(window), canvas_(window.CutSurface()) {
+CutPart::CutPart(MainWindow& window) : window_(window), canvas_(window.CutSurface()), widgets_(window) {
     filmTimer_ = new QTimer(&window);
     filmTimer_->setObjectName("TimerFilm");
     filmTimer_->setInterval(20);
@@ -225,39 +223,24 @@ void CutPart::Show() {
     window_.CutSurface()->update();
     if (!session_) return;
     const CutSession& s = *session_;
-    auto button = [this](const QString& name) { return window_.findChild<QAbstractButton*>(name); };
-    auto select = [](QAbstractButton* option) {
-        if (option && !option->isChecked()) {
-            const QSignalBlocker block(option);
-            option->setChecked(true);
-        }
-    };
-    select(button(ArrayName("optDecalage", s.NormalOffsetIndex)));
-    select(button(ArrayName("optDecalageExpert", s.ExpertOffsetIndex)));
-    select(button(ArrayName("optTrajetRetour", s.ReturnRoute)));
+    auto button = [this](const QString& name) { return widgets_.As<QAbstractButton>(name); };
+    using W = PanelWidgets;
+    W::Select(button(ArrayName("optDecalage", s.NormalOffsetIndex)));
+    W::Select(button(ArrayName("optDecalageExpert", s.ExpertOffsetIndex)));
+    W::Select(button(ArrayName("optTrajetRetour", s.ReturnRoute)));
     const Project& project = window_.App().CurrentProject;
-    select(button(ArrayName("optEntrerBloc", project.EntryType)));
-    select(button(ArrayName("optSortirBloc", project.ExitType)));
+    W::Select(button(ArrayName("optEntrerBloc", project.EntryType)));
+    W::Select(button(ArrayName("optSortirBloc", project.ExitType)));
     // The lock pair: the selected option is the state, the one in front the action offered.
     const bool locked = s.Panel().HeatLocked;
-    select(button(ArrayName("optChauffePendantDecoupe", locked ? 1 : 0)));
-    QAbstractButton* offered = button(ArrayName("optChauffePendantDecoupe", locked ? 0 : 1));
-    button(ArrayName("optChauffePendantDecoupe", locked ? 1 : 0))->setVisible(false);
-    offered->setVisible(true);
-    offered->raise();
+    W::Select(button(ArrayName("optChauffePendantDecoupe", locked ? 1 : 0)));
+    W::Front(button(ArrayName("optChauffePendantDecoupe", locked ? 0 : 1)),
+             button(ArrayName("optChauffePendantDecoupe", locked ? 1 : 0)));
 
     if (s.SimulationRunning && !filmTimer_->isActive()) filmTimer_->start();
     if (!s.SimulationRunning && filmTimer_->isActive()) filmTimer_->stop();
     if (s.BlinkTimerRunning && !blinkTimer_->isActive()) blinkTimer_->start();
     if (!s.BlinkTimerRunning && blinkTimer_->isActive()) blinkTimer_->stop();
-}
-
-QWidget* CutPart::Widget(const QString& name) {
-    // A run publishes at every exchange: a search of the whole widget tree
-    // each time would cost more than the exchange itself.
-    QPointer<QWidget>& found = widgets_[name];
-    if (!found) found = window_.findChild<QWidget*>(name);
-    return found;
 }
 
 void CutPart::ShowWire(const WireState& wire) {
@@ -278,7 +261,7 @@ void CutPart::ShowWire(const WireState& wire) {
         readout_->setText(QString("X %1 mm   Y %2 mm").arg(wire.X, 0, 'f', 1).arg(wire.Y, 0, 'f', 1));
         readout_->adjustSize();
     }
-    ShowHeatState(qobject_cast<QLabel*>(Widget("lblEtatChauffeDecoupe")), wire, window_.Texts().Labels(23));
+    ShowHeatState(widgets_.As<QLabel>("lblEtatChauffeDecoupe"), wire, window_.Texts().Labels(23));
 }
 
 void CutPart::StopKey() {
@@ -293,76 +276,61 @@ void CutPart::StopKey() {
 }
 
 void CutPart::ShowPanel(const CutPanelState& was, const CutPanelState& now) {
-    auto text = [this](const char* name, const std::string& value) {
-        if (auto* label = qobject_cast<QLabel*>(Widget(name))) label->setText(Qs(value));
-    };
-    auto visible = [this](const char* name, bool shown) {
-        if (QWidget* w = Widget(name)) w->setVisible(shown);
-    };
-    auto enabled = [this](const char* name, bool on) {
-        if (QWidget* w = Widget(name)) w->setEnabled(on);
-    };
-    auto bar = [this](const char* name, int percent) {
-        if (auto* progress = qobject_cast<QProgressBar*>(Widget(name))) {
-            progress->setMaximum(100);
-            progress->setValue(percent);
-        }
-    };
+    PanelWidgets& w = widgets_;
     // The tab's own widgets follow the state; those the editor, the layout or
     // the materials also write are written only when their part changed.
     if (was.TabShown != now.TabShown) {
-        for (const char* name : EditingControls) visible(name, !now.TabShown);
-        visible("chkZoomDecoupe", now.TabShown);
-        visible("cmdSimulation", now.TabShown);
+        for (const char* name : EditingControls) w.SetVisible(name, !now.TabShown);
+        w.SetVisible("chkZoomDecoupe", now.TabShown);
+        w.SetVisible("cmdSimulation", now.TabShown);
     }
-    if (was.ViewShown != now.ViewShown) visible("pctDecoupe", now.ViewShown);
-    if (was.ExpertOffsetText != now.ExpertOffsetText) text("lblDecalageExpert", now.ExpertOffsetText);
-    text("lblDureeDecoupe", now.DurationText);
+    if (was.ViewShown != now.ViewShown) w.SetVisible("pctDecoupe", now.ViewShown);
+    if (was.ExpertOffsetText != now.ExpertOffsetText) w.SetText("lblDecalageExpert", now.ExpertOffsetText);
+    w.SetText("lblDureeDecoupe", now.DurationText);
     if (was.AnimationRunning != now.AnimationRunning) {
-        for (const char* name : AnimationControls) enabled(name, !now.AnimationRunning);
-        if (auto* button = qobject_cast<QAbstractButton*>(Widget("cmdSimulation"))) {
+        for (const char* name : AnimationControls) w.SetEnabled(name, !now.AnimationRunning);
+        if (auto* button = w.As<QAbstractButton>("cmdSimulation")) {
             button->setCheckable(true);
             button->setChecked(now.AnimationRunning);
         }
     }
-    visible("pctValidationDecoupe", now.ValidationShown);
-    visible("cmdAnnulerDecoupe", !now.Running);
-    visible("cmdSTOP", now.Running);
-    visible("frameAction", !now.Running);
+    w.SetVisible("pctValidationDecoupe", now.ValidationShown);
+    w.SetVisible("cmdAnnulerDecoupe", !now.Running);
+    w.SetVisible("cmdSTOP", now.Running);
+    w.SetVisible("frameAction", !now.Running);
     if (was.Running != now.Running) {
         // The mode's layout owns the offset frames the rest of the time.
         const bool expert = window_.App().OperatingMode == "Expert";
-        visible("frameDecalage", !now.Running && !expert);
-        visible("frmDecalageExpert", !now.Running && expert);
+        w.SetVisible("frameDecalage", !now.Running && !expert);
+        w.SetVisible("frmDecalageExpert", !now.Running && expert);
     }
-    enabled("hscChauffePendantDecoupe", !now.HeatLocked);
-    enabled("optChauffePendantDecoupe_0", now.HeatLockEnabled);
-    if (was.HeatDuringCutText != now.HeatDuringCutText) text("lblChauffePendantDecoupe", now.HeatDuringCutText);
-    text("lblAvertissementDecoupe", now.WarningText);
-    visible("lblAvertissementDecoupe", now.WarningShown);
-    visible("progrbarChauffe", now.WarmUpShown);
-    bar("progrbarChauffe", now.WarmUpPercent);
+    w.SetEnabled("hscChauffePendantDecoupe", !now.HeatLocked);
+    w.SetEnabled("optChauffePendantDecoupe_0", now.HeatLockEnabled);
+    if (was.HeatDuringCutText != now.HeatDuringCutText) w.SetText("lblChauffePendantDecoupe", now.HeatDuringCutText);
+    w.SetText("lblAvertissementDecoupe", now.WarningText);
+    w.SetVisible("lblAvertissementDecoupe", now.WarningShown);
+    w.SetVisible("progrbarChauffe", now.WarmUpShown);
+    w.SetProgress("progrbarChauffe", now.WarmUpPercent, 100);
     const bool streaming = Streaming(now.Phase);
     if (Streaming(was.Phase) != streaming) {
-        visible("progrbarDecoupe", streaming);
-        visible("lblTempsDecoupe", streaming);
+        w.SetVisible("progrbarDecoupe", streaming);
+        w.SetVisible("lblTempsDecoupe", streaming);
     }
     if (was.Progress != now.Progress)
-        if (auto* progress = qobject_cast<QProgressBar*>(Widget("progrbarDecoupe")))
-            progress->setValue(static_cast<int>(std::lround(1000.0 * now.Progress)));
+        w.SetProgress("progrbarDecoupe", static_cast<int>(std::lround(1000.0 * now.Progress)), 1000);
     if (was.ElapsedSeconds != now.ElapsedSeconds || was.RemainingSeconds != now.RemainingSeconds)
-        if (auto* label = qobject_cast<QLabel*>(Widget("lblTempsDecoupe")))
+        if (auto* label = w.As<QLabel>("lblTempsDecoupe"))
             label->setText(MinutesSeconds(now.ElapsedSeconds) + "  \u25B6  -" + MinutesSeconds(now.RemainingSeconds));
 
-    visible("pctRepriseDecoupe", now.ResumeShown);
-    text("lblNumSegmentStop", now.StopSegmentText);
-    text("lblArretParBoutonStop", now.StopReasonText);
-    visible("frameAnnulationReprise", !now.ReturnRunning);
-    visible("cmdLancerRetourApresStop", !now.ReturnRunning);
-    visible("cmdStopRetourApresReprise", now.ReturnRunning);
-    visible("progrbarRetour", now.ReturnBarShown);
-    bar("progrbarRetour", now.ReturnPercent);
-    if (was.StopHeatText != now.StopHeatText) text("lblChauffeStop", now.StopHeatText);
+    w.SetVisible("pctRepriseDecoupe", now.ResumeShown);
+    w.SetText("lblNumSegmentStop", now.StopSegmentText);
+    w.SetText("lblArretParBoutonStop", now.StopReasonText);
+    w.SetVisible("frameAnnulationReprise", !now.ReturnRunning);
+    w.SetVisible("cmdLancerRetourApresStop", !now.ReturnRunning);
+    w.SetVisible("cmdStopRetourApresReprise", now.ReturnRunning);
+    w.SetVisible("progrbarRetour", now.ReturnBarShown);
+    w.SetProgress("progrbarRetour", now.ReturnPercent, 100);
+    if (was.StopHeatText != now.StopHeatText) w.SetText("lblChauffeStop", now.StopHeatText);
 }
 
 } // namespace plz::ui

@@ -8,12 +8,11 @@
 // session's selections, timers and the picture.
 #include <memory>
 
-#include <QHash>
 #include <QObject>
-#include <QPointer>
 
 #include "cutting/CutSession.h"
 #include "ui/PainterCanvas.h"
+#include "ui/Widgets.h"
 
 class QLabel;
 class QTimer;
@@ -46,7 +45,6 @@ private:
     void Show();
     // Writes what changed between two published states into the widgets.
     void ShowPanel(const CutPanelState& was, const CutPanelState& now);
-    QWidget* Widget(const QString& name);
     // The wire's marker, its position and its heat.
     void ShowWire(const WireState& wire);
     // Esc: ends the animation, or stops the cut or the return that runs.
@@ -62,7 +60,7 @@ private:
     CutPanelState shown_;
     QLabel* readout_ = nullptr;
     WireState wireShown_;
-    QHash<QString, QPointer<QWidget>> widgets_;
+    PanelWidgets widgets_;
     GcodeCutPart* gcode_ = nullptr;
 };
 

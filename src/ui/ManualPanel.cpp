@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPalette>
-#include <QProgressBar>
 #include <QSlider>
 #include <QTimer>
 
@@ -30,7 +29,7 @@ void Colour(QLabel* label, bool warning) {
 
 } // namespace
 
-ManualPanel::ManualPanel(MainWindow& window) : window_(window) {
+ManualPanel::ManualPanel(MainWindow& window) : window_(window), widgets_(window) {
     warmUpTimer_ = new QTimer(&window);
     warmUpTimer_->setObjectName("TimerTempoChauffeManu");
     warmUpTimer_->setInterval(1000);
@@ -128,72 +127,48 @@ void ManualPanel::OnHeatChanged(int sliderValue) {
     Run([sliderValue](ManualControl& c) { c.HeatSliderChanged(sliderValue, true); });
 }
 
-QWidget* ManualPanel::Widget(const QString& name) {
-    QPointer<QWidget>& found = widgets_[name];
-    if (!found) found = window_.findChild<QWidget*>(name);
-    return found;
-}
-
 void ManualPanel::Show() {
-    auto button = [this](const QString& name) { return qobject_cast<QAbstractButton*>(Widget(name)); };
-    auto select = [](QAbstractButton* option) {
-        if (option && !option->isChecked()) option->setChecked(true);
-    };
-    // The pairs: the option in front is the action offered.
-    auto front = [](QAbstractButton* shown, QAbstractButton* hidden) {
-        hidden->setVisible(false);
-        shown->setVisible(true);
-        shown->raise();
-    };
+    PanelWidgets& w = widgets_;
+    auto button = [&w](const char* name) { return w.As<QAbstractButton>(name); };
+    using W = PanelWidgets;
     const ManualPanelState& now = control_ ? control_->Panel() : shown_;
-    front(button(now.StopInFront ? "optGoManuel_1" : "optGoManuel_0"),
-          button(now.StopInFront ? "optGoManuel_0" : "optGoManuel_1"));
-    front(button(now.OffInFront ? "optChauffe_1" : "optChauffe_0"),
-          button(now.OffInFront ? "optChauffe_0" : "optChauffe_1"));
-    Colour(qobject_cast<QLabel*>(Widget("lblAvertissementFil")), now.WarningRed);
-    Colour(qobject_cast<QLabel*>(Widget("lblAvertissementFil2")), now.Warning2Red);
+    // The pairs: the option in front is the action offered.
+    W::Front(button(now.StopInFront ? "optGoManuel_1" : "optGoManuel_0"),
+             button(now.StopInFront ? "optGoManuel_0" : "optGoManuel_1"));
+    W::Front(button(now.OffInFront ? "optChauffe_1" : "optChauffe_0"),
+             button(now.OffInFront ? "optChauffe_0" : "optChauffe_1"));
+    Colour(w.As<QLabel>("lblAvertissementFil"), now.WarningRed);
+    Colour(w.As<QLabel>("lblAvertissementFil2"), now.Warning2Red);
     if (!control_) return;
-    select(button(ArrayName("optManuel", now.Arrow)));
-    select(button(now.GoSelected ? "optGoManuel_0" : "optGoManuel_1"));
-    select(button(now.HeatOnSelected ? "optChauffe_0" : "optChauffe_1"));
-    select(button(now.Home == HomeOption::X   ? "optHomeX"
-                  : now.Home == HomeOption::Y ? "optHomeY"
-                                              : "optAnnulerHome"));
+    W::Select(w.As<QAbstractButton>(ArrayName("optManuel", now.Arrow)));
+    W::Select(button(now.GoSelected ? "optGoManuel_0" : "optGoManuel_1"));
+    W::Select(button(now.HeatOnSelected ? "optChauffe_0" : "optChauffe_1"));
+    W::Select(button(now.Home == HomeOption::X   ? "optHomeX"
+                     : now.Home == HomeOption::Y ? "optHomeY"
+                                                 : "optAnnulerHome"));
     if (now.WarmUpTimerRunning && !warmUpTimer_->isActive()) warmUpTimer_->start();
     if (!now.WarmUpTimerRunning && warmUpTimer_->isActive()) warmUpTimer_->stop();
 
     const ManualPanelState& was = shown_;
-    auto text = [this](const char* name, const std::string& value) {
-        if (auto* label = qobject_cast<QLabel*>(Widget(name))) label->setText(Qs(value));
-    };
-    auto visible = [this](const char* name, bool shown) {
-        if (QWidget* w = Widget(name)) w->setVisible(shown);
-    };
-    auto enabled = [this](const char* name, bool on) {
-        if (QWidget* w = Widget(name)) w->setEnabled(on);
-    };
-    visible("pctFil", now.Shown);
-    visible("frameFilManuel", now.ControlFramesShown);
-    visible("frameChauffeFil", now.ControlFramesShown);
-    enabled("optGoManuel_0", now.GoEnabled);
-    enabled("optHomeX", now.HomeXEnabled);
-    enabled("optHomeY", now.HomeYEnabled);
-    enabled("optAnnulerHome", now.HomeCancelEnabled);
+    w.SetVisible("pctFil", now.Shown);
+    w.SetVisible("frameFilManuel", now.ControlFramesShown);
+    w.SetVisible("frameChauffeFil", now.ControlFramesShown);
+    w.SetEnabled("optGoManuel_0", now.GoEnabled);
+    w.SetEnabled("optHomeX", now.HomeXEnabled);
+    w.SetEnabled("optHomeY", now.HomeYEnabled);
+    w.SetEnabled("optAnnulerHome", now.HomeCancelEnabled);
     // The window writes the heat too, when the material changes: only a change here is ours.
-    if (was.HeatText != now.HeatText) text("lblChauffeManuel", now.HeatText);
-    visible("progrbarChauffeManu", now.WarmUpShown);
-    if (auto* bar = qobject_cast<QProgressBar*>(Widget("progrbarChauffeManu"))) {
-        bar->setMaximum(now.WarmUpMaximum);
-        bar->setValue(now.WarmUpValue);
-    }
-    text("lblProcedure", now.ProcedureText);
-    visible("lblProcedure", now.ProcedureShown);
-    text("lblAvertissementFil", now.WarningText);
-    visible("lblAvertissementFil", now.WarningShown);
-    text("lblAvertissementFil2", now.Warning2Text);
-    visible("lblAvertissementFil2", now.Warning2Shown);
+    if (was.HeatText != now.HeatText) w.SetText("lblChauffeManuel", now.HeatText);
+    w.SetVisible("progrbarChauffeManu", now.WarmUpShown);
+    w.SetProgress("progrbarChauffeManu", now.WarmUpValue, now.WarmUpMaximum);
+    w.SetText("lblProcedure", now.ProcedureText);
+    w.SetVisible("lblProcedure", now.ProcedureShown);
+    w.SetText("lblAvertissementFil", now.WarningText);
+    w.SetVisible("lblAvertissementFil", now.WarningShown);
+    w.SetText("lblAvertissementFil2", now.Warning2Text);
+    w.SetVisible("lblAvertissementFil2", now.Warning2Shown);
     wireShown_ = window_.Machine().Panels.Wire;
-    ShowHeatState(qobject_cast<QLabel*>(Widget("lblEtatChauffeFil")), wireShown_, window_.Texts().Labels(23));
+    ShowHeatState(w.As<QLabel>("lblEtatChauffeFil"), wireShown_, window_.Texts().Labels(23));
     shown_ = now;
 }
 

@@ -6,11 +6,10 @@
 // written into the widgets here, in Show.
 #include <memory>
 
-#include <QHash>
 #include <QObject>
-#include <QPointer>
 
 #include "machine/ManualControl.h"
+#include "ui/Widgets.h"
 
 class QTimer;
 class QWidget;
@@ -33,7 +32,6 @@ private:
     void Connect();
     // Writes the published panel state into the widgets.
     void Show();
-    QWidget* Widget(const QString& name);
     void ShowSpeedLabel(int sliderValue);
     void OnSpeedChanged(int sliderValue);
     void OnHeatChanged(int sliderValue);
@@ -45,7 +43,7 @@ private:
     QTimer* warmUpTimer_ = nullptr;
     ManualPanelState shown_;
     WireState wireShown_;
-    QHash<QString, QPointer<QWidget>> widgets_;
+    PanelWidgets widgets_;
 };
 
 } // namespace plz::ui

@@ -4,12 +4,52 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QSignalBlocker>
 
 namespace plz::ui {
 
 QString ArrayName(const char* name, int index) { return QString("%1_%2").arg(name).arg(index); }
 
 QIcon Icon(const char* name) { return QIcon(QString(":/icons/%1.svg").arg(name)); }
+
+QWidget* PanelWidgets::Find(const QString& name) {
+    QPointer<QWidget>& found = found_[name];
+    if (!found) found = root_.findChild<QWidget*>(name);
+    return found;
+}
+
+void PanelWidgets::SetText(const char* name, const std::string& text) {
+    if (auto* label = As<QLabel>(name)) label->setText(Qs(text));
+}
+
+void PanelWidgets::SetVisible(const char* name, bool shown) {
+    if (QWidget* w = Find(name)) w->setVisible(shown);
+}
+
+void PanelWidgets::SetEnabled(const char* name, bool on) {
+    if (QWidget* w = Find(name)) w->setEnabled(on);
+}
+
+void PanelWidgets::SetProgress(const char* name, int value, int maximum) {
+    if (auto* bar = As<QProgressBar>(name)) {
+        bar->setMaximum(maximum);
+        bar->setValue(value);
+    }
+}
+
+void PanelWidgets::Select(QAbstractButton* option) {
+    if (option && !option->isChecked()) {
+        const QSignalBlocker block(option);
+        option->setChecked(true);
+    }
+}
+
+void PanelWidgets::Front(QAbstractButton* shown, QAbstractButton* hidden) {
+    if (!shown || !hidden) return;
+    hidden->setVisible(false);
+    shown->setVisible(true);
+    shown->raise();
+}
 
 QToolButton* PictureButton(QWidget* parent, const QString& name, const char* icon) {
     auto* b = new QToolButton(parent);

@@ -1,12 +1,16 @@
 #pragma once
 // Small factories for the controls of the windows. Every control gets its
 // control name as objectName; element k of a control array is "name_k".
+#include <string>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -49,6 +53,32 @@ QComboBox* Combo(QWidget* parent, const QString& name);
 // The file types of the profile dialogs (open, import into the library), the
 // known files together last.
 QStringList ProfileFileFilters(const LanguageSet& texts);
+
+// The named widgets a panel writes its published state into, each found once:
+// a run publishes at every exchange, and a search of the whole widget tree each
+// time would cost more than the exchange itself. A name that finds nothing, or
+// a widget of another kind, is skipped.
+class PanelWidgets {
+public:
+    explicit PanelWidgets(const QObject& root) : root_(root) {}
+    QWidget* Find(const QString& name);
+    template <class T>
+    T* As(const QString& name) {
+        return qobject_cast<T*>(Find(name));
+    }
+    void SetText(const char* name, const std::string& text);  // of a label
+    void SetVisible(const char* name, bool shown);
+    void SetEnabled(const char* name, bool on);
+    void SetProgress(const char* name, int value, int maximum);
+    // Checks an option as the state has it: a write, not a click, so no handler runs.
+    static void Select(QAbstractButton* option);
+    // Of a pair of options at one place, the one in front is the action offered.
+    static void Front(QAbstractButton* shown, QAbstractButton* hidden);
+
+private:
+    const QObject& root_;
+    QHash<QString, QPointer<QWidget>> found_;
+};
 
 // A named child of root, or null.
 template <class T>
