@@ -4,6 +4,7 @@
 // position by one of three routes, and abandoning the cut.
 #include <algorithm>
 
+#include "core/Labels.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "cutting/CutSession.h"
@@ -15,12 +16,6 @@ namespace plz {
 
 namespace {
 
-constexpr int LabelHoming = 24;
-constexpr int LabelStopSegment = 25;
-constexpr int LabelReturning = 26;
-constexpr int LabelAtRest = 27;
-constexpr int LabelWarmUp = 28;
-constexpr int LabelCuttingSegment = 29;
 
 // Ticks of the running record done so far, less one, from the remaining ticks
 // the machine reports. A count outside the record can only come from a
@@ -105,7 +100,7 @@ bool CutSession::ShowProgress() {
     CutPanelState& panel = Panel();
     if (c == 1) {
         panel.Phase = CutPhase::WarmingUp;
-        panel.WarningText = Label(LabelWarmUp);
+        panel.WarningText = Label(Lbl::CutWarmUp);
         panel.WarningShown = true;
         if (m_.MoveTicks < 1) {
             Publish();
@@ -124,7 +119,7 @@ bool CutSession::ShowProgress() {
     panel.WarmUpPercent = 0;
     panel.Segment = c - 1;
     panel.SegmentCount = n - 1;
-    panel.WarningText = Label(LabelCuttingSegment) + SignedNumberText(c - 1) + "/" + SignedNumberText(n - 1);
+    panel.WarningText = Label(Lbl::CutSegment) + SignedNumberText(c - 1) + "/" + SignedNumberText(n - 1);
     // A segment of no length runs in no time: there is nothing to show for it.
     if (m_.MoveTicks < 1) {
         Publish();
@@ -181,7 +176,7 @@ CutSession::StreamEnd CutSession::StreamBursts() {
     SendShortCommand(m_, CmdBuffer, QueueStart, 0);
     if (m_.LinkLost()) return StreamEnd::LinkLost;
     Panel().Phase = CutPhase::WarmingUp;
-    Panel().WarningText = Label(LabelWarmUp);
+    Panel().WarningText = Label(Lbl::CutWarmUp);
     Panel().WarningShown = true;
     Panel().WarmUpShown = true;
     PlanTimes();
@@ -281,7 +276,7 @@ void CutSession::RunCut(bool withHoming) {
 
     if (withHoming) {
         Panel().Phase = CutPhase::Homing;
-        Panel().WarningText = Label(LabelHoming);
+        Panel().WarningText = Label(Lbl::CutHoming);
         Panel().WarningShown = true;
         Publish();
         const int homed = HomeAxes(m_, "XetY", m_.Type.RapidSpeed);
@@ -383,7 +378,7 @@ int CutSession::StopPosition() {
     m_.MoveTicks = 0;
     m_.RemainingTicks = 0;
     const int32_t k = static_cast<int32_t>(ReadLe(lastReply_, 4, 3));
-    Panel().StopSegmentText = Label(LabelStopSegment) + SignedNumberText(k - 1);
+    Panel().StopSegmentText = Label(Lbl::CutStoppedOnSegment) + SignedNumberText(k - 1);
     Publish();
     const int32_t c = CurrentRecord;
     if (k < 1 || static_cast<size_t>(k) >= m_.BurstRecords.size() || c < 1 ||
@@ -489,7 +484,7 @@ void CutSession::LancerRetour() {
     SendShortCommand(m_, CmdBuffer, QueueStart, 0);
     if (m_.LinkLost()) return EndReturn(CutOutcome::LinkLost);
 
-    Panel().StopSegmentText = Label(LabelWarmUp);
+    Panel().StopSegmentText = Label(Lbl::CutWarmUp);
     Panel().ReturnPercent = 0;
     Panel().ReturnBarShown = true;
     Publish();
@@ -517,7 +512,7 @@ void CutSession::LancerRetour() {
                 return EndReturn(CutOutcome::ReturnStopped);
             }
             if (Has(status, MotionRanToEnd)) {
-                Panel().StopSegmentText = Label(LabelAtRest);
+                Panel().StopSegmentText = Label(Lbl::CutAtRest);
                 Publish();
                 m_.App.WireAtRest = true;
                 Show(Msg::ReturnedAfterCut, MessageIcon::Information);
@@ -526,7 +521,7 @@ void CutSession::LancerRetour() {
         }
         const int32_t record = m_.ReplyRecord();
         if (record == 1) {
-            Panel().StopSegmentText = Label(LabelWarmUp);
+            Panel().StopSegmentText = Label(Lbl::CutWarmUp);
             m_.RemainingTicks = m_.ReplyRemainingTicks();
             m_.MoveTicks = static_cast<int32_t>(queue.front().Ticks);
             if (m_.MoveTicks < 1) {
@@ -539,7 +534,7 @@ void CutSession::LancerRetour() {
             Publish();
         } else if (record >= 2) {
             Panel().ReturnBarShown = false;
-            Panel().StopSegmentText = Label(LabelReturning);
+            Panel().StopSegmentText = Label(Lbl::CutReturning);
             Publish();
         }
         if (Has(status, MotionOver)) {

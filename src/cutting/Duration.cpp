@@ -3,16 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/Labels.h"
 #include "core/Numbers.h"
 
 namespace plz {
 
 namespace {
-constexpr int LabelOf = 21;          // "dont "
-constexpr int LabelWarmUp = 22;      // " s. de mise en température."
-constexpr int LabelHeatAt = 23;      // "(Chauffe à"
-constexpr int LabelSpeedAt = 31;     // "vitesse à"
-constexpr int LabelDuration = 32;    // "Durée :"
 constexpr const char* LineBreak = "\r\n";
 } // namespace
 
@@ -36,7 +32,7 @@ std::string FormatDurationText(float motionSeconds, int16_t warmUpSeconds, float
     const int64_t seconds = Int(t - static_cast<float>(minutes) * 60.0f);
 
     auto str = [](int64_t n) { return SignedNumberText(static_cast<double>(n)); };
-    std::string text = labels(LabelDuration);
+    std::string text = labels(Lbl::Duration);
     if (days > 0) {
         text += str(days) + " j. " + str(hours) + " h. " + str(minutes) + " min. " + str(seconds) + " s.";
     } else if (hours > 0) {
@@ -46,11 +42,11 @@ std::string FormatDurationText(float motionSeconds, int16_t warmUpSeconds, float
     } else {
         text += str(seconds) + " s.";
     }
-    text += LineBreak + labels(LabelOf) + str(warmUpSeconds) + labels(LabelWarmUp);
-    text += LineBreak + labels(LabelHeatAt) + SignedNumberText(cutHeat);
+    text += LineBreak + labels(Lbl::DurationIncluding) + str(warmUpSeconds) + labels(Lbl::DurationWarmUp);
+    text += LineBreak + labels(Lbl::HeatAt) + SignedNumberText(cutHeat);
     if (operatingMode == "Expert") {
         std::string speed = FormatFixed(cutSpeed, 1);
-        text += " %, " + labels(LabelSpeedAt) + " " + PointDecimal(speed) + " mm/s).";
+        text += " %, " + labels(Lbl::SpeedAt) + " " + PointDecimal(speed) + " mm/s).";
     } else {
         text += " %).";
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Labels.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "cutting/CutSession.h"
@@ -14,12 +15,6 @@
 namespace plz {
 namespace {
 
-constexpr int LabelHoming = 24;
-constexpr int LabelStopSegment = 25;
-constexpr int LabelReturning = 26;
-constexpr int LabelAtRest = 27;
-constexpr int LabelWarmUp = 28;
-constexpr int LabelCuttingSegment = 29;
 
 // Fraction of segment a-b nearest to p, and the distance to it.
 std::pair<double, double> Nearest(const SequencePoint& a, const SequencePoint& b, double px, double py) {
@@ -66,7 +61,7 @@ GrblLink* CutSession::GrblConnectAndHome() {
     link->StatusReceived = [this] { FollowGrblWire(); };
     if (Gcode->Homes) {
         Panel().Phase = CutPhase::Homing;
-        Panel().WarningText = Label(LabelHoming);
+        Panel().WarningText = Label(Lbl::CutHoming);
         Panel().WarningShown = true;
         Publish();
         const GrblEnd homed = link->Home();
@@ -121,7 +116,7 @@ void CutSession::RunGrblCut() {
     m_.App.WireAtRest = false;
     CutPanelState& panel = Panel();
     panel.Phase = CutPhase::WarmingUp;
-    panel.WarningText = Label(LabelWarmUp);
+    panel.WarningText = Label(Lbl::CutWarmUp);
     panel.WarningShown = true;
     panel.WarmUpShown = true;
     panel.WarmUpPercent = 0;
@@ -183,7 +178,7 @@ void CutSession::FollowGrbl() {
         panel.WarmUpPercent = 0;
         panel.Segment = static_cast<int>(segment) + 1;
         panel.SegmentCount = static_cast<int>(points.size()) - 1;
-        panel.WarningText = Label(LabelCuttingSegment) + SignedNumberText(panel.Segment) + "/" +
+        panel.WarningText = Label(Lbl::CutSegment) + SignedNumberText(panel.Segment) + "/" +
                             SignedNumberText(panel.SegmentCount);
         panel.ElapsedSeconds = warmUp + grbl_.PointTimes[segment] +
                                fraction * (grbl_.PointTimes[segment + 1] - grbl_.PointTimes[segment]);
@@ -248,7 +243,7 @@ void CutSession::GrblEnded(GrblEnd end) {
         FollowGrbl();
         StopPanelVisible = true;
         Panel().Phase = CutPhase::Stopped;
-        Panel().StopSegmentText = Label(LabelStopSegment) + SignedNumberText(Panel().Segment);
+        Panel().StopSegmentText = Label(Lbl::CutStoppedOnSegment) + SignedNumberText(Panel().Segment);
         Panel().ResumeShown = true;
         Publish();
         Outcome = CutOutcome::Stopped;
@@ -289,7 +284,7 @@ void CutSession::GrblReturn() {
     panel.StopReasonText.clear();
     panel.Phase = CutPhase::Returning;
     panel.ReturnRunning = true;
-    panel.StopSegmentText = Label(LabelWarmUp);
+    panel.StopSegmentText = Label(Lbl::CutWarmUp);
     Publish();
     GrblLink* link = m_.Grbl.Link();
     if (!link || link->Abandon() == GrblEnd::LinkLost) {
@@ -320,13 +315,13 @@ void CutSession::GrblReturn() {
     link->StatusReceived = [this, startX, startY] {
         const GrblStatus& s = m_.Grbl.Link()->LastStatus;
         const bool moving = s.Position[0] != startX || s.Position[1] != startY;
-        if (moving && Panel().StopSegmentText != Label(LabelReturning)) Panel().StopSegmentText = Label(LabelReturning);
+        if (moving && Panel().StopSegmentText != Label(Lbl::CutReturning)) Panel().StopSegmentText = Label(Lbl::CutReturning);
         FollowGrblWire();
     };
     const GrblEnd end = link->Stream(WriteGcode(route, *Gcode, job));
     switch (end) {
     case GrblEnd::Completed:
-        Panel().StopSegmentText = Label(LabelAtRest);
+        Panel().StopSegmentText = Label(Lbl::CutAtRest);
         m_.Panels.Wire.Hot = false;
         m_.App.WireAtRest = true;
         Publish();

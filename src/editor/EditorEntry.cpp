@@ -2,6 +2,7 @@
 // typed move, rotation and stretch, and the key filters of the number boxes.
 #include <cmath>
 
+#include "core/Labels.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "editor/Editor.h"
@@ -45,7 +46,7 @@ void Editor::ShowToolFields(bool active) {
         break;
     case Tool::Rotate:
         s.MetreVisible = false;
-        s.Captions = {Label(3), ""};
+        s.Captions = {Label(Lbl::AngleCaption), ""};
         s.CaptionVisible = {true, false};
         s.Boxes = {FormatOneDecimal(0.0), ""};
         s.BoxVisible = {true, false};
@@ -53,7 +54,7 @@ void Editor::ShowToolFields(bool active) {
     case Tool::Stretch:
         s.MetreVisible = active && project().SelectedCount >= 1;
         s.MetreRightOfBoxes = true;
-        s.MetreText = Label(4);
+        s.MetreText = Label(Lbl::StretchKeysHint);
         s.Captions = {"X (%) :", "Y (%) :"};
         s.CaptionVisible = {true, true};
         s.Boxes = {FormatOneDecimal(100.0), FormatOneDecimal(100.0)};
@@ -63,7 +64,7 @@ void Editor::ShowToolFields(bool active) {
     case Tool::Cut:
     case Tool::EntryPoint:
         s.MetreVisible = true;
-        s.MetreText = tools_.CurrentTool == Tool::Measure ? "0.0 mm" : Label(tools_.CurrentTool == Tool::Cut ? 1 : 2);
+        s.MetreText = tools_.CurrentTool == Tool::Measure ? "0.0 mm" : Label(tools_.CurrentTool == Tool::Cut ? Lbl::SplitPathHint : Lbl::NewEntryHint);
         s.CaptionVisible = {false, false};
         s.BoxVisible = {false, false};
         break;

@@ -2,6 +2,7 @@
 // and the insert-point command.
 #include <cmath>
 
+#include "core/Labels.h"
 #include "core/Messages.h"
 #include "editor/Drawing.h"
 #include "editor/Editor.h"
@@ -83,7 +84,7 @@ void Editor::MeasureMove(float x, float y) {
         measureLabel_.Text = FormatOneDecimal(d);
         measureLabel_.X = (pt.SnapX + pt.MeasureX1) / 2.0f;
         measureLabel_.Y = (pt.SnapY + pt.MeasureY1) / 2.0f;
-        strip_.MetreText = Label(9) + FormatOneDecimal(dx) + Label(10) + FormatOneDecimal(dy) + " mm";
+        strip_.MetreText = Label(Lbl::AlongX) + FormatOneDecimal(dx) + Label(Lbl::AlongY) + FormatOneDecimal(dy) + " mm";
     }
 }
 
@@ -115,7 +116,7 @@ void Editor::MeasureClick() {
         DrawCross(c, pt.SnapX, pt.SnapY, 5.0f);
         c.SetLayer(Layer::Temporary);
     }
-    strip_.MetreText = Label(9) + FormatOneDecimal(dx) + Label(10) + FormatOneDecimal(dy) + " mm";
+    strip_.MetreText = Label(Lbl::AlongX) + FormatOneDecimal(dx) + Label(Lbl::AlongY) + FormatOneDecimal(dy) + " mm";
 }
 
 void Editor::SnapMove(float x, float y) {

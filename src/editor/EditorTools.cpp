@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Labels.h"
 #include "core/Numbers.h"
 #include "editor/Drawing.h"
 #include "editor/Editor.h"
@@ -105,7 +106,7 @@ void Editor::ComputeSelectionFrame() {
     tools_.SelWidth = std::abs(tools_.SelMaxX - tools_.SelMinX);
     tools_.SelHeight = std::abs(tools_.SelMaxY - tools_.SelMinY);
     selectionLabel_.Text =
-        Label(5) + FormatOneDecimal(tools_.SelWidth) + " mm x " + FormatOneDecimal(tools_.SelHeight) + " mm";
+        Label(Lbl::SelectionSize) + FormatOneDecimal(tools_.SelWidth) + " mm x " + FormatOneDecimal(tools_.SelHeight) + " mm";
     selectionLabel_.Visible = true;
     if (tools_.SelWidth < 10.0f) {
         const float c = (tools_.SelMinX + tools_.SelMaxX) / 2.0f;
@@ -155,7 +156,7 @@ void Editor::DrawSelectionFrame(Canvas& c) {
 void Editor::SetWarningLabel(bool visible, float x, float y) {
     warningLabel_.Visible = visible;
     if (visible) {
-        warningLabel_.Text = Label(8);
+        warningLabel_.Text = Label(Lbl::NothingPlaced);
         warningLabel_.X = x + 3.0f;
         warningLabel_.Y = y + 34.0f;
     }
@@ -484,7 +485,7 @@ void Editor::StretchDragStep(float x, float y, Modifiers mods) {
     t.StretchTotalY *= fy;
     strip_.Boxes[0] = FormatOneDecimal(t.StretchTotalX * 100.0);
     strip_.Boxes[1] = FormatOneDecimal(t.StretchTotalY * 100.0);
-    selectionLabel_.Text = Label(5) + FormatOneDecimal(static_cast<double>(t.SelWidth) * fx) + " mm x " +
+    selectionLabel_.Text = Label(Lbl::SelectionSize) + FormatOneDecimal(static_cast<double>(t.SelWidth) * fx) + " mm x " +
                            FormatOneDecimal(static_cast<double>(t.SelHeight) * fy) + " mm";
     ClearViewTemporary();
     DrawSelectionImage(fx, 0.0, rx - static_cast<double>(fx) * rx, 0.0, fy, ry - static_cast<double>(fy) * ry);

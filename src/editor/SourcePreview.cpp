@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/Labels.h"
 #include "editor/Drawing.h"
 
 namespace plz {
@@ -115,11 +116,11 @@ void SourcePreview::PointerMove(float x, float y, bool /*buttonHeld*/) {
 bool SourcePreview::LeftPress(float x, float y) {
     lastPressX_ = x;
     if (app_.PreviewCount() == 0) {
-        warning_ = PreviewLabel{true, 6, x + 3.0f, y + 20.0f};
+        warning_ = PreviewLabel{true, Lbl::NoOutlineShown, x + 3.0f, y + 20.0f};
         return false;
     }
     if (hitCount_ == 0) {
-        warning_ = PreviewLabel{true, 7, x + 3.0f, y + 36.0f};
+        warning_ = PreviewLabel{true, Lbl::NoOutlineUnderPointer, x + 3.0f, y + 36.0f};
         return false;
     }
     if (hitCount_ == 1 && hotIndex_ >= 1 && hotIndex_ <= app_.PreviewCount()) {

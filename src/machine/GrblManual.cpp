@@ -72,9 +72,9 @@ void ManualControl::GrblGo() {
     Panel().GoSelected = true;
     Panel().StopInFront = true;
     JogRunning = true;
-    Panel().ProcedureText = Label(ManualLabel::Jogging);
+    Panel().ProcedureText = Label(Lbl::Jogging);
     Panel().ProcedureShown = true;
-    Panel().Warning2Text = Label(ManualLabel::WireMoving);
+    Panel().Warning2Text = Label(Lbl::WireMoving);
     Panel().Warning2Red = true;
     Panel().Warning2Shown = true;
     Changed();
@@ -142,9 +142,9 @@ void ManualControl::GrblHome(HomeOption axis) {
     Panel().GoEnabled = false;
     HomingRunning = true;
     Panel().ProcedureText =
-        Label(axis == HomeOption::X ? ManualLabel::HomingHorizontal : ManualLabel::HomingVertical);
+        Label(axis == HomeOption::X ? Lbl::HomingHorizontal : Lbl::HomingVertical);
     Panel().ProcedureShown = true;
-    Panel().Warning2Text = Label(ManualLabel::WireMoving);
+    Panel().Warning2Text = Label(Lbl::WireMoving);
     Panel().Warning2Red = true;
     Panel().Warning2Shown = true;
     Changed();

@@ -29,10 +29,6 @@ void EnableHomeOption(ManualPanelState& panel, HomeOption axis, bool enabled) {
 
 HomeOption OtherAxis(HomeOption axis) { return axis == HomeOption::X ? HomeOption::Y : HomeOption::X; }
 
-// The labels that say a homing of one axis has ended.
-constexpr int VerticalOriginReached = 35;
-constexpr int HorizontalOriginReached = 38;
-
 // The warning line tells how a homing of one axis ended, unless it shows the
 // heat; an empty text takes it away when the next jog or homing starts.
 void ShowHomingResult(ManualPanelState& panel, const std::string& text) {
@@ -139,9 +135,9 @@ void ManualControl::GoClicked(int index) {
     Panel().GoSelected = true;
     Panel().StopInFront = true;
     JogRunning = true;
-    Panel().ProcedureText = Label(ManualLabel::Jogging);
+    Panel().ProcedureText = Label(Lbl::Jogging);
     Panel().ProcedureShown = true;
-    Panel().Warning2Text = Label(ManualLabel::WireMoving);
+    Panel().Warning2Text = Label(Lbl::WireMoving);
     Panel().Warning2Red = true;
     Panel().Warning2Shown = true;
     Changed();
@@ -267,7 +263,7 @@ void ManualControl::HeatOn() {
     Panel().WarmUpMaximum = WarmUpSeconds;
     Panel().WarmUpValue = 0;
     Panel().WarmUpShown = true;
-    Panel().WarningText = Label(ManualLabel::WarmingUp);
+    Panel().WarningText = Label(Lbl::WarmingUp);
     Panel().WarningRed = true;
     Panel().WarningShown = true;
     Changed();
@@ -351,7 +347,7 @@ void ManualControl::WarmUpTick() {
         Changed();
         return;
     }
-    Panel().WarningText = Label(ManualLabel::WireHot);
+    Panel().WarningText = Label(Lbl::WireHot);
     Panel().WarmUpShown = false;
     Panel().WarmUpTimerRunning = false;
     EnableGo();
@@ -388,9 +384,9 @@ void ManualControl::HomeClicked(HomeOption axis) {
     }
     ShowHomingResult(Panel(), "");
     Panel().ProcedureText =
-        Label(axis == HomeOption::X ? ManualLabel::HomingHorizontal : ManualLabel::HomingVertical);
+        Label(axis == HomeOption::X ? Lbl::HomingHorizontal : Lbl::HomingVertical);
     Panel().ProcedureShown = true;
-    Panel().Warning2Text = Label(ManualLabel::WireMoving);
+    Panel().Warning2Text = Label(Lbl::WireMoving);
     Panel().Warning2Red = true;
     Panel().Warning2Shown = true;
     Changed();
@@ -449,7 +445,8 @@ void ManualControl::HomeClicked(HomeOption axis) {
         LastOutcome = ManualOutcome::Done;
         RestoreHoming(axis);
         // A homing from near the switch is over in a blink: the panel says it happened.
-        ShowHomingResult(Panel(), Label(axis == HomeOption::X ? HorizontalOriginReached : VerticalOriginReached));
+        ShowHomingResult(Panel(),
+                         Label(axis == HomeOption::X ? Lbl::HorizontalOriginReached : Lbl::VerticalOriginReached));
         Changed();
     }
 }
@@ -530,7 +527,7 @@ bool ManualControl::HomeForProcedure() {
     Operator& person = Person();
     person.StopRequested = false;
     person.HomingCancelled = false;
-    Panel().WarningText = Label(ManualLabel::SeekingSwitches);
+    Panel().WarningText = Label(Lbl::SeekingSwitches);
     Panel().WarningShown = true;
     const int homed = HomeAxes(m_, "XetY", m_.Type.RapidSpeed);
     if (homed == HomeDone) return true;
@@ -557,18 +554,18 @@ void ManualControl::ReturnToOrigin() {
         return;
     }
     Operator& person = Person();
-    ShowProcedurePanel(ManualLabel::ReturnToRest);
+    ShowProcedurePanel(Lbl::ReturnToRest);
     if (person.ShowMessage(Msg::ReturnQuestion, MessageIcon::None, MessageButtons::YesNo) !=
         MessageAnswer::Yes) {
         LastOutcome = ManualOutcome::Declined;
     } else {
         m_.App.WireAtRest = false;
         if (HomeForProcedure()) {
-            Panel().WarningText = Label(ManualLabel::OffsetToRest);
+            Panel().WarningText = Label(Lbl::OffsetToRest);
             const auto& o = m_.Type.HomeOffsetSteps;
             if (ProcedureMove(static_cast<float>(o[0]), -static_cast<float>(o[1]), static_cast<float>(o[2]),
                               -static_cast<float>(o[3]), m_.App.CutSpeed)) {
-                Panel().WarningText = Label(ManualLabel::AtRest);
+                Panel().WarningText = Label(Lbl::AtRest);
                 person.ShowMessage(Msg::AtRest, MessageIcon::Information);
             }
         }
@@ -587,7 +584,7 @@ void ManualControl::Park() {
         LastOutcome = ManualOutcome::Refused;
         return;
     }
-    ShowProcedurePanel(ManualLabel::PreparingParking);
+    ShowProcedurePanel(Lbl::PreparingParking);
     if (!closing && person.ShowMessage(Msg::ParkingQuestion, MessageIcon::None, MessageButtons::YesNo) !=
                         MessageAnswer::Yes) {
         LastOutcome = ManualOutcome::Declined;
@@ -599,7 +596,7 @@ void ManualControl::Park() {
             Changed();
             return;
         }
-        Panel().WarningText = Label(ManualLabel::MovingToParking);
+        Panel().WarningText = Label(Lbl::MovingToParking);
         const MachineType& t = m_.Type;
         const float rapid = t.RapidSpeed;
         auto shift = [&](int axis) {
@@ -610,7 +607,7 @@ void ManualControl::Park() {
         if (ProcedureMove(0.0f, -static_cast<float>(t.HomeOffsetStepsOf(2)), 0.0f,
                           -static_cast<float>(t.HomeOffsetStepsOf(4)), rapid) &&
             ProcedureMove(shift(1), 0.0f, shift(3), 0.0f, rapid)) {
-            Panel().WarningText = Label(ManualLabel::Parked);
+            Panel().WarningText = Label(Lbl::Parked);
             person.ShowMessage(Msg::Parked, MessageIcon::Information);
             m_.App.WireAtRest = true;
         }

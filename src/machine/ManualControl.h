@@ -13,29 +13,13 @@
 #include <functional>
 #include <string>
 
+#include "core/Labels.h"
 #include "machine/Bursts.h"
 #include "machine/MachineContext.h"
 
 namespace plz {
 
 using ManualLabelText = std::function<std::string(int number)>;
-
-// Label texts of the panel.
-namespace ManualLabel {
-inline constexpr int ReturnToRest = 11;
-inline constexpr int SeekingSwitches = 12;
-inline constexpr int OffsetToRest = 13;
-inline constexpr int AtRest = 14;
-inline constexpr int PreparingParking = 15;
-inline constexpr int MovingToParking = 16;
-inline constexpr int Parked = 17;
-inline constexpr int WireMoving = 18;
-inline constexpr int WireHot = 19;
-inline constexpr int WarmingUp = 20;
-inline constexpr int Jogging = 30;
-inline constexpr int HomingVertical = 33;
-inline constexpr int HomingHorizontal = 34;
-} // namespace ManualLabel
 
 // How the latest jog, homing, return or parking ended (for tests and logs).
 enum class ManualOutcome {

@@ -21,6 +21,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "core/Labels.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Paths.h"
@@ -35,8 +36,6 @@ namespace plz::ui {
 namespace {
 
 // Label texts of the picture above it.
-constexpr int LabelColourPicture = 36;
-constexpr int LabelBlackWhitePicture = 37;
 
 // The column of controls at the left; the pictures start right of it.
 constexpr int ControlsWidth = 214;
@@ -453,7 +452,7 @@ void VectoriseWindow::ShowDisplay(const QImage& display, const QRectF& pictureRe
     pictureRect_ = pictureRect;
     blackWhite_->resize(display.size());
     progress_->resize(std::max(20, display.width() - 10), progress_->sizeHint().height());
-    pictureLabel_->setText(LabelText(window_.Texts(), LabelColourPicture));
+    pictureLabel_->setText(LabelText(window_.Texts(), Lbl::ColourPicture));
     colourImageShown_ = true;
 }
 
@@ -589,7 +588,7 @@ void VectoriseWindow::PreviewCommand() {
         return;
     }
     blackWhite_->SetImage(ToQImage(blackWhite));
-    pictureLabel_->setText(LabelText(window_.Texts(), LabelBlackWhitePicture));
+    pictureLabel_->setText(LabelText(window_.Texts(), Lbl::BlackWhitePicture));
     blackWhite_->show();
     colour_->hide();
     outlines_->hide();
@@ -608,7 +607,7 @@ void VectoriseWindow::ColourCommand() {
     blackWhite_->hide();
     colour_->show();
     colourImageShown_ = !colour_->Image().isNull();
-    if (colourImageShown_) pictureLabel_->setText(LabelText(window_.Texts(), LabelColourPicture));
+    if (colourImageShown_) pictureLabel_->setText(LabelText(window_.Texts(), Lbl::ColourPicture));
     SetVectoriseControlsEnabled(false);
     save_->setEnabled(false);
     preview_[1]->setChecked(true);

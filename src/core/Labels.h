@@ -1,0 +1,52 @@
+#pragma once
+// Names of the label table's entries: the texts the procedures and the editor
+// put on the panels. The number is the entry's place in every language file.
+namespace plz::Lbl {
+
+// Editor and preview
+inline constexpr int SplitPathHint = 1;          // click a point of a path to split it
+inline constexpr int NewEntryHint = 2;           // click the new entry point
+inline constexpr int AngleCaption = 3;           // "Angle (°) :"
+inline constexpr int StretchKeysHint = 4;        // what Ctrl, Shift and Alt do while stretching
+inline constexpr int SelectionSize = 5;          // "Sélection : " before the selection's size
+inline constexpr int NoOutlineShown = 6;         // the preview shows nothing
+inline constexpr int NoOutlineUnderPointer = 7;  // the click in the preview missed every outline
+inline constexpr int NothingPlaced = 8;          // the block is empty
+inline constexpr int AlongX = 9;                 // "Suivant X : " of the measure
+inline constexpr int AlongY = 10;                // " mm - Suivant Y : " of the measure
+
+// Manual panel
+inline constexpr int ReturnToRest = 11;
+inline constexpr int SeekingSwitches = 12;
+inline constexpr int OffsetToRest = 13;
+inline constexpr int AtRest = 14;
+inline constexpr int PreparingParking = 15;
+inline constexpr int MovingToParking = 16;
+inline constexpr int Parked = 17;
+inline constexpr int WireMoving = 18;
+inline constexpr int WireHot = 19;
+inline constexpr int WarmingUp = 20;
+inline constexpr int Jogging = 30;
+inline constexpr int HomingVertical = 33;
+inline constexpr int HomingHorizontal = 34;
+inline constexpr int VerticalOriginReached = 35;
+inline constexpr int HorizontalOriginReached = 38;
+
+// Cut tab: the duration text and the run
+inline constexpr int DurationIncluding = 21;     // "dont " before the warm-up seconds
+inline constexpr int DurationWarmUp = 22;        // " s. de mise en température."
+inline constexpr int HeatAt = 23;                // "(Chauffe à", also the heat state's caption
+inline constexpr int CutHoming = 24;
+inline constexpr int CutStoppedOnSegment = 25;
+inline constexpr int CutReturning = 26;
+inline constexpr int CutAtRest = 27;
+inline constexpr int CutWarmUp = 28;
+inline constexpr int CutSegment = 29;
+inline constexpr int SpeedAt = 31;               // "vitesse à"
+inline constexpr int Duration = 32;              // "Durée :"
+
+// Vectorisation window
+inline constexpr int ColourPicture = 36;
+inline constexpr int BlackWhitePicture = 37;
+
+} // namespace plz::Lbl
