@@ -25,6 +25,9 @@ constexpr const char* Usage =
 int RunCut(const std::vector<std::string>& args) {
     const CutArguments parsed = ParseCutArguments(args, {"--stop-at-record", "--then"}, SettingsFileName);
     if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + Usage);
+    if (parsed.Settings.Gcode)
+        return Fail(parsed.Settings.Machine + " is a G-code machine: cut runs the simulated interpolator only; "
+                    "write its G-code with export --format gcode, or cut from the window through its port");
     int32_t stopAt = 0;
     std::string then;
     for (const auto& [option, value] : parsed.Extra) {
@@ -40,16 +43,9 @@ int RunCut(const std::vector<std::string>& args) {
                            then == "abandon";
     if ((stopAt > 0) != !then.empty() || (!then.empty() && !knownThen)) return Fail(Usage);
 
-    const std::optional<Project> project = LoadProjectArgument(parsed.ProjectPath);
-    if (!project) return 1;
-    const LanguageLoadResult language = LoadLanguage(FrenchCode);
-    if (!language.Set) return Fail(language.Error);
-    const LabelTable labels = language.Set->Labels;
-
-    HeadlessCut cut(parsed.Settings, [labels](int n) { return labels(n); });
-    if (!cut.Valid()) return Fail("unknown machine type: " + parsed.Settings.Machine);
-
-    if (!cut.Plan(*project)) return Fail(RefusalText(cut.Person.Messages, cut.Person.Texts));
+    const std::unique_ptr<HeadlessCut> planned = PlanCut(parsed);
+    if (!planned) return 1;
+    HeadlessCut& cut = *planned;
     if (stopAt > 0) {
         // Stop once the machine is half-way through record K.
         MachineContext& m = *cut.Context;

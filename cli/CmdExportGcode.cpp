@@ -43,15 +43,9 @@ int ExportGcode(const std::vector<std::string>& args) {
     if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + Usage);
     if (!parsed.Settings.Gcode)
         return Fail("no G-code machine named " + parsed.Settings.Machine + " in " + SettingsFileName + "\n" + Usage);
-    const std::optional<Project> project = LoadProjectArgument(parsed.ProjectPath);
-    if (!project) return 1;
-    const LanguageLoadResult language = LoadLanguage(FrenchCode);
-    if (!language.Set) return Fail(language.Error);
-    const LabelTable labels = language.Set->Labels;
-
-    HeadlessCut cut(parsed.Settings, [labels](int n) { return labels(n); });
-    if (!cut.Plan(*project))
-        return Fail("nothing to cut in " + parsed.ProjectPath + " (messages " + JsonIntegers(cut.Person.Messages) + ")");
+    const std::unique_ptr<HeadlessCut> planned = PlanCut(parsed);
+    if (!planned) return 1;
+    HeadlessCut& cut = *planned;
     const std::vector<std::string> lines = GcodeOfPlannedCut(*cut.Session, cut.App, std::filesystem::path(parsed.ProjectPath).filename().string());
     if (!SaveGcodeFile(ArgumentPath(output), lines)) return Fail("cannot write " + output);
 

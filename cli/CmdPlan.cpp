@@ -39,15 +39,9 @@ std::string Points(const Sequence& s) {
 int Plan(const std::vector<std::string>& args) {
     const CutArguments parsed = ParseCutArguments(args, {}, SettingsFileName);
     if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + Usage);
-    const std::optional<Project> project = LoadProjectArgument(parsed.ProjectPath);
-    if (!project) return 1;
-    const LanguageLoadResult language = LoadLanguage(FrenchCode);
-    if (!language.Set) return Fail(language.Error);
-    const LabelTable labels = language.Set->Labels;
-
-    HeadlessCut cut(parsed.Settings, [labels](int n) { return labels(n); });
-    if (!cut.Valid()) return Fail("unknown machine type: " + parsed.Settings.Machine);
-    if (!cut.Plan(*project)) return Fail(RefusalText(cut.Person.Messages, cut.Person.Texts));
+    const std::unique_ptr<HeadlessCut> planned = PlanCut(parsed);
+    if (!planned) return 1;
+    HeadlessCut& cut = *planned;
 
     const CutSession& session = *cut.Session;
     std::ostringstream out;

@@ -4,10 +4,12 @@
 // message text on standard error and returns 1.
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "CutArguments.h"
 #include "core/Project.h"
 
 namespace plz::cli {
@@ -41,5 +43,12 @@ std::string ArgumentPath(const std::string& argument);
 // (block, profiles, entry and exit). When it cannot be read, the reason is
 // written on standard error and there is no project: the command returns 1.
 std::optional<Project> LoadProjectArgument(const std::string& argument);
+
+// The cut the parsed arguments ask for, planned as the validation panel plans
+// it, with the French labels on the panels. When the project cannot be read,
+// the machine is unknown or the cut is refused, the reason (for a refusal the
+// messages shown on the way) is on standard error and there is no cut: the
+// command returns 1.
+std::unique_ptr<HeadlessCut> PlanCut(const CutArguments& parsed);
 
 } // namespace plz::cli

@@ -64,6 +64,28 @@ std::optional<Project> LoadProjectArgument(const std::string& argument) {
     return project;
 }
 
+std::unique_ptr<HeadlessCut> PlanCut(const CutArguments& parsed) {
+    const std::optional<Project> project = LoadProjectArgument(parsed.ProjectPath);
+    if (!project) return nullptr;
+    const LanguageLoadResult language = LoadLanguage(FrenchCode);
+    if (!language.Set) {
+        Fail(language.Error);
+        return nullptr;
+    }
+    auto cut = std::make_unique<HeadlessCut>(parsed.Settings,
+                                             [labels = language.Set->Labels](int n) { return labels(n); });
+    // A G-code machine is not one of the built-in types with a calibration.
+    if (!parsed.Settings.Gcode && !cut->Valid()) {
+        Fail("unknown machine type: " + parsed.Settings.Machine);
+        return nullptr;
+    }
+    if (!cut->Plan(*project)) {
+        Fail(RefusalText(cut->Person.Messages, cut->Person.Texts));
+        return nullptr;
+    }
+    return cut;
+}
+
 std::string JsonIntegers(const std::vector<int>& numbers) {
     std::string out = "[";
     for (size_t k = 0; k < numbers.size(); ++k) out += (k ? ", " : "") + std::to_string(numbers[k]);

@@ -39,6 +39,10 @@ TEST(CliGcodeExport, WritesTheFileForAStoredMachineAndRefusesOthers) {
     EXPECT_NE(gcode.find("(Project: square.plz)\n"), std::string::npos);
     EXPECT_NE(gcode.find("\nM3 S600\n"), std::string::npos);
     EXPECT_NE(gcode.find("\nG1 X0 Y20 F240\nG1 X40 Y20\n"), std::string::npos);
+    // plan shows the same cut for the G-code machine.
+    const Outcome planned = RunIn(folder.Path(), "plan square.plz --machine Atelier --heat 60");
+    EXPECT_EQ(planned.code, 0) << planned.err;
+    EXPECT_NE(test::ReadBytes(folder.File("stdout")).find("\"wire\": [[0, 300], [0, 20], [40, 20], [60, 20]"), std::string::npos);
 
     test::WriteBytes(folder.File("kept.nc"), "old");
     const struct {
@@ -49,6 +53,7 @@ TEST(CliGcodeExport, WritesTheFileForAStoredMachineAndRefusesOthers) {
         {"export --format gcode missing.plz kept.nc --machine Atelier", "cannot read the project"},
         {"export --format gcode square.plz --machine Atelier", "no output file"},
         {"export --format svg square.plz kept.nc", "unknown format: svg"},
+        {"cut square.plz --machine Atelier", "is a G-code machine"},
     };
     for (const auto& c : refused) {
         const Outcome run = RunIn(folder.Path(), c.args);
