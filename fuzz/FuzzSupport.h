@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/Project.h"
@@ -30,6 +31,23 @@ inline void Require(bool condition, const char* promise) {
 inline void RequireFinite(const std::vector<Sequence>& profiles, const char* promise) {
     for (const Sequence& s : profiles)
         for (const SequencePoint& p : s.Points) Require(std::isfinite(p.X) && std::isfinite(p.Y), promise);
+}
+
+// A 50 mm square in a 100 mm block: the project the fuzzed cuts are planned on.
+inline Project SquareProject() {
+    Project project;
+    Sequence square;
+    for (const auto& [x, y] : {std::pair{10.f, 10.f}, {60.f, 10.f}, {60.f, 60.f}, {10.f, 60.f}, {10.f, 10.f}}) {
+        SequencePoint point;
+        point.X = x;
+        point.Y = y;
+        square.Points.push_back(point);
+    }
+    RecomputeBounds(square);
+    project.ProjectSequences.push_back(square);
+    project.BlockWidth = 100.0f;
+    project.BlockHeight = 100.0f;
+    return project;
 }
 
 // The finishing steps every load ends with, on the profiles a read gave.

@@ -91,19 +91,7 @@ void RunCut(uint8_t choice, int stopAt, std::string_view replies) {
     settings.Gcode = machine;
     HeadlessCut cut(settings, [](int) { return std::string(); });
     if (!cut.Valid()) return;
-    Project project;
-    Sequence square;
-    for (const auto& [x, y] : {std::pair{10.f, 10.f}, {60.f, 10.f}, {60.f, 60.f}, {10.f, 60.f}, {10.f, 10.f}}) {
-        SequencePoint point;
-        point.X = x;
-        point.Y = y;
-        square.Points.push_back(point);
-    }
-    RecomputeBounds(square);
-    project.ProjectSequences.push_back(square);
-    project.BlockWidth = 100.0f;
-    project.BlockHeight = 100.0f;
-    if (!cut.Plan(project)) return;
+    if (!cut.Plan(fuzz::SquareProject())) return;
     FuzzPerson person(stopAt);
     cut.Context->Person = &person;
     GrblConnection& grbl = cut.Context->Grbl;

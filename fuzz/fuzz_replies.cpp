@@ -106,19 +106,7 @@ void RunCut(const uint8_t* p, std::string_view replies) {
     CutSettings settings;
     HeadlessCut cut(settings, [](int) { return std::string(); });
     if (!cut.Valid()) return;
-    Project project;
-    Sequence square;
-    for (const auto& [x, y] : {std::pair{10.f, 10.f}, {60.f, 10.f}, {60.f, 60.f}, {10.f, 60.f}, {10.f, 10.f}}) {
-        SequencePoint point;
-        point.X = x;
-        point.Y = y;
-        square.Points.push_back(point);
-    }
-    RecomputeBounds(square);
-    project.ProjectSequences.push_back(square);
-    project.BlockWidth = 100.0f;
-    project.BlockHeight = 100.0f;
-    if (!cut.Plan(project)) return;
+    if (!cut.Plan(fuzz::SquareProject())) return;
     ReplyLink link(replies, cut.Clock);
     FuzzOperator person(p[0]);
     cut.Context->Link = &link;
