@@ -190,6 +190,12 @@ GrblEnd GrblLink::Jog(double dx, double dy, double feed, bool fourAxes) {
     return Command(line);
 }
 
+GrblEnd GrblLink::MoveTo(double x, double y, double feed, bool fourAxes) {
+    std::string move = "G1 X" + Number3(x) + " Y" + Number3(y);
+    if (fourAxes) move += " Z" + Number3(x) + " A" + Number3(y);
+    return Stream({"G21 G90 G94", move + " F" + Number3(feed)});
+}
+
 GrblEnd GrblLink::Stream(const std::vector<std::string>& lines) {
     program_.clear();
     for (const std::string& line : lines) {

@@ -53,6 +53,9 @@ public:
     // One jog, relative, at feed mm/min, waiting for its ok (not its end).
     GrblEnd Jog(double dx, double dy, double feed, bool fourAxes);
     void JogCancel() { Send(std::string(1, GrblJogCancel)); }
+    // One absolute move at feed mm/min, streamed, until its end or a STOP
+    // (Held) as Stream ends.
+    GrblEnd MoveTo(double x, double y, double feed, bool fourAxes);
     // One line, waiting for its ok or error.
     GrblEnd Command(const std::string& line);
 

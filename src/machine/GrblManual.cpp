@@ -2,8 +2,10 @@
 // the travel until STOP (jog cancel) or another direction, homing with $H,
 // the heat on and off (M3 S..., then M5 and S0). The panel's state and the
 // wire's position are the same as on the interpolator.
+#include <algorithm>
 #include <cmath>
 
+#include "core/Labels.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "machine/ManualControl.h"
@@ -155,6 +157,65 @@ void ManualControl::GrblHome(HomeOption axis) {
         LastOutcome = ManualOutcome::Refused;
     }
     RestoreHoming(axis);
+}
+
+// Return and parking on a G-code machine: a homing where the machine homes,
+// then one cold move to the rest position (0, travel Y); at the cutting speed
+// for a return, as the wire may still be in the foam, at the rapid feed for a
+// parking. A G-code machine has no folding position: it parks at rest.
+void ManualControl::GrblMoveToRest(bool parking, bool closing) {
+    GrblLink* link = GrblReady();
+    if (!link) {
+        LastOutcome = ManualOutcome::Refused;
+        Changed();
+        return;
+    }
+    Operator& person = Person();
+    ShowProcedurePanel(parking ? Lbl::PreparingParking : Lbl::ReturnToRest);
+    const int question = parking ? Msg::ParkingQuestion : Msg::ReturnQuestion;
+    if (!closing && person.ShowMessage(question, MessageIcon::None, MessageButtons::YesNo) != MessageAnswer::Yes) {
+        LastOutcome = ManualOutcome::Declined;
+        Panel().Shown = false;
+        Changed();
+        return;
+    }
+    m_.App.WireAtRest = false;
+    const GcodeMachine& machine = *m_.Grbl.Chosen;
+    bool ok = true;
+    if (machine.Homes) {
+        Panel().WarningText = Label(Lbl::SeekingSwitches);
+        Panel().WarningShown = true;
+        Changed();
+        ok = GrblSucceeded(link->Home());
+    }
+    if (ok) {
+        Panel().WarningText = Label(parking ? Lbl::MovingToParking : Lbl::OffsetToRest);
+        Panel().WarningShown = true;
+        Changed();
+        const double feed = parking ? machine.RapidFeed
+                                    : std::min(static_cast<double>(m_.App.CutSpeed) * 60.0,
+                                               static_cast<double>(machine.MaxFeed));
+        const bool fourAxes = machine.AxisLetters == "XYZA";
+        // The controller measures a four-axis feed along all its axes.
+        const GrblEnd end = link->MoveTo(0.0, machine.TravelY, fourAxes ? feed * std::sqrt(2.0) : feed, fourAxes);
+        if (end == GrblEnd::Held) {
+            // STOP: the move is dropped where it stands.
+            link->WaitHoldComplete();
+            if (link->Abandon() == GrblEnd::LinkLost) {
+                GrblSucceeded(GrblEnd::LinkLost);
+            } else {
+                LastOutcome = ManualOutcome::Stopped;
+                person.ShowMessage(Msg::Cancelled, MessageIcon::Error);
+            }
+        } else if (GrblSucceeded(end)) {
+            LastOutcome = ManualOutcome::Done;
+            Panel().WarningText = Label(parking ? Lbl::Parked : Lbl::AtRest);
+            person.ShowMessage(parking ? Msg::Parked : Msg::AtRest, MessageIcon::Information);
+            m_.App.WireAtRest = parking;
+        }
+    }
+    Panel().Shown = false;
+    Changed();
 }
 
 } // namespace plz

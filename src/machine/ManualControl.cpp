@@ -549,6 +549,7 @@ bool ManualControl::ProcedureMove(float s1, float s2, float s3, float s4, float 
 }
 
 void ManualControl::ReturnToOrigin() {
+    if (GrblActive()) return GrblMoveToRest(false, false);
     if (!EnsureInterpolatorReady(m_) || SwitchCheck(m_) != 1) {
         LastOutcome = ManualOutcome::Refused;
         return;
@@ -580,6 +581,7 @@ void ManualControl::Park() {
     const bool closing = m_.App.QuitAfterParking;
     // The flag belongs to this one parking, whatever becomes of it.
     m_.App.QuitAfterParking = false;
+    if (GrblActive()) return GrblMoveToRest(true, closing);
     if (!EnsureInterpolatorReady(m_) || SwitchCheck(m_) != 1) {
         LastOutcome = ManualOutcome::Refused;
         return;

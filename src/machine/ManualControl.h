@@ -117,6 +117,7 @@ private:
     void GrblGo();
     bool GrblHeat(bool on);
     void GrblHome(HomeOption axis);
+    void GrblMoveToRest(bool parking, bool closing);
 
     MachineContext& m_;
     ManualLabelText labels_;

@@ -86,12 +86,20 @@ void StartEmptyProject(AppState& app, const std::string& programFolder) {
 
 bool RunCloseSequence(CloseContext close) {
     MachineContext* m = close.Machine;
-    if (m && m->Link->IsConnected() == 1) {
-        if (close.Manual && m->Panels.Manual.Shown) {
-            const ManualPanelState& panel = m->Panels.Manual;
-            if (panel.StopInFront && panel.GoSelected) close.Manual->GoClicked(1);
-            if (panel.HeatOnSelected) close.Manual->HeatClicked(1);
-        }
+    const bool interpolator = m && m->Link->IsConnected() == 1;
+    const bool grbl = m && m->Grbl.Connected();
+    if ((interpolator || grbl) && close.Manual && m->Panels.Manual.Shown) {
+        const ManualPanelState& panel = m->Panels.Manual;
+        if (panel.StopInFront && panel.GoSelected) close.Manual->GoClicked(1);
+        if (panel.HeatOnSelected) close.Manual->HeatClicked(1);
+    }
+    if (grbl && m->Grbl.Link()) {
+        // A G-code controller keeps its heat on when its port closes: leave
+        // it stopped and cold whatever it was doing.
+        if (m->Grbl.Link()->Abandon() == GrblEnd::LinkLost) m->Grbl.Drop();
+        m->Panels.Wire.Hot = false;
+    }
+    if (interpolator) {
         m->ResetLinkWatch();
         SendStopUntilConfirmed(*m);
         SendPowerUntilConfirmed(*m, false, 0);

@@ -77,10 +77,11 @@ struct CloseContext {
     bool Simulated = false;
 };
 
-// A jog of the manual panel stopped and its heat switched off, the machine
-// stopped with its power off, the parking offered when the wire is away from
-// rest, the heat of the cut tab locked again, then the confirmation. True
-// when the program may end; the material in use is then remembered.
+// A jog of the manual panel stopped and its heat switched off, a G-code
+// controller left stopped and cold, the interpolator stopped with its power
+// off, the parking offered when the wire is away from rest, the heat of the
+// cut tab locked again, then the confirmation. True when the program may
+// end; the material in use is then remembered.
 bool RunCloseSequence(CloseContext close);
 
 } // namespace plz

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "core/Messages.h"
 #include "machine/Initialisation.h"
+#include "machine/GrblSimulator.h"
 #include "machine/MachineTestSupport.h"
 #include "program/StartAndClose.h"
 #include "settings/Startup.h"
@@ -90,6 +91,30 @@ TEST(Close, StopsAJogAndSwitchesTheManualHeatOff) {
     EXPECT_FALSE(run.manual->Panel().HeatOnSelected);
     EXPECT_FALSE(run.machine.Context->Panels.Wire.Hot);
     EXPECT_FALSE(run.machine.Link.Simulator->HeatOn());
+}
+
+// A workshop with only a G-code machine: no interpolator to switch off, but
+// its controller keeps the heat on when the port closes, so closing leaves it
+// stopped and cold.
+TEST(Close, LeavesAGcodeControllerCold) {
+    ProgramRun run(LinkKind::VendorLibrary);  // no interface library in the folder
+    ASSERT_NE(run.machine.Context->Link->IsConnected(), 1);
+    GrblSimulator sim(run.clock, GrblSimulator::Setup{2, 600, 300, false, 1200, 2});
+    GrblConnection& grbl = run.machine.Context->Grbl;
+    GcodeMachine machine;
+    machine.Name = "Atelier";
+    machine.Port = "/dev/ttyGRBL";
+    grbl.Chosen = machine;
+    grbl.Time = &run.clock;
+    grbl.OpenPort = [&sim](const std::string&, int) { return std::make_unique<SimulatedGrblPort>(sim); };
+    ASSERT_TRUE(run.manual->OpenManualControl());
+    run.manual->HeatClicked(0);
+    ASSERT_TRUE(sim.SpindleOn);
+
+    EXPECT_TRUE(run.Close(false));
+    EXPECT_FALSE(sim.SpindleOn);
+    EXPECT_EQ(sim.SpindleValue, 0.0);
+    EXPECT_FALSE(run.machine.Context->Panels.Wire.Hot);
 }
 
 TEST(Close, WithoutAMachineOnlyConfirms) {
