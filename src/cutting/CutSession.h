@@ -176,6 +176,7 @@ private:
         size_t Segment = 0;
         double WarmUpStart = -1.0;
         double DrawnX = 0.0, DrawnY = 0.0;
+        float ProgrammedHeat = 0.0f;  // the heat the streamed program's S gives
     } grbl_;
 
     MachineContext& m_;

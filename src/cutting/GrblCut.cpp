@@ -105,6 +105,8 @@ void CutSession::RunGrblCut() {
 
     // The time at which the wire reaches each point, for the progress.
     grbl_ = GrblProgress{};
+    grbl_.ProgrammedHeat = job.HeatPercent;
+    Person().HeatChangedDuringCut = false;
     grbl_.PointTimes.assign(1, 0.0);
     for (size_t k = 1; k < Cut.Wire.Points.size(); ++k) {
         Sequence step;
@@ -129,13 +131,21 @@ void CutSession::RunGrblCut() {
 }
 
 void CutSession::FollowGrblWire() {
-    const GrblStatus& s = m_.Grbl.Link()->LastStatus;
+    GrblLink& link = *m_.Grbl.Link();
+    // A heat moved during the cut rides on the spindle override, as a
+    // share of the heat the program was written with.
+    const double programmed = grbl_.ProgrammedHeat > 0.0f ? grbl_.ProgrammedHeat : m_.App.CutHeat;
+    if (Person().HeatChangedDuringCut) {
+        Person().HeatChangedDuringCut = false;
+        link.RequestSpindleOverride(static_cast<int>(std::lround(100.0 * m_.App.CutHeat / programmed)));
+    }
+    const GrblStatus& s = link.LastStatus;
     WireState& wire = m_.Panels.Wire;
     wire.Known = true;
     wire.X = s.Position[0];
     wire.Y = s.Position[1];
     wire.Hot = s.Spindle > 0.0;
-    if (wire.Hot) wire.HeatSent = static_cast<int>(RoundHalfEven(m_.App.CutHeat));
+    if (wire.Hot) wire.HeatSent = static_cast<int>(RoundHalfEven(programmed * link.SpindleOverride() / 100.0));
     Publish();
 }
 
@@ -311,6 +321,7 @@ void CutSession::GrblReturn() {
     job.HeatPercent = m_.App.CutHeat;
     job.SpeedMmPerS = m_.App.CutSpeed;
     job.WarmUpSeconds = WarmUpTime(m_.App.MachineTypeName, m_.App.CutHeat);
+    grbl_.ProgrammedHeat = job.HeatPercent;
     const double startX = at.Position[0], startY = at.Position[1];
     link->StatusReceived = [this, startX, startY] {
         const GrblStatus& s = m_.Grbl.Link()->LastStatus;

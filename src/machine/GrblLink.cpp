@@ -68,8 +68,27 @@ bool GrblLink::Poll() {
         statusArrived = statusArrived || message.Kind == GrblMessageKind::Status;
         Handle(message);
     });
-    if (statusArrived && StatusReceived) StatusReceived();
+    if (statusArrived) {
+        StepSpindleOverride();
+        if (StatusReceived) StatusReceived();
+    }
     return now - lastHeard_ <= GrblSilenceSeconds;
+}
+
+void GrblLink::RequestSpindleOverride(int percent) {
+    spindleTarget_ = std::clamp(percent, GrblSpindleOverrideMin, GrblSpindleOverrideMax);
+}
+
+void GrblLink::StepSpindleOverride() {
+    if (LastStatus.SpindleOverride >= 0) spindleOverride_ = LastStatus.SpindleOverride;
+    const int missing = spindleTarget_ - spindleOverride_;
+    if (missing == 0) return;
+    const bool coarse = std::abs(missing) >= 10;
+    const char step = missing > 0 ? (coarse ? GrblSpindleOverridePlus10 : GrblSpindleOverridePlus1)
+                                  : (coarse ? GrblSpindleOverrideMinus10 : GrblSpindleOverrideMinus1);
+    if (Send(std::string(1, step))) spindleOverride_ += (missing > 0 ? 1 : -1) * (coarse ? 10 : 1);
+    // Until the controller reports it, the report's older value is not the truth.
+    LastStatus.SpindleOverride = -1;
 }
 
 void GrblLink::Handle(const GrblMessage& m) {
@@ -211,6 +230,12 @@ GrblEnd GrblLink::Stream(const std::vector<std::string>& lines) {
     statusSinceAck_ = false;
     lastHeard_ = clock_.Now();
     person_.StopRequested = false;
+    // The program's own S, whatever an earlier cut left the override at.
+    spindleOverride_ = spindleTarget_ = 100;
+    if (!Send(std::string(1, GrblSpindleOverrideReset))) {
+        MakeCold(true);
+        return GrblEnd::LinkLost;
+    }
     return RunStream();
 }
 
@@ -346,6 +371,7 @@ void GrblLink::MakeCold(bool lost) {
     if (!WaitForRest(1.0) && port_.Lost()) return;
     bannerSeen_ = false;
     Send(std::string(1, GrblSoftReset));
+    spindleOverride_ = spindleTarget_ = 100;  // a reset takes the overrides back
     WaitForBanner(1.0);
     for (const char* line : {"M5", "S0"}) {
         reply_.reset();

@@ -65,6 +65,14 @@ public:
     GrblEnd Resume();
     GrblEnd Abandon();
 
+    // The heat during a cut: the spindle override, in percent of the S the
+    // program gives (clamped to 10..200). A controller takes one step per
+    // byte and may merge bytes that arrive together, so one step goes after
+    // each status report until the override is the one asked for.
+    void RequestSpindleOverride(int percent);
+    // The override as the controller last reported it, or as last stepped.
+    int SpindleOverride() const { return spindleOverride_; }
+
     // Polls until the controller reports its axes at rest (after Held: the
     // hold complete), so LastStatus holds where the wire stands. False when
     // the link is lost or the controller never says so within the time.
@@ -116,6 +124,9 @@ private:
     std::optional<GrblMessage> failure_;  // error or alarm received
     std::optional<GrblMessage> reply_;    // reply to a single command
     bool statusSinceAck_ = false;         // a status arrived after the last acknowledgement
+    void StepSpindleOverride();
+    int spindleOverride_ = 100;
+    int spindleTarget_ = 100;
 };
 
 } // namespace plz

@@ -63,6 +63,9 @@ GrblMessage ParseStatus(std::string_view line, GrblMessage message) {
             s.Spindle = values[1];
         } else if (StartsWith(field, "F:") && Numbers(field.substr(2), values, 1) == 1) {
             s.Feed = values[0];
+        } else if (StartsWith(field, "Ov:") && Numbers(field.substr(3), values, 3) == 3) {
+            if (values[2] >= GrblSpindleOverrideMin && values[2] <= GrblSpindleOverrideMax)
+                s.SpindleOverride = static_cast<int>(values[2]);
         } else if (StartsWith(field, "Bf:") && Numbers(field.substr(3), values, 2) == 2) {
             s.PlannerFree = static_cast<int>(values[0]);
             s.ReceiveFree = static_cast<int>(values[1]);

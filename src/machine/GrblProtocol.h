@@ -16,6 +16,15 @@ inline constexpr char GrblFeedHold = '!';
 inline constexpr char GrblCycleResume = '~';
 inline constexpr char GrblSoftReset = 0x18;
 inline constexpr char GrblJogCancel = static_cast<char>(0x85);
+// Spindle override: back to 100 % of the programmed S, then steps of 10 and
+// of 1 % up or down, within 10..200 %. The heat during a cut rides on it.
+inline constexpr char GrblSpindleOverrideReset = static_cast<char>(0x99);
+inline constexpr char GrblSpindleOverridePlus10 = static_cast<char>(0x9A);
+inline constexpr char GrblSpindleOverrideMinus10 = static_cast<char>(0x9B);
+inline constexpr char GrblSpindleOverridePlus1 = static_cast<char>(0x9C);
+inline constexpr char GrblSpindleOverrideMinus1 = static_cast<char>(0x9D);
+inline constexpr int GrblSpindleOverrideMin = 10;
+inline constexpr int GrblSpindleOverrideMax = 200;
 // The controller's serial receive buffer: never more unacknowledged bytes.
 inline constexpr size_t GrblReceiveBuffer = 128;
 // A controller that sends nothing for this long (while it is asked for its
@@ -33,6 +42,7 @@ struct GrblStatus {
     double Spindle = 0.0;
     int PlannerFree = -1;        // Bf: blocks free, -1 when not reported
     int ReceiveFree = -1;        // Bf: bytes free in the receive buffer
+    int SpindleOverride = -1;    // Ov: percent of the programmed S, -1 when not reported
 };
 
 struct GrblMessage {

@@ -87,6 +87,13 @@ void GrblSimulator::RealTime(char c) {
         }
     } else if (c == GrblSoftReset) {
         SoftReset();
+    } else if (c == GrblSpindleOverrideReset || c == GrblSpindleOverridePlus10 || c == GrblSpindleOverrideMinus10 ||
+               c == GrblSpindleOverridePlus1 || c == GrblSpindleOverrideMinus1) {
+        const int step = c == GrblSpindleOverridePlus10 ? 10 : c == GrblSpindleOverrideMinus10 ? -10
+                         : c == GrblSpindleOverridePlus1 ? 1 : c == GrblSpindleOverrideMinus1 ? -1 : 0;
+        SpindleOverride = step == 0 ? 100 : std::clamp(SpindleOverride + step, GrblSpindleOverrideMin,
+                                                        GrblSpindleOverrideMax);
+        overrideChanged_ = true;
     } else if (c == GrblJogCancel) {
         if (State == "Jog") {
             planner_.clear();
@@ -106,6 +113,7 @@ void GrblSimulator::SoftReset() {
     homingUntil_ = -1.0;
     SpindleOn = false;
     SpindleValue = 0.0;
+    SpindleOverride = 100;
     spindle_ = 0.0;
     spindleOn_ = false;
     motion_ = -1;
@@ -349,7 +357,7 @@ void GrblSimulator::RunBlocks(double until) {
         } else if (b.Kind == BlockKind::Move) {
             Position = b.Target;
             Visited.push_back(Position);
-            SpindleWhileMoving.push_back(SpindleOn ? SpindleValue : 0.0);
+            SpindleWhileMoving.push_back(SpindleOn ? SpindleValue * SpindleOverride / 100.0 : 0.0);
         }
         lastTime_ = blockStarted_ + duration;
         blockStarted_ = lastTime_;
@@ -369,7 +377,14 @@ void GrblSimulator::Status() {
               std::to_string(GrblReceiveBuffer - receive_.size());
     const double feed = planner_.empty() || held_ ? 0.0 : planner_.front().Feed;
     report += "|FS:" + std::to_string(static_cast<long>(feed)) + "," +
-              std::to_string(static_cast<long>(SpindleOn ? SpindleValue : 0.0)) + ">";
+              std::to_string(static_cast<long>(SpindleOn ? SpindleValue * SpindleOverride / 100.0 : 0.0));
+    // As the controller does: the overrides after a change, and now and then.
+    if (overrideChanged_ || ++reportsWithoutOverride_ >= 10) {
+        report += "|Ov:100,100," + std::to_string(SpindleOverride);
+        overrideChanged_ = false;
+        reportsWithoutOverride_ = 0;
+    }
+    report += ">";
     Reply(report);
 }
 

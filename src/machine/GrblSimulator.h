@@ -54,14 +54,15 @@ public:
     // What a test looks at.
     std::array<double, 4> Position{};
     bool SpindleOn = false;
-    double SpindleValue = 0.0;
+    double SpindleValue = 0.0;     // the programmed S
+    int SpindleOverride = 100;     // percent of it the spindle gets
     std::string State = "Idle";
     bool Overrun = false;          // a byte arrived with the receive buffer full
     size_t MostBufferedBytes = 0;
     int GcodeLines = 0;            // G-code lines received
     int Resets = 0;
     std::vector<std::array<double, 4>> Visited;  // end point of every move run, in order
-    std::vector<double> SpindleWhileMoving;      // S in force at each move's end (0 when off)
+    std::vector<double> SpindleWhileMoving;      // S in force at each move's end, override applied (0 when off)
 
 private:
     enum class BlockKind { Move, Dwell, Spindle };
@@ -97,6 +98,8 @@ private:
     double lastTime_ = 0.0;
     double homingUntil_ = -1.0;
     bool held_ = false;
+    bool overrideChanged_ = false;  // the next report carries Ov:
+    int reportsWithoutOverride_ = 0;
     // Modal state of the G-code parser.
     int motion_ = -1;
     double feed_ = 0.0;

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -70,6 +71,10 @@ TEST(GrblProtocolTest, ControllerLinesAreRecognised) {
     EXPECT_EQ(hold.SubState, 1);
     EXPECT_EQ(hold.Axes, 4);
     EXPECT_EQ(ParseGrblLine("Grbl 1.1f ['$' for help]").Version, "1.1f");
+    // The spindle override of the Ov: field; out of the controller's range it is not one.
+    EXPECT_EQ(ParseGrblLine("<Run|MPos:1,2,0|FS:240,780|Ov:100,100,120>").Status.SpindleOverride, 120);
+    EXPECT_EQ(ParseGrblLine("<Run|MPos:1,2,0|FS:240,780|Ov:100,100,500>").Status.SpindleOverride, -1);
+    EXPECT_EQ(run.SpindleOverride, -1);
 
     EXPECT_NE(GrblErrorMeaning(22).find("feed rate"), std::string::npos);
     EXPECT_NE(GrblAlarmMeaning(1).find("Hard limit"), std::string::npos);
@@ -219,6 +224,34 @@ TEST(GrblLinkTest, StopHoldsResumeFinishesAbandonResetsCold) {
             EXPECT_EQ(rig.sim.Position, heldAt);
         }
     }
+}
+
+// The heat moved during a cut reaches the controller as a spindle override,
+// one step per status report, and the next program starts at its own S.
+TEST(GrblLinkTest, HeatChangesRideOnTheSpindleOverride) {
+    GrblRig rig;
+    rig.Connected();
+    std::vector<std::array<double, 2>> points;
+    const int first = rig.person.Pumps + 2000, second = rig.person.Pumps + 12000;
+    rig.person.OnPump = [&](int pump) {
+        if (pump == first) rig.link.RequestSpindleOverride(135);
+        if (pump == second) rig.link.RequestSpindleOverride(5);  // below the controller's 10 %
+    };
+    ASSERT_EQ(rig.link.Stream(ZigzagProgram(3000, points)), GrblEnd::Completed);
+    EXPECT_EQ(rig.sim.SpindleOverride, 10);
+    EXPECT_EQ(rig.link.SpindleOverride(), 10);
+    const std::vector<double>& s = rig.sim.SpindleWhileMoving;
+    const double raised = 650.0 * 135 / 100;
+    EXPECT_NE(std::find(s.begin(), s.end(), raised), s.end());
+    EXPECT_EQ(s[s.size() - 2], 65.0);  // the last cutting move at 10 %
+    // Steps of 10 then of 1 %, never past the value asked for.
+    EXPECT_EQ(*std::max_element(s.begin(), s.end()), raised);
+
+    rig.person.OnPump = nullptr;
+    rig.sim.SpindleWhileMoving.clear();
+    ASSERT_EQ(rig.link.Stream(ZigzagProgram(50, points)), GrblEnd::Completed);
+    EXPECT_EQ(rig.sim.SpindleWhileMoving[1], 650.0);
+    EXPECT_EQ(rig.link.SpindleOverride(), 100);
 }
 
 struct FaultCase {

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSlider>
 #include <QTabWidget>
 
 #include "GuiTestSupport.h"
@@ -156,6 +157,33 @@ TEST(GrblCutGui, WholeCutStreamsFromTheWindowToThePlansLastPoint) {
     EXPECT_FALSE(gui.M().Panels.Wire.Hot);
     EXPECT_TRUE(gui.window->App().WireAtRest);
     EXPECT_TRUE(gui.Hidden("cmdSTOP"));
+}
+
+// The heat slider during a cut: the controller's spindle override follows,
+// and the heat shown is the one the controller reports.
+TEST(GrblCutGui, HeatMovedDuringTheCutReachesTheController) {
+    GrblGui gui;
+    gui.window->App().CutHeat = 50.0f;
+    gui.OpenValidationPanel();
+    bool moved = false, followed = false;
+    gui.OnPump = [&](int) {
+        const PanelState& p = gui.M().Panels;
+        if (p.Cut.Phase != CutPhase::Cutting) return;
+        if (!moved && p.Cut.Segment >= 2) {
+            moved = true;
+            gui.Click("optChauffePendantDecoupe_0");  // unlock the heat
+            gui.Find<QSlider>("hscChauffePendantDecoupe")->setValue(60);
+        }
+        if (moved && gui.sim.SpindleOverride == 120 && p.Wire.HeatSent == 60) {
+            followed = true;
+            gui.OnPump = nullptr;
+        }
+    };
+    gui.Click("cmdFaireOrigineAvantDecoupe");
+    EXPECT_TRUE(moved);
+    EXPECT_TRUE(followed);
+    EXPECT_EQ(gui.Numbers(), std::vector<int>{Msg::EndOfCut});
+    EXPECT_EQ(gui.sim.SpindleWhileMoving[gui.sim.SpindleWhileMoving.size() - 2], 600.0);  // 500 * 120 %
 }
 
 TEST(GrblCutGui, StopHoldsTheFeedAndResumeFinishesTheCut) {
