@@ -88,9 +88,7 @@ void CutPart::Started() {
     gcode_->FillMachines();
     DrawingSurface* surface = window_.CutSurface();
     surface->Flush = [this] { canvas_.Flush(); };
-    surface->OnResized = [this] {
-        if (session_ && session_->CutTabShown && !inRun_) Run([](CutSession& s) { s.RedrawAll(); });
-    };
+    surface->OnResized = [this] { Redraw(); };
     Show();
 }
 
@@ -103,6 +101,21 @@ void CutPart::Run(Handler handler) {
     handler(*session_);
     inRun_ = false;
     Show();
+}
+
+void CutPart::Redraw() {
+    if (!session_ || !session_->CutTabShown) return;
+    if (!inRun_) {
+        Run([](CutSession& s) { s.RedrawAll(); });
+        return;
+    }
+    // A resize while a procedure waits on a message box or polls the machine
+    // (the tab opening, a cut) has emptied the layers: the machine and the
+    // block are drawn again now, and what the procedure draws next lands at
+    // the new scale.
+    session_->RedrawAll();
+    canvas_.Flush();
+    window_.CutSurface()->update();
 }
 
 void CutPart::Replan() {
@@ -178,9 +191,7 @@ void CutPart::Connect() {
         for (const char* name : {"cmdSTOP", "cmdStopRetourApresReprise"})
             if (QAbstractButton* stop = button(name)) stop->setText(stop->toolTip());
     });
-    connect(&window_, &MainWindow::Resized, this, [this] {
-        if (session_ && session_->CutTabShown && !inRun_) Run([](CutSession& s) { s.RedrawAll(); });
-    });
+    connect(&window_, &MainWindow::Resized, this, &CutPart::Redraw);
     connect(&window_, &MainWindow::MachineTypeChanged, this, [this] {
         if (session_ && session_->CutTabShown && !inRun_) Run([](CutSession& s) { s.InitialisationDessinDecoupe(); });
     });

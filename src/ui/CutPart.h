@@ -43,6 +43,8 @@ private:
     template <class Handler>
     void Run(Handler handler);
     void Show();
+    // The whole picture again, after a resize emptied the view's layers.
+    void Redraw();
     // Writes what changed between two published states into the widgets.
     void ShowPanel(const CutPanelState& was, const CutPanelState& now);
     // The wire's marker, its position and its heat.

@@ -31,14 +31,15 @@ struct CutGui : test::SimulatedMachineGui {
     }
     int LastMessage() const { return person.Shown.empty() ? -1 : person.Shown.back().Number; }
 
-    // An E387 airfoil of 250 mm chord placed in the block, then the cut tab.
-    void PlaceAirfoilAndOpenCutTab() {
+    // An E387 airfoil of 250 mm chord placed in the block (its nose left mm
+    // from the origin), then the cut tab.
+    void PlaceAirfoilAndOpenCutTab(float left = 15.0f) {
         std::vector<ExchangePoint> points;
         ASSERT_EQ(ReadDat(test::ReadBytes(test::DataFile("cutting/e387.dat")), points), ReadSucceeded);
         Sequence s;
         for (const ExchangePoint& p : points) {
             SequencePoint q;
-            q.X = 15.0f + p.X * 250.0f;
+            q.X = left + p.X * 250.0f;
             q.Y = 80.0f + p.Y * 250.0f;
             s.Points.push_back(q);
         }
@@ -103,6 +104,34 @@ TEST(CutPartGui, CutTabBuildsThePathAndTheOptionsFollowTheSession) {
     EXPECT_TRUE(gui.Checked("optDecalage_2"));
     gui.window->Tabs()->setCurrentIndex(0);
     EXPECT_TRUE(gui.Hidden("pctDecoupe"));
+}
+
+// The share of a layer's pixels that are not its empty colour.
+double Inked(const QImage& layer, QRgb empty) {
+    int64_t inked = 0;
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x) inked += layer.pixel(x, y) != empty;
+    return static_cast<double>(inked) / (static_cast<double>(layer.width()) * layer.height());
+}
+
+TEST(CutPartGui, TheCutViewIsWholeWhenTheTabOpensWithAMessage) {
+    // A profile across the travel's end: the tab says it is cut short while it
+    // opens, and the box's event loop lays the view out to its size, which
+    // empties its layers. The machine and the block must be drawn again, not
+    // only the path.
+    CutGui gui;
+    gui.window->resize(1100, 760);
+    gui.window->show();
+    ui::DrawingSurface* view = gui.window->CutSurface();
+    const QSize hiddenSize = view->size();
+    gui.person.OnShow = [](const MessageRequest&) { QApplication::processEvents(); };
+    gui.PlaceAirfoilAndOpenCutTab(200.0f);
+    gui.person.OnShow = nullptr;
+    ASSERT_EQ(gui.LastMessage(), Msg::Truncated);
+    ASSERT_NE(view->size(), hiddenSize);
+    QApplication::processEvents();
+    EXPECT_GT(Inked(view->PersistentLayer(), qRgb(255, 255, 255)), 0.2);
+    EXPECT_GT(Inked(view->TemporaryLayer(), qRgba(0, 0, 0, 0)), 0.0);
 }
 
 TEST(CutPartGui, EmptyProjectCannotBeCut) {

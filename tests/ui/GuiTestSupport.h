@@ -26,6 +26,7 @@ public:
 
     MessageAnswer Show(const MessageRequest& box) override {
         Shown.push_back(box);
+        if (OnShow) OnShow(box);
         if (Answers.empty()) return box.Buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
         const MessageAnswer answer = Answers.front();
         Answers.pop_front();
@@ -41,6 +42,8 @@ public:
 
     std::deque<MessageAnswer> Answers;
     std::vector<MessageRequest> Shown;
+    // Runs while the box is open, as a real box runs the window's events.
+    std::function<void(const MessageRequest&)> OnShow;
     int CuttingDisabledShown = 0;
 };
 
