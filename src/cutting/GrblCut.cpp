@@ -64,7 +64,15 @@ GrblLink* CutSession::GrblConnectAndHome() {
         Panel().WarningText = Label(Lbl::CutHoming);
         Panel().WarningShown = true;
         Publish();
+        Person().HomingCancelled = false;
         const GrblEnd homed = link->Home();
+        if (homed == GrblEnd::Abandoned) {
+            // STOP during the homing: the controller was reset on the spot.
+            Person().StopRequested = Person().HomingCancelled = false;
+            Show(Msg::Interrupted, MessageIcon::Error);
+            EndRunReady(CutOutcome::Interrupted);
+            return nullptr;
+        }
         if (homed != GrblEnd::Completed) {
             GrblFailed(homed, link->Code);
             return nullptr;

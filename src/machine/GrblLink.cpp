@@ -149,9 +149,20 @@ GrblEnd GrblLink::Connect() {
     return GrblEnd::Completed;
 }
 
-GrblEnd GrblLink::WaitForReply(double timeoutSeconds) {
+GrblEnd GrblLink::WaitForReply(double timeoutSeconds, bool stoppable) {
     const double until = clock_.Now() + timeoutSeconds;
     while (!reply_) {
+        if (stoppable && (person_.StopRequested || person_.HomingCancelled)) {
+            // Nothing but a reset ends a homing cycle; the controller then
+            // stands in alarm until it is homed again.
+            bannerSeen_ = false;
+            if (!Send(std::string(1, GrblSoftReset))) return GrblEnd::LinkLost;
+            spindleOverride_ = spindleTarget_ = 100;
+            WaitForBanner(1.0);
+            reply_.reset();
+            failure_.reset();
+            return port_.Lost() ? GrblEnd::LinkLost : GrblEnd::Abandoned;
+        }
         if (!Poll()) {
             // A controller busy homing answers status reports but no ok.
             if (port_.Lost()) return GrblEnd::LinkLost;
@@ -199,7 +210,7 @@ GrblEnd GrblLink::Home(double timeoutSeconds) {
     reply_.reset();
     lastHeard_ = clock_.Now();
     if (!Send("$H\n")) return GrblEnd::LinkLost;
-    return WaitForReply(timeoutSeconds);
+    return WaitForReply(timeoutSeconds, true);
 }
 
 GrblEnd GrblLink::Jog(double dx, double dy, double feed, bool fourAxes) {

@@ -27,7 +27,7 @@ namespace plz {
 enum class GrblEnd {
     Completed,   // every line acknowledged and the controller idle again
     Held,        // STOP: feed hold, the controller keeps its place
-    Abandoned,   // held, then reset with the heat off
+    Abandoned,   // held, then reset with the heat off; or a homing reset by STOP
     Error,       // error:N (Code): the cut was stopped, reset and the heat cut
     Alarm,       // ALARM:N (Code)
     LinkLost,    // the port is gone, or the controller stayed silent for 2 s
@@ -48,7 +48,9 @@ public:
     // $130 and $131 (and $132, $133), when read.
     std::optional<double> Travel(int axis) const;
 
-    // $H, waiting up to timeoutSeconds for its ok.
+    // $H, waiting up to timeoutSeconds for its ok. A STOP or a cancelled
+    // homing on the way resets the controller: Abandoned, with the flag left
+    // for the caller to clear.
     GrblEnd Home(double timeoutSeconds = 120.0);
     // One jog, relative, at feed mm/min, waiting for its ok (not its end).
     GrblEnd Jog(double dx, double dy, double feed, bool fourAxes);
@@ -107,7 +109,8 @@ private:
     bool WaitForBanner(double seconds);
     // Asks for status reports until one shows the axes at rest.
     bool WaitForRest(double seconds);
-    GrblEnd WaitForReply(double timeoutSeconds);
+    // stoppable: a STOP or a cancelled homing resets the controller (Abandoned).
+    GrblEnd WaitForReply(double timeoutSeconds, bool stoppable = false);
 
     SerialPort& port_;
     Clock& clock_;

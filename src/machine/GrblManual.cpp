@@ -46,6 +46,15 @@ void ManualControl::GrblFollowWire() {
 // dropped when it was lost.
 bool ManualControl::GrblSucceeded(GrblEnd end) {
     if (end == GrblEnd::Completed) return true;
+    Operator& person = Person();
+    if (end == GrblEnd::Abandoned) {
+        // A homing ended by STOP (said in a message) or by its cancel option.
+        const bool stop = person.StopRequested;
+        person.StopRequested = person.HomingCancelled = false;
+        LastOutcome = ManualOutcome::Stopped;
+        if (stop) person.ShowMessage(Msg::Cancelled, MessageIcon::Error);
+        return false;
+    }
     MessageRequest box;
     box.Icon = MessageIcon::Error;
     if (end == GrblEnd::Error || end == GrblEnd::Alarm) {
@@ -57,7 +66,7 @@ bool ManualControl::GrblSucceeded(GrblEnd end) {
         box.Number = Msg::HeatNotSwitchedOff;
         LastOutcome = ManualOutcome::LinkLost;
     }
-    Person().Show(box);
+    person.Show(box);
     return false;
 }
 
@@ -152,6 +161,7 @@ void ManualControl::GrblHome(HomeOption axis) {
     Changed();
     if (GrblLink* link = GrblReady()) {
         m_.App.WireAtRest = false;
+        Person().StopRequested = Person().HomingCancelled = false;
         if (GrblSucceeded(link->Home())) LastOutcome = ManualOutcome::Done;
     } else {
         LastOutcome = ManualOutcome::Refused;
@@ -183,6 +193,7 @@ void ManualControl::GrblMoveToRest(bool parking, bool closing) {
     const GcodeMachine& machine = *m_.Grbl.Chosen;
     bool ok = true;
     if (machine.Homes) {
+        person.StopRequested = person.HomingCancelled = false;
         Panel().WarningText = Label(Lbl::SeekingSwitches);
         Panel().WarningShown = true;
         Changed();

@@ -121,7 +121,7 @@ void GrblSimulator::SoftReset() {
     ++Resets;
     lastTime_ = clock_.Now();
     if (moving) {
-        Reply("ALARM:3");
+        Reply(State == "Home" ? "ALARM:6" : "ALARM:3");
         State = "Alarm";
     } else if (State != "Alarm") {
         State = "Idle";

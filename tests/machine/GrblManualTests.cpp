@@ -45,7 +45,7 @@ struct RestCase {
     bool homes;
     const char* axes;
     bool answerNo;
-    bool stopOnTheWay;
+    const char* stopIn;  // the controller's state in which STOP is pressed, or none
     std::vector<int> shown;
     ManualOutcome outcome;
 };
@@ -59,9 +59,9 @@ TEST_P(GrblManualRest, MovesColdToTheRestPositionThroughTheController) {
     r.rig.App.WireAtRest = false;
     if (c.answerNo)
         r.rig.Person.OnMessage = [](test::ScriptedOperator&, const MessageRequest&) { return MessageAnswer::No; };
-    if (c.stopOnTheWay)
-        r.rig.Person.OnPump = [&r](test::ScriptedOperator& person, int) {
-            if (r.sim.State == "Run" && r.rig.Clock.Now() > 5.0) {
+    if (c.stopIn)
+        r.rig.Person.OnPump = [&r, &c](test::ScriptedOperator& person, int) {
+            if (r.sim.State == c.stopIn && r.rig.Clock.Now() > 1.0) {
                 person.StopRequested = true;
                 person.OnPump = nullptr;
             }
@@ -84,10 +84,15 @@ TEST_P(GrblManualRest, MovesColdToTheRestPositionThroughTheController) {
         }
         // The wire shown is where the controller said it is.
         EXPECT_NEAR(r.rig.M().Panels.Wire.Y, 300.0, 1e-3);
-    } else if (c.stopOnTheWay) {
-        EXPECT_GT(r.sim.Position[1], 50.0);
-        EXPECT_LT(r.sim.Position[1], 300.0);
+    } else if (c.stopIn) {
         EXPECT_GE(r.sim.Resets, 1);
+        if (std::string(c.stopIn) == "Run") {
+            EXPECT_GT(r.sim.Position[1], 50.0);
+            EXPECT_LT(r.sim.Position[1], 300.0);
+        } else {
+            EXPECT_EQ(r.sim.State, "Alarm");  // a homing is only ended by a reset
+            EXPECT_EQ(r.sim.GcodeLines, 0);
+        }
     } else {
         EXPECT_EQ(r.sim.GcodeLines, 0);
     }
@@ -98,14 +103,16 @@ TEST_P(GrblManualRest, MovesColdToTheRestPositionThroughTheController) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, GrblManualRest,
     ::testing::Values(
-        RestCase{"ReturnAfterHoming", false, true, "XY", false, false, {Msg::ReturnQuestion, Msg::AtRest},
+        RestCase{"ReturnAfterHoming", false, true, "XY", false, nullptr, {Msg::ReturnQuestion, Msg::AtRest},
                  ManualOutcome::Done},
-        RestCase{"ReturnWithoutHoming", false, false, "XY", false, false, {Msg::ReturnQuestion, Msg::AtRest},
+        RestCase{"ReturnWithoutHoming", false, false, "XY", false, nullptr, {Msg::ReturnQuestion, Msg::AtRest},
                  ManualOutcome::Done},
-        RestCase{"ParkOnFourAxes", true, false, "XYZA", false, false, {Msg::ParkingQuestion, Msg::Parked},
+        RestCase{"ParkOnFourAxes", true, false, "XYZA", false, nullptr, {Msg::ParkingQuestion, Msg::Parked},
                  ManualOutcome::Done},
-        RestCase{"ReturnDeclined", false, false, "XY", true, false, {Msg::ReturnQuestion}, ManualOutcome::Declined},
-        RestCase{"ReturnStopped", false, false, "XY", false, true, {Msg::ReturnQuestion, Msg::Cancelled},
+        RestCase{"ReturnDeclined", false, false, "XY", true, nullptr, {Msg::ReturnQuestion}, ManualOutcome::Declined},
+        RestCase{"ReturnStopped", false, false, "XY", false, "Run", {Msg::ReturnQuestion, Msg::Cancelled},
+                 ManualOutcome::Stopped},
+        RestCase{"ParkStoppedWhileHoming", true, true, "XY", false, "Home", {Msg::ParkingQuestion, Msg::Cancelled},
                  ManualOutcome::Stopped}),
     [](const ::testing::TestParamInfo<RestCase>& info) { return std::string(info.param.name); });
 

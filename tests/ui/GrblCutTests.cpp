@@ -220,6 +220,7 @@ TEST(GrblCutGui, StopDuringTheHomingKeepsTheCutFromStarting) {
     EXPECT_EQ(gui.Numbers(), std::vector<int>{Msg::Interrupted});
     EXPECT_EQ(gui.Session().Outcome, CutOutcome::Interrupted);
     EXPECT_EQ(gui.sim.GcodeLines, 0);
+    EXPECT_EQ(gui.sim.State, "Alarm");  // the homing was reset on the spot, not run to its end
     EXPECT_TRUE(gui.Hidden("cmdSTOP"));
 }
 
