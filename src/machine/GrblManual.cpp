@@ -103,8 +103,11 @@ void ManualControl::GrblGo() {
         }
         const JogVector way = ArrowSteps(Panel().Arrow, 1, 1);
         const auto& at = link->LastStatus.Position;
-        const double x = way.Dx > 0 ? machine.TravelX : way.Dx < 0 ? 0.0 : at[0];
-        const double y = way.Dy > 0 ? machine.TravelY : way.Dy < 0 ? 0.0 : at[1];
+        // The controller's own travel, where it is the smaller, is its edge.
+        const double edgeX = std::min<double>(machine.TravelX, link->Travel(0).value_or(machine.TravelX));
+        const double edgeY = std::min<double>(machine.TravelY, link->Travel(1).value_or(machine.TravelY));
+        const double x = way.Dx > 0 ? edgeX : way.Dx < 0 ? 0.0 : at[0];
+        const double y = way.Dy > 0 ? edgeY : way.Dy < 0 ? 0.0 : at[1];
         if (std::fabs(x - at[0]) < 0.001 && std::fabs(y - at[1]) < 0.001) break;  // at the edge already
         const double feed = std::max(1.0, m_.App.CutSpeed * 60.0) * (fourAxes ? std::sqrt(2.0) : 1.0);
         GrblEnd end = link->Jog(x - at[0], y - at[1], feed, fourAxes);

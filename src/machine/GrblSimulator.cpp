@@ -308,6 +308,11 @@ int GrblSimulator::ProcessGcode(const std::string& text, bool jog) {
     }
     if (!axisWord) return jog ? 26 : 0;
     if (motion < 0) return 31;
+    // As with soft limits on: a jog past the travel is refused whole.
+    const double travel[] = {setup_.TravelX, setup_.TravelY, setup_.TravelX, setup_.TravelY};
+    if (jog)
+        for (size_t a = 0; a < 4; ++a)
+            if (target[a] < -1e-9 || target[a] > travel[a] + 1e-9) return 15;
     const double feed = jog ? (words.count('F') ? words['F'] : 0.0) : (motion == 0 ? setup_.MaxRate : feed_);
     if (feed <= 0.0) return 22;
     Block b;

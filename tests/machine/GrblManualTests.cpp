@@ -126,5 +126,20 @@ TEST(GrblManualRestFeed, ReturnTakesTheTimeOfTheCuttingSpeed) {
     EXPECT_NEAR(r.rig.Clock.Now(), 60.0, 3.0);
 }
 
+// A controller whose travel is smaller than the machine's: a jog stops at the
+// controller's edge, where one to the machine's edge would be refused.
+TEST(GrblManualJog, StopsAtTheSmallerTravelOfTheController) {
+    GrblManualRig r(false, "XY");
+    r.machine.TravelX = 800;  // the controller's is 600
+    r.rig.M().Grbl.Chosen = r.machine;
+    ASSERT_TRUE(r.panel->OpenManualControl());
+    r.panel->ArrowClicked(4);  // right
+    r.panel->GoClicked(0);
+    EXPECT_EQ(r.panel->LastOutcome, ManualOutcome::Done);
+    EXPECT_TRUE(r.rig.Person.Messages.empty());
+    EXPECT_EQ(r.sim.Position[0], 600.0);
+    EXPECT_EQ(r.sim.Position[1], 0.0);
+}
+
 } // namespace
 } // namespace plz
