@@ -35,10 +35,19 @@ const char* const AnimationControls[] = {
     "optSortirBloc_2",   "cmdRetourOrigine", "cmdDecouper",        "cmdDeplacementsManuels",
 };
 
+// The lines of the information frame that come and go during a run: their
+// places are held while it runs, so that STOP below them stays under the pointer.
+const char* const RunLines[] = {"lblAvertissementDecoupe", "progrbarChauffe", "progrbarDecoupe", "lblTempsDecoupe"};
+
 // Minutes and seconds: "4:07".
 QString MinutesSeconds(double seconds) {
     const long whole = std::lround(std::max(0.0, seconds));
     return QString("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QChar('0'));
+}
+
+// The time gone and the time left: "0:15  ▶  -4:29".
+QString RunTimes(double elapsed, double remaining) {
+    return MinutesSeconds(elapsed) + "  \u25B6  -" + MinutesSeconds(remaining);
 }
 
 int ZoomState(int checkState) {
@@ -58,6 +67,12 @@ CutPart::CutPart(MainWindow& window) : window_(window), canvas_(window.CutSurfac
     blinkTimer_->setInterval(500);
     Connect();
     ConnectMaterials();
+    if (auto* times = widgets_.As<QLabel>("lblTempsDecoupe")) {
+        // The arrow comes from a taller font than the digits: the line is as
+        // high as its text from the start, or it grows when the first time shows.
+        times->setText(RunTimes(0.0, 0.0));
+        times->setMinimumHeight(times->sizeHint().height());
+    }
     gcode_ = new GcodeCutPart(window, *this);
     connect(&window, &MainWindow::ViewsReady, this, &CutPart::Started);
 }
@@ -314,6 +329,7 @@ void CutPart::ShowPanel(const CutPanelState& was, const CutPanelState& now) {
         const bool expert = window_.App().OperatingMode == "Expert";
         w.SetVisible("frameDecalage", !now.Running && !expert);
         w.SetVisible("frmDecalageExpert", !now.Running && expert);
+        for (const char* name : RunLines) w.HoldPlace(name, now.Running);
     }
     w.SetEnabled("hscChauffePendantDecoupe", !now.HeatLocked);
     w.SetEnabled("optChauffePendantDecoupe_0", now.HeatLockEnabled);
@@ -330,12 +346,15 @@ void CutPart::ShowPanel(const CutPanelState& was, const CutPanelState& now) {
     if (was.Progress != now.Progress)
         w.SetProgress("progrbarDecoupe", static_cast<int>(std::lround(1000.0 * now.Progress)), 1000);
     if (was.ElapsedSeconds != now.ElapsedSeconds || was.RemainingSeconds != now.RemainingSeconds)
-        if (auto* label = w.As<QLabel>("lblTempsDecoupe"))
-            label->setText(MinutesSeconds(now.ElapsedSeconds) + "  \u25B6  -" + MinutesSeconds(now.RemainingSeconds));
+        if (auto* label = w.As<QLabel>("lblTempsDecoupe")) label->setText(RunTimes(now.ElapsedSeconds, now.RemainingSeconds));
 
     w.SetVisible("pctRepriseDecoupe", now.ResumeShown);
     w.SetText("lblNumSegmentStop", now.StopSegmentText);
     w.SetText("lblArretParBoutonStop", now.StopReasonText);
+    w.SetVisible("lblArretParBoutonStop", !now.StopReasonText.empty());
+    // While the wire goes back, resuming or another route can no longer be chosen.
+    w.SetEnabled("frameReprendre", !now.ReturnRunning);
+    w.SetEnabled("frameTrajetRetour", !now.ReturnRunning);
     w.SetVisible("frameAnnulationReprise", !now.ReturnRunning);
     w.SetVisible("cmdLancerRetourApresStop", !now.ReturnRunning);
     w.SetVisible("cmdStopRetourApresReprise", now.ReturnRunning);

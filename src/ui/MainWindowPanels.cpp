@@ -340,7 +340,8 @@ void MainWindow::BuildValidationPanel(QWidget* parent) {
     auto* information = Frame(panel, "frameInformation", "Information");
     auto* informationColumn = Column(information, 2);
     informationColumn->addWidget(Label(information, "lblDureeDecoupe"));
-    informationColumn->addWidget(Label(information, "lblAvertissementDecoupe"));
+    auto* warning = Label(information, "lblAvertissementDecoupe");
+    informationColumn->addWidget(warning);
     informationColumn->addWidget(Progress(information, "progrbarChauffe"));
     // The run's progress: the bar, then the time gone and the time left.
     auto* runBar = Progress(information, "progrbarDecoupe");
@@ -350,6 +351,8 @@ void MainWindow::BuildValidationPanel(QWidget* parent) {
     informationColumn->addWidget(times);
     runBar->hide();
     times->hide();
+    // A line even when empty: the run holds its place (see CutPart).
+    warning->setMinimumHeight(warning->fontMetrics().lineSpacing());
     column->addWidget(information);
 
     auto* offset = Frame(panel, "frameDecalage", "Décaler le fil");

@@ -4,6 +4,8 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QSignalBlocker>
 
 namespace plz::ui {
@@ -35,6 +37,14 @@ void PanelWidgets::SetProgress(const char* name, int value, int maximum) {
         bar->setMaximum(maximum);
         bar->setValue(value);
     }
+}
+
+void PanelWidgets::HoldPlace(const char* name, bool held) {
+    QWidget* w = Find(name);
+    if (!w || w->sizePolicy().retainSizeWhenHidden() == held) return;
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(held);
+    w->setSizePolicy(policy);
 }
 
 void PanelWidgets::Select(QAbstractButton* option) {
@@ -75,6 +85,21 @@ void ShowHeatState(QLabel* label, const WireState& wire, const std::string& heat
 
 void MakeStopLook(QAbstractButton* button) {
     if (auto* tool = qobject_cast<QToolButton*>(button)) tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    if (!button->icon().isNull()) {
+        // A filled white square, like the text: an outlined one on red reads as a check box.
+        const qreal ratio = button->devicePixelRatioF();
+        QPixmap picture(button->iconSize() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        const QSizeF size = button->iconSize();
+        painter.drawRoundedRect(QRectF(size.width() * 0.2, size.height() * 0.2, size.width() * 0.6, size.height() * 0.6), 2, 2);
+        painter.end();
+        button->setIcon(QIcon(picture));
+    }
     button->setMinimumSize(140, 44);
     button->setStyleSheet("QAbstractButton { background: #d01010; color: white; font-weight: bold; font-size: 14px;"
                           " border: 2px solid #800000; border-radius: 4px; padding: 4px 10px; }"

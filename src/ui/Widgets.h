@@ -70,6 +70,8 @@ public:
     void SetVisible(const char* name, bool shown);
     void SetEnabled(const char* name, bool on);
     void SetProgress(const char* name, int value, int maximum);
+    // A held place stays empty while its widget is hidden, so nothing below it moves.
+    void HoldPlace(const char* name, bool held);
     // Checks an option as the state has it: a write, not a click, so no handler runs.
     static void Select(QAbstractButton* option);
     // Of a pair of options at one place, the one in front is the action offered.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <set>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -195,6 +198,36 @@ TEST(CutPartGui, StopIsLargeRedAndSaysWhatItDoesInTheLanguage) {
     }
 }
 
+TEST(CutPartGui, StopHoldsStillFromHomingToTheEndOfTheCut) {
+    // Homing, the warm-up's bar, the run's bar and times come and go above
+    // STOP: a button that moves under the pointer is pressed late or missed.
+    CutGui gui;
+    gui.window->resize(1100, 760);
+    gui.window->show();
+    gui.OpenValidationPanel();
+    QWidget* stop = gui.Find("cmdSTOP");
+    QWidget* heat = gui.Find("frameChauffeEnCoursDecoupe");
+    std::optional<std::pair<QPoint, QPoint>> first;
+    std::set<CutPhase> phases;
+    int moved = 0;
+    gui.person.OnPump = [&](int) {
+        if (stop->isHidden()) return;
+        phases.insert(gui.M().Panels.Cut.Phase);
+        const std::pair<QPoint, QPoint> now{stop->mapTo(gui.window.get(), QPoint(0, 0)),
+                                            heat->mapTo(gui.window.get(), QPoint(0, 0))};
+        if (!first) first = now;
+        moved += now != *first;
+    };
+    gui.Click("cmdFaireOrigineAvantDecoupe");
+    EXPECT_EQ(gui.LastMessage(), Msg::EndOfCut);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(moved, 0);
+    // The run went through the phases whose lines come and go.
+    EXPECT_TRUE(phases.count(CutPhase::Homing));
+    EXPECT_TRUE(phases.count(CutPhase::WarmingUp));
+    EXPECT_TRUE(phases.count(CutPhase::Cutting));
+}
+
 TEST(CutPartGui, ProgressShowsTimeGoneTimeLeftTheHeatAndTheWire) {
     CutGui gui;
     gui.OpenValidationPanel();
@@ -281,7 +314,17 @@ TEST(CutPartGui, AfterAStopEachReturnRouteReachesTheRestPosition) {
         gui.CutStoppedAtRecord(30);
         gui.Click(ui::ArrayName("optTrajetRetour", route));
         EXPECT_TRUE(gui.Checked(ui::ArrayName("optTrajetRetour", route)));
+        // On the way back, resume and the routes do nothing: they say so by being greyed.
+        bool greyed = false;
+        gui.person.OnPump = [&](int) {
+            greyed = !gui.Find("cmdRepriseDecoupe")->isEnabled() &&
+                     !gui.Find(ui::ArrayName("optTrajetRetour", (route + 1) % 3))->isEnabled() &&
+                     gui.Find("cmdStopRetourApresReprise")->isEnabled();
+            gui.person.OnPump = nullptr;
+        };
         gui.Click("cmdLancerRetourApresStop");
+        EXPECT_TRUE(greyed);
+        EXPECT_TRUE(gui.Find("cmdRepriseDecoupe")->isEnabled());
         EXPECT_EQ(gui.LastMessage(), Msg::ReturnedAfterCut);
         const auto at = gui.Sim().Position();
         EXPECT_EQ(at[0], 0);
