@@ -352,7 +352,7 @@ void MainWindow::BuildValidationPanel(QWidget* parent) {
     runBar->hide();
     times->hide();
     // A line even when empty: the run holds its place (see CutPart).
-    warning->setMinimumHeight(warning->fontMetrics().lineSpacing());
+    HoldLines(warning, 1);
     column->addWidget(information);
 
     auto* offset = Frame(panel, "frameDecalage", "Décaler le fil");
@@ -475,6 +475,8 @@ void MainWindow::BuildManualPanel(QWidget* parent) {
         policy.setRetainSizeWhenHidden(true);
         line->setSizePolicy(policy);
         informationColumn->addWidget(line);
+        // An empty label is lower than one with a line of text.
+        if (auto* label = qobject_cast<QLabel*>(line)) HoldLines(label, 1);
     }
     column->addWidget(information);
 

@@ -103,7 +103,9 @@ void MakeStopLook(QAbstractButton* button) {
     button->setMinimumSize(140, 44);
     button->setStyleSheet("QAbstractButton { background: #d01010; color: white; font-weight: bold; font-size: 14px;"
                           " border: 2px solid #800000; border-radius: 4px; padding: 4px 10px; }"
-                          "QAbstractButton:pressed { background: #900000; }");
+                          "QAbstractButton:pressed { background: #900000; }"
+                          // The option's round mark would read as a second, dark button inside the red one.
+                          "QRadioButton::indicator { width: 0px; height: 0px; }");
 }
 
 QToolButton* PictureOption(QWidget* parent, const QString& name, const char* icon, QButtonGroup* group, int id) {
@@ -146,6 +148,17 @@ QLabel* Label(QWidget* parent, const QString& name, const QString& text) {
     l->setObjectName(name);
     l->setWordWrap(true);
     return l;
+}
+
+void HoldLines(QLabel* label, int lines) {
+    // Measured on a sample: an empty label's hint is lower than a line of
+    // text, and the line's height is more than the font's line spacing.
+    const QString text = label->text();
+    QStringList sample;
+    for (int k = 0; k < lines; ++k) sample << "Xg";
+    label->setText(sample.join('\n'));
+    label->setMinimumHeight(label->sizeHint().height());
+    label->setText(text);
 }
 
 QLabel* TitleLabel(QWidget* parent, const QString& name, const QString& text) {

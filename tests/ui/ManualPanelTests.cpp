@@ -50,9 +50,14 @@ struct ManualGui : test::SimulatedMachineGui {
 
 TEST(ManualPanelGui, TheControlsHoldStillWhateverThePanelSays) {
     ManualGui gui;
+    // Shown, so that the layouts place the widgets as the person sees them.
+    gui.window->resize(1100, 760);
+    gui.window->show();
     gui.PlaceWire(100, 100);
     gui.OpenPanel();
-    const char* const watched[] = {"optGoManuel_0", "optGoManuel_1", "optHomeY", "optManuel_0", "cmdAnnulerFil"};
+    QApplication::processEvents();
+    const char* const watched[] = {"optGoManuel_0", "optGoManuel_1", "optHomeY",          "optManuel_0",
+                                   "cmdAnnulerFil", "frameFilManuel", "frameAnnulationFil"};
     auto places = [&] {
         std::vector<QPoint> out;
         for (const char* name : watched) out.push_back(gui.Find(name)->mapTo(gui.window.get(), QPoint(0, 0)));
@@ -73,6 +78,19 @@ TEST(ManualPanelGui, TheControlsHoldStillWhateverThePanelSays) {
         gui.Click("optGoManuel_1");
     };
     gui.Click("optGoManuel_0");
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(places(), still);
+    // A homing names itself, and its end is told on the warning line.
+    checked = false;
+    const int homingStart = gui.person.Pumps;
+    gui.person.OnPump = [&](int pump) {
+        if (pump != homingStart + 20) return;
+        EXPECT_FALSE(gui.Hidden("lblProcedure"));
+        EXPECT_EQ(places(), still);
+        checked = true;
+    };
+    gui.Click("optHomeY");
+    gui.person.OnPump = nullptr;
     EXPECT_TRUE(checked);
     EXPECT_EQ(places(), still);
 }
