@@ -318,6 +318,8 @@ void CutPart::ShowPanel(const CutPanelState& was, const CutPanelState& now) {
         if (auto* button = w.As<QAbstractButton>("cmdSimulation")) {
             button->setCheckable(true);
             button->setChecked(now.AnimationRunning);
+            // While it plays, the button shows what a click does now: stop it.
+            button->setIcon(Icon(now.AnimationRunning ? "player-stop" : "player-play"));
         }
     }
     w.SetVisible("pctValidationDecoupe", now.ValidationShown);

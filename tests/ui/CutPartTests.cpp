@@ -281,8 +281,12 @@ TEST(CutPartGui, TheAnimationKeepsThePanelAndEndsEarlyByItsButtonOrEsc) {
         SCOPED_TRACE(byKey ? "Esc" : "button");
         CutGui gui;
         gui.PlaceAirfoilAndOpenCutTab();
+        auto* animation = gui.Find<QAbstractButton>("cmdSimulation");
+        const QImage idle = animation->icon().pixmap(22).toImage();
         gui.Click("cmdSimulation");
         ASSERT_TRUE(gui.window->Machine().Panels.Cut.AnimationRunning);
+        // Its picture says that a click now stops it.
+        EXPECT_NE(animation->icon().pixmap(22).toImage(), idle);
         // The tabs, the tab's panel and the cut button that changes nothing stay in reach.
         EXPECT_TRUE(gui.Hidden("pctMasquage"));
         EXPECT_TRUE(gui.Find("SSTab1")->isEnabled());
@@ -295,6 +299,7 @@ TEST(CutPartGui, TheAnimationKeepsThePanelAndEndsEarlyByItsButtonOrEsc) {
         EXPECT_FALSE(gui.Find<QTimer>("TimerFilm")->isActive());
         EXPECT_TRUE(gui.Find("cmdDecouper")->isEnabled());
         EXPECT_FALSE(gui.Checked("cmdSimulation"));
+        EXPECT_EQ(animation->icon().pixmap(22).toImage(), idle);
     }
 }
 
