@@ -487,7 +487,8 @@ void CutSession::LancerRetour() {
     Panel().StopSegmentText = Label(Lbl::CutWarmUp);
     Panel().ReturnPercent = 0;
     Panel().ReturnBarShown = true;
-    Publish();
+    // The queue's first record heats the wire for the way out of the foam.
+    ShowHeat(true);
 
     for (;;) {
         person.Pump();

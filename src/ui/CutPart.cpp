@@ -287,7 +287,8 @@ void CutPart::ShowWire(const WireState& wire) {
         readout_->setText(QString("X %1 mm   Y %2 mm").arg(wire.X, 0, 'f', 1).arg(wire.Y, 0, 'f', 1));
         readout_->adjustSize();
     }
-    ShowHeatState(widgets_.As<QLabel>("lblEtatChauffeDecoupe"), wire, window_.Texts().Labels(23));
+    for (const char* name : {"lblEtatChauffeDecoupe", "lblEtatChauffeStop"})
+        ShowHeatState(widgets_.As<QLabel>(name), wire, window_.Texts().Labels(23));
 }
 
 void CutPart::StopKey() {

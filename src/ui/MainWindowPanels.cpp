@@ -419,6 +419,8 @@ void MainWindow::BuildStopResumePanel(QWidget* parent) {
     heatRow->addWidget(Slider(heat, "hscChauffeStop", 1, 100, 10), 1);
     heatRow->addWidget(Label(heat, "lblChauffeStop"));
     column->addWidget(heat);
+    // The stop cools the wire; the return's warm-up heats it again.
+    column->addWidget(HeatStateLabel(panel, "lblEtatChauffeStop"));
     auto* resume = Frame(panel, "frameReprendre", "Reprendre");
     Row(resume)->addWidget(PictureButton(resume, "cmdRepriseDecoupe", "player-play"));
     column->addWidget(resume);

@@ -340,6 +340,24 @@ TEST(CutPartGui, AfterAStopEachReturnRouteReachesTheRestPosition) {
     }
 }
 
+TEST(CutPartGui, TheStopPanelSaysWhetherTheWireIsHot) {
+    CutGui gui;
+    gui.CutStoppedAtRecord(30);
+    auto* state = gui.Find<QLabel>("lblEtatChauffeStop");
+    EXPECT_TRUE(state->text().endsWith(" 0 %)")) << state->text().toStdString();
+    // The return warms the wire up before it leaves the foam.
+    bool hotShown = false;
+    gui.person.OnPump = [&](int) {
+        hotShown = hotShown || (gui.Sim().HeatOn() && state->text().endsWith(" 65 %)") &&
+                                state->styleSheet().contains("#d01010"));
+    };
+    gui.Click("cmdLancerRetourApresStop");
+    gui.person.OnPump = nullptr;
+    EXPECT_EQ(gui.LastMessage(), Msg::ReturnedAfterCut);
+    EXPECT_TRUE(hotShown);
+    EXPECT_TRUE(state->text().endsWith(" 0 %)")) << state->text().toStdString();
+}
+
 TEST(CutPartGui, AfterAStopAbandonLeavesTheWireCold) {
     CutGui gui;
     gui.CutStoppedAtRecord(15);
