@@ -352,7 +352,7 @@ void MainWindow::BuildValidationPanel(QWidget* parent) {
     runBar->hide();
     times->hide();
     // A line even when empty: the run holds its place (see CutPart).
-    HoldLines(warning, 1);
+    HoldLine(warning);
     column->addWidget(information);
 
     auto* offset = Frame(panel, "frameDecalage", "Décaler le fil");
@@ -478,7 +478,7 @@ void MainWindow::BuildManualPanel(QWidget* parent) {
         line->setSizePolicy(policy);
         informationColumn->addWidget(line);
         // An empty label is lower than one with a line of text.
-        if (auto* label = qobject_cast<QLabel*>(line)) HoldLines(label, 1);
+        if (auto* label = qobject_cast<QLabel*>(line)) HoldLine(label);
     }
     column->addWidget(information);
 

@@ -150,13 +150,11 @@ QLabel* Label(QWidget* parent, const QString& name, const QString& text) {
     return l;
 }
 
-void HoldLines(QLabel* label, int lines) {
+void HoldLine(QLabel* label) {
     // Measured on a sample: an empty label's hint is lower than a line of
     // text, and the line's height is more than the font's line spacing.
     const QString text = label->text();
-    QStringList sample;
-    for (int k = 0; k < lines; ++k) sample << "Xg";
-    label->setText(sample.join('\n'));
+    label->setText("Xg");
     label->setMinimumHeight(label->sizeHint().height());
     label->setText(text);
 }

@@ -42,9 +42,9 @@ QRadioButton* WithPicture(QRadioButton* option, const char* icon);
 QPushButton* Button(QWidget* parent, const QString& name, const QString& caption);
 QCheckBox* Check(QWidget* parent, const QString& name, const QString& caption = {});
 QLabel* Label(QWidget* parent, const QString& name, const QString& text = {});
-// The label is at least as high as the given number of lines of its text,
-// also while empty: a label that gains its first line would move what is below it.
-void HoldLines(QLabel* label, int lines);
+// The label is at least as high as a line of its text, also while empty: a
+// label that gains its first line would move what is below it.
+void HoldLine(QLabel* label);
 // A title label of a panel, in bold.
 QLabel* TitleLabel(QWidget* parent, const QString& name, const QString& text);
 QGroupBox* Frame(QWidget* parent, const QString& name, const QString& title);
