@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "core/Labels.h"
 #include "ui/ApplyTexts.h"
 #include "ui/DrawingSurface.h"
 #include "ui/GcodeCutPart.h"
@@ -288,7 +289,7 @@ void CutPart::ShowWire(const WireState& wire) {
         readout_->adjustSize();
     }
     for (const char* name : {"lblEtatChauffeDecoupe", "lblEtatChauffeStop"})
-        ShowHeatState(widgets_.As<QLabel>(name), wire, window_.Texts().Labels(23));
+        ShowHeatState(widgets_.As<QLabel>(name), wire, window_.Texts().Labels(Lbl::HeatAt));
 }
 
 void CutPart::StopKey() {

@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QTimer>
 
+#include "core/Labels.h"
 #include "ui/ApplyTexts.h"
 #include "ui/DrawingSurface.h"
 #include "ui/MainWindow.h"
@@ -168,7 +169,7 @@ void ManualPanel::Show() {
     w.SetText("lblAvertissementFil2", now.Warning2Text);
     w.SetVisible("lblAvertissementFil2", now.Warning2Shown);
     wireShown_ = window_.Machine().Panels.Wire;
-    ShowHeatState(w.As<QLabel>("lblEtatChauffeFil"), wireShown_, window_.Texts().Labels(23));
+    ShowHeatState(w.As<QLabel>("lblEtatChauffeFil"), wireShown_, window_.Texts().Labels(Lbl::HeatAt));
     shown_ = now;
 }
 
