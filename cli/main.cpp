@@ -55,13 +55,7 @@ std::optional<Project> LoadProjectArgument(const std::string& argument) {
         Fail(MessageText(read.Message) + " (cannot read the project " + argument + ": " + read.Detail + ")");
         return std::nullopt;
     }
-    Project project;
-    project.BlockWidth = read.Data.BlockWidth;
-    project.BlockHeight = read.Data.BlockHeight;
-    project.ProjectSequences = read.Data.Sequences;
-    project.EntryType = read.Data.EntryType;
-    project.ExitType = read.Data.ExitType;
-    return project;
+    return ProjectFromFile(read.Data);
 }
 
 std::unique_ptr<HeadlessCut> PlanCut(const CutArguments& parsed) {

@@ -11,13 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     fuzz::RequireFinite(read.Data.Sequences, "a project holds finite coordinates");
-    Project project;
-    project.BlockWidth = read.Data.BlockWidth;
-    project.BlockHeight = read.Data.BlockHeight;
-    project.ProjectSequences = read.Data.Sequences;
-    project.EntryType = read.Data.EntryType;
-    project.ExitType = read.Data.ExitType;
-    const ProjectReadResult again = ParseProjectFile(FormatProjectFile(project));
+    const ProjectReadResult again = ParseProjectFile(FormatProjectFile(ProjectFromFile(read.Data)));
     fuzz::Require(again.Ok, "a project written from a project read reads back");
     fuzz::Require(again.Data.Sequences.size() == read.Data.Sequences.size(), "the profiles survive a write");
     for (size_t k = 0; k < again.Data.Sequences.size(); ++k)

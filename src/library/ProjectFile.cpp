@@ -285,4 +285,14 @@ std::vector<ExchangePoint> ProjectExportPoints(const Project& project) {
     return points;
 }
 
+Project ProjectFromFile(ProjectFileData data) {
+    Project project;
+    project.BlockWidth = data.BlockWidth;
+    project.BlockHeight = data.BlockHeight;
+    project.ProjectSequences = std::move(data.Sequences);
+    project.EntryType = data.EntryType;
+    project.ExitType = data.ExitType;
+    return project;
+}
+
 } // namespace plz

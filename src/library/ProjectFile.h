@@ -42,6 +42,9 @@ struct ProjectReadResult {
 // half-read: on any error the result holds Msg::ReadFailed and no data.
 ProjectReadResult ReadProjectFile(const std::string& path);
 ProjectReadResult ParseProjectFile(std::string_view bytes);
+// The project a file holds, as the file gives it (the editor then fits the
+// block to its machine).
+Project ProjectFromFile(ProjectFileData data);
 
 // Every point of every placed profile, profiles in project order, tags empty:
 // the project as one continuous polyline for the drawing export.

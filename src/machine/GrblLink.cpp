@@ -80,15 +80,13 @@ void GrblLink::RequestSpindleOverride(int percent) {
 }
 
 void GrblLink::StepSpindleOverride() {
-    if (LastStatus.SpindleOverride >= 0) spindleOverride_ = LastStatus.SpindleOverride;
     const int missing = spindleTarget_ - spindleOverride_;
     if (missing == 0) return;
     const bool coarse = std::abs(missing) >= 10;
     const char step = missing > 0 ? (coarse ? GrblSpindleOverridePlus10 : GrblSpindleOverridePlus1)
                                   : (coarse ? GrblSpindleOverrideMinus10 : GrblSpindleOverrideMinus1);
+    // Taken as done until a report says otherwise.
     if (Send(std::string(1, step))) spindleOverride_ += (missing > 0 ? 1 : -1) * (coarse ? 10 : 1);
-    // Until the controller reports it, the report's older value is not the truth.
-    LastStatus.SpindleOverride = -1;
 }
 
 void GrblLink::Handle(const GrblMessage& m) {
@@ -112,6 +110,7 @@ void GrblLink::Handle(const GrblMessage& m) {
     case GrblMessageKind::Status:
         LastStatus = m.Status;
         statusSinceAck_ = true;
+        if (m.Status.SpindleOverride >= 0) spindleOverride_ = m.Status.SpindleOverride;
         break;
     case GrblMessageKind::Banner:
         bannerSeen_ = true;

@@ -80,15 +80,7 @@ void ManualControl::GrblGo() {
     }
     person.JogStop = false;
     m_.App.WireAtRest = false;
-    Panel().GoSelected = true;
-    Panel().StopInFront = true;
-    JogRunning = true;
-    Panel().ProcedureText = Label(Lbl::Jogging);
-    Panel().ProcedureShown = true;
-    Panel().Warning2Text = Label(Lbl::WireMoving);
-    Panel().Warning2Red = true;
-    Panel().Warning2Shown = true;
-    Changed();
+    ShowJogRunning();
 
     const GcodeMachine& machine = *m_.Grbl.Chosen;
     const bool fourAxes = machine.AxisLetters == "XYZA";
@@ -155,13 +147,7 @@ void ManualControl::GrblHome(HomeOption axis) {
     Panel().Home = axis;
     Panel().GoEnabled = false;
     HomingRunning = true;
-    Panel().ProcedureText =
-        Label(axis == HomeOption::X ? Lbl::HomingHorizontal : Lbl::HomingVertical);
-    Panel().ProcedureShown = true;
-    Panel().Warning2Text = Label(Lbl::WireMoving);
-    Panel().Warning2Red = true;
-    Panel().Warning2Shown = true;
-    Changed();
+    ShowWireMoving(axis == HomeOption::X ? Lbl::HomingHorizontal : Lbl::HomingVertical);
     if (GrblLink* link = GrblReady()) {
         m_.App.WireAtRest = false;
         Person().StopRequested = Person().HomingCancelled = false;

@@ -132,15 +132,7 @@ void ManualControl::GoClicked(int index) {
     person.JogStop = false;
     m_.App.WireAtRest = false;
     ShowHomingResult(Panel(), "");
-    Panel().GoSelected = true;
-    Panel().StopInFront = true;
-    JogRunning = true;
-    Panel().ProcedureText = Label(Lbl::Jogging);
-    Panel().ProcedureShown = true;
-    Panel().Warning2Text = Label(Lbl::WireMoving);
-    Panel().Warning2Red = true;
-    Panel().Warning2Shown = true;
-    Changed();
+    ShowJogRunning();
 
     for (;;) {
         person.JogDirectionChanged = false;
@@ -383,13 +375,7 @@ void ManualControl::HomeClicked(HomeOption axis) {
         return;
     }
     ShowHomingResult(Panel(), "");
-    Panel().ProcedureText =
-        Label(axis == HomeOption::X ? Lbl::HomingHorizontal : Lbl::HomingVertical);
-    Panel().ProcedureShown = true;
-    Panel().Warning2Text = Label(Lbl::WireMoving);
-    Panel().Warning2Red = true;
-    Panel().Warning2Shown = true;
-    Changed();
+    ShowWireMoving(axis == HomeOption::X ? Lbl::HomingHorizontal : Lbl::HomingVertical);
     person.StopRequested = false;
     person.HomingCancelled = false;
     m_.App.WireAtRest = false;
@@ -481,6 +467,23 @@ void ManualControl::SelectCancelHome(bool cancelsRunningHoming) {
 }
 
 // --- Return to the origin and parking ---
+
+// The procedure line names what moves the wire; the red line says it moves.
+void ManualControl::ShowWireMoving(int procedureLabel) {
+    Panel().ProcedureText = Label(procedureLabel);
+    Panel().ProcedureShown = true;
+    Panel().Warning2Text = Label(Lbl::WireMoving);
+    Panel().Warning2Red = true;
+    Panel().Warning2Shown = true;
+    Changed();
+}
+
+void ManualControl::ShowJogRunning() {
+    Panel().GoSelected = true;
+    Panel().StopInFront = true;
+    JogRunning = true;
+    ShowWireMoving(Lbl::Jogging);
+}
 
 void ManualControl::ShowProcedurePanel(int procedureLabel) {
     ManualPanelState& panel = Panel();

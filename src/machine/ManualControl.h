@@ -105,6 +105,8 @@ private:
     void RestoreHoming(HomeOption axis);
     void EnableGo();
     void ShowProcedurePanel(int procedureLabel);
+    void ShowWireMoving(int procedureLabel);
+    void ShowJogRunning();
     int MoveEndMessage();
     bool HomeForProcedure();
     bool ProcedureMove(float s1, float s2, float s3, float s4, float speed);
