@@ -8,7 +8,7 @@
 #include "core/Project.h"
 #include "cutting/CutPath.h"
 #include "cutting/WireOffset.h"
-#include "machine/Bursts.h"
+#include "machine/interpolator/Bursts.h"
 #include "settings/MachineType.h"
 
 namespace {

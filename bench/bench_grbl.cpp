@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "cutting/GcodeWriter.h"
-#include "machine/GrblLink.h"
-#include "machine/GrblSimulator.h"
+#include "machine/grbl/GrblLink.h"
+#include "machine/sim/GrblSimulator.h"
 
 namespace {
 

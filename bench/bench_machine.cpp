@@ -5,13 +5,13 @@
 #include <numbers>
 
 #include "core/Project.h"
-#include "machine/Bursts.h"
-#include "machine/Clock.h"
+#include "machine/interpolator/Bursts.h"
+#include "machine/sim/Clock.h"
 #include "machine/MachineContext.h"
-#include "machine/Initialisation.h"
-#include "machine/Moves.h"
+#include "machine/interpolator/Initialisation.h"
+#include "machine/interpolator/Moves.h"
 #include "machine/Operator.h"
-#include "machine/SimulatedInterpolator.h"
+#include "machine/sim/SimulatedInterpolator.h"
 
 namespace {
 

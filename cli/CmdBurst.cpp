@@ -10,7 +10,7 @@
 #include "Commands.h"
 #include "Json.h"
 #include "core/Numbers.h"
-#include "machine/Bursts.h"
+#include "machine/interpolator/Bursts.h"
 #include "settings/MachineType.h"
 
 namespace plz::cli {

@@ -11,9 +11,9 @@
 
 #include "core/Project.h"
 #include "cutting/CutSession.h"
-#include "machine/Clock.h"
+#include "machine/sim/Clock.h"
 #include "machine/MachineContext.h"
-#include "machine/SimulatedInterpolator.h"
+#include "machine/sim/SimulatedInterpolator.h"
 
 namespace plz {
 

@@ -13,7 +13,7 @@
 
 #include "FuzzSupport.h"
 #include "HeadlessCut.h"
-#include "machine/GrblLink.h"
+#include "machine/grbl/GrblLink.h"
 
 namespace {
 

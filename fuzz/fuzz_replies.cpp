@@ -15,11 +15,11 @@
 
 #include "FuzzSupport.h"
 #include "HeadlessCut.h"
-#include "machine/Clock.h"
-#include "machine/Initialisation.h"
+#include "machine/sim/Clock.h"
+#include "machine/interpolator/Initialisation.h"
 #include "machine/ManualControl.h"
 #include "machine/MachineContext.h"
-#include "machine/Moves.h"
+#include "machine/interpolator/Moves.h"
 
 namespace {
 

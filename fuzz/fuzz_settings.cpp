@@ -8,7 +8,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "machine/InterpolatorLink.h"
+#include "machine/interpolator/InterpolatorLink.h"
 #include "settings/IniFile.h"
 #include "settings/MachineType.h"
 #include "settings/Materials.h"

@@ -4,7 +4,7 @@
 #include "core/Numbers.h"
 #include "cutting/GcodeWriter.h"
 #include "cutting/WireOffset.h"
-#include "machine/Bursts.h"
+#include "machine/interpolator/Bursts.h"
 
 namespace plz {
 

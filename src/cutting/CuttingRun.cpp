@@ -9,8 +9,8 @@
 #include "core/Numbers.h"
 #include "cutting/CutSession.h"
 #include "cutting/WireOffset.h"
-#include "machine/Initialisation.h"
-#include "machine/Moves.h"
+#include "machine/interpolator/Initialisation.h"
+#include "machine/interpolator/Moves.h"
 
 namespace plz {
 

@@ -5,8 +5,8 @@
 
 #include "core/Messages.h"
 #include "core/Numbers.h"
-#include "machine/Initialisation.h"
-#include "machine/Moves.h"
+#include "machine/interpolator/Initialisation.h"
+#include "machine/interpolator/Moves.h"
 
 namespace plz {
 

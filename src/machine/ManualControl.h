@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/Labels.h"
-#include "machine/Bursts.h"
+#include "machine/interpolator/Bursts.h"
 #include "machine/MachineContext.h"
 
 namespace plz {

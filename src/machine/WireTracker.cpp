@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "machine/Bursts.h"
+#include "machine/interpolator/Bursts.h"
 
 namespace plz {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/Packets.h"
+#include "machine/interpolator/Packets.h"
 
 namespace plz {
 

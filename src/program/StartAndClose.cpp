@@ -2,7 +2,7 @@
 
 #include "core/Messages.h"
 #include "library/StarterLibrary.h"
-#include "machine/Initialisation.h"
+#include "machine/interpolator/Initialisation.h"
 #include "settings/MachineType.h"
 #include "settings/Startup.h"
 

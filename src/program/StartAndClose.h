@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/Project.h"
-#include "machine/Clock.h"
-#include "machine/InterpolatorLink.h"
+#include "machine/sim/Clock.h"
+#include "machine/interpolator/InterpolatorLink.h"
 #include "machine/MachineContext.h"
 #include "machine/ManualControl.h"
 #include "machine/Operator.h"

@@ -18,7 +18,7 @@
 
 #include "core/Messages.h"
 #include "core/Numbers.h"
-#include "machine/InterpolatorLink.h"
+#include "machine/interpolator/InterpolatorLink.h"
 #include "settings/MachineType.h"
 #include "ui/ApplyTexts.h"
 #include "ui/DrawingSurface.h"

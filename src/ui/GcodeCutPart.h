@@ -5,7 +5,7 @@
 // the window (so tests find it), deleted with the cut part.
 #include <QObject>
 
-#include "machine/Clock.h"
+#include "machine/sim/Clock.h"
 #include "ui/EditorPart.h"
 
 class QComboBox;

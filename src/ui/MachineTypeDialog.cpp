@@ -3,7 +3,7 @@
 #include <QButtonGroup>
 #include <QVBoxLayout>
 
-#include "machine/Initialisation.h"
+#include "machine/interpolator/Initialisation.h"
 #include "settings/MachineType.h"
 #include "ui/ApplyTexts.h"
 #include "ui/Fonts.h"

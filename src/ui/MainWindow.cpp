@@ -16,7 +16,7 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "i18n/LanguageFile.h"
-#include "machine/Initialisation.h"
+#include "machine/interpolator/Initialisation.h"
 #include "settings/MachineType.h"
 #include "program/StartAndClose.h"
 #include "ui/ApplyTexts.h"

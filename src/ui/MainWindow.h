@@ -12,8 +12,8 @@
 
 #include "core/Project.h"
 #include "i18n/LanguageSet.h"
-#include "machine/Clock.h"
-#include "machine/InterpolatorLink.h"
+#include "machine/sim/Clock.h"
+#include "machine/interpolator/InterpolatorLink.h"
 #include "machine/MachineContext.h"
 #include "machine/ManualControl.h"
 #include "settings/Materials.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "machine/SerialPort.h"
+#include "machine/grbl/SerialPort.h"
 
 class QSerialPort;
 

@@ -13,10 +13,10 @@
 #include "cutting/CutSession.h"
 #include "editor/Canvas.h"
 #include "library/ProfileFiles.h"
-#include "machine/Clock.h"
-#include "machine/Initialisation.h"
+#include "machine/sim/Clock.h"
+#include "machine/interpolator/Initialisation.h"
 #include "machine/MachineContext.h"
-#include "machine/SimulatedInterpolator.h"
+#include "machine/sim/SimulatedInterpolator.h"
 #include "settings/TableDrawing.h"
 
 namespace plz::test {

@@ -6,7 +6,7 @@
 #include "CutTestSupport.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
-#include "machine/Bursts.h"
+#include "machine/interpolator/Bursts.h"
 
 namespace plz {
 namespace {

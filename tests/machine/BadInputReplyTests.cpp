@@ -10,8 +10,8 @@
 
 #include "MachineTestSupport.h"
 #include "core/Messages.h"
-#include "machine/Initialisation.h"
-#include "machine/Moves.h"
+#include "machine/interpolator/Initialisation.h"
+#include "machine/interpolator/Moves.h"
 
 namespace plz {
 namespace {

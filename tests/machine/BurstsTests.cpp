@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "machine/Bursts.h"
-#include "machine/Packets.h"
+#include "machine/interpolator/Bursts.h"
+#include "machine/interpolator/Packets.h"
 
 namespace plz {
 namespace {

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "MachineTestSupport.h"
-#include "machine/Moves.h"
+#include "machine/interpolator/Moves.h"
 
 namespace plz {
 namespace {

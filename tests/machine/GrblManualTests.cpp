@@ -10,7 +10,7 @@
 
 #include "MachineTestSupport.h"
 #include "core/Messages.h"
-#include "machine/GrblSimulator.h"
+#include "machine/sim/GrblSimulator.h"
 #include "machine/ManualControl.h"
 
 namespace plz {

@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <functional>
 
-#include "machine/GrblLink.h"
-#include "machine/GrblProtocol.h"
-#include "machine/GrblSimulator.h"
+#include "machine/grbl/GrblLink.h"
+#include "machine/grbl/GrblProtocol.h"
+#include "machine/sim/GrblSimulator.h"
 
 namespace plz {
 namespace {

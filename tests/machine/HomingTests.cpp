@@ -4,7 +4,7 @@
 
 #include "MachineTestSupport.h"
 #include "core/Messages.h"
-#include "machine/Moves.h"
+#include "machine/interpolator/Moves.h"
 
 namespace plz {
 namespace {

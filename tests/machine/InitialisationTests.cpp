@@ -3,8 +3,8 @@
 #include "MachineTestSupport.h"
 #include "TestSupport.h"
 #include "core/Messages.h"
-#include "machine/Initialisation.h"
-#include "machine/VendorLibraryLink.h"
+#include "machine/interpolator/Initialisation.h"
+#include "machine/interpolator/VendorLibraryLink.h"
 
 namespace plz {
 namespace {

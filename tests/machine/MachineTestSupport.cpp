@@ -1,6 +1,6 @@
 #include "MachineTestSupport.h"
 
-#include "machine/Initialisation.h"
+#include "machine/interpolator/Initialisation.h"
 
 namespace plz::test {
 

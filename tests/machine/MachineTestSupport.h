@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/Project.h"
-#include "machine/Clock.h"
+#include "machine/sim/Clock.h"
 #include "machine/MachineContext.h"
 #include "machine/Operator.h"
-#include "machine/SimulatedInterpolator.h"
+#include "machine/sim/SimulatedInterpolator.h"
 
 namespace plz::test {
 

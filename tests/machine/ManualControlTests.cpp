@@ -6,9 +6,9 @@
 
 #include "MachineTestSupport.h"
 #include "core/Messages.h"
-#include "machine/Initialisation.h"
+#include "machine/interpolator/Initialisation.h"
 #include "machine/ManualControl.h"
-#include "machine/Moves.h"
+#include "machine/interpolator/Moves.h"
 
 namespace plz {
 namespace {

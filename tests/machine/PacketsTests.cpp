@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MachineTestSupport.h"
-#include "machine/Packets.h"
+#include "machine/interpolator/Packets.h"
 
 namespace plz {
 namespace {

@@ -5,9 +5,9 @@
 #include "MachineTestSupport.h"
 #include "TestSupport.h"
 #include "core/Messages.h"
-#include "machine/Initialisation.h"
-#include "machine/Moves.h"
-#include "machine/VendorLibraryLink.h"
+#include "machine/interpolator/Initialisation.h"
+#include "machine/interpolator/Moves.h"
+#include "machine/interpolator/VendorLibraryLink.h"
 
 #ifndef _WIN32
 #include <dlfcn.h>

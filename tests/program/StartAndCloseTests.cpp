@@ -6,8 +6,8 @@
 
 #include "TestSupport.h"
 #include "core/Messages.h"
-#include "machine/Initialisation.h"
-#include "machine/GrblSimulator.h"
+#include "machine/interpolator/Initialisation.h"
+#include "machine/sim/GrblSimulator.h"
 #include "machine/MachineTestSupport.h"
 #include "program/StartAndClose.h"
 #include "settings/Startup.h"

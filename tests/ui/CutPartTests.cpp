@@ -19,8 +19,8 @@
 #include "GuiTestSupport.h"
 #include "core/Messages.h"
 #include "library/ProfileFiles.h"
-#include "machine/Packets.h"
-#include "machine/SimulatedInterpolator.h"
+#include "machine/interpolator/Packets.h"
+#include "machine/sim/SimulatedInterpolator.h"
 #include "ui/DrawingSurface.h"
 #include "ui/Widgets.h"
 

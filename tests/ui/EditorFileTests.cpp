@@ -7,7 +7,7 @@
 
 #include "EditorTestsSupport.h"
 #include "core/Messages.h"
-#include "machine/InterpolatorLink.h"
+#include "machine/interpolator/InterpolatorLink.h"
 
 namespace plz {
 namespace {

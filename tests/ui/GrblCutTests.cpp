@@ -22,7 +22,7 @@
 
 #include "GuiTestSupport.h"
 #include "core/Messages.h"
-#include "machine/GrblSimulator.h"
+#include "machine/sim/GrblSimulator.h"
 #include "settings/GcodeMachine.h"
 #include "ui/CutPart.h"
 #include "ui/GcodeCutPart.h"

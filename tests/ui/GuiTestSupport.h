@@ -12,8 +12,8 @@
 #include <QAbstractButton>
 
 #include "TestSupport.h"
-#include "machine/Clock.h"
-#include "machine/SimulatedInterpolator.h"
+#include "machine/sim/Clock.h"
+#include "machine/sim/SimulatedInterpolator.h"
 #include "ui/MainWindow.h"
 #include "ui/QtOperator.h"
 

@@ -21,7 +21,7 @@
 #include "GuiTestSupport.h"
 #include "core/Messages.h"
 #include "i18n/LanguageFile.h"
-#include "machine/SimulatedInterpolator.h"
+#include "machine/sim/SimulatedInterpolator.h"
 #include "ui/AboutDialog.h"
 #include "ui/ApplyTexts.h"
 #include "ui/LanguageDialog.h"

@@ -13,8 +13,8 @@
 
 #include "GuiTestSupport.h"
 #include "core/Messages.h"
-#include "machine/Bursts.h"
-#include "machine/SimulatedInterpolator.h"
+#include "machine/interpolator/Bursts.h"
+#include "machine/sim/SimulatedInterpolator.h"
 #include "ui/DrawingSurface.h"
 
 namespace plz {

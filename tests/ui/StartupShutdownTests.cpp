@@ -16,7 +16,7 @@
 #include "GuiTestSupport.h"
 #include "core/Messages.h"
 #include "i18n/LanguageFile.h"
-#include "machine/SimulatedInterpolator.h"
+#include "machine/sim/SimulatedInterpolator.h"
 #include "ui/WelcomeWindow.h"
 
 namespace plz {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "machine/Clock.h"
-#include "machine/SimulatedInterpolator.h"
+#include "machine/sim/Clock.h"
+#include "machine/sim/SimulatedInterpolator.h"
 #include "settings/MachineType.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "machine/Moves.h"
+#include "machine/interpolator/Moves.h"
 
 #include <array>
 #include <cmath>

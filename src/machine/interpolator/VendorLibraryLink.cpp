@@ -1,4 +1,4 @@
-#include "machine/VendorLibraryLink.h"
+#include "machine/interpolator/VendorLibraryLink.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "machine/GrblConnection.h"
+#include "machine/grbl/GrblConnection.h"
 
 #include <cmath>
 #include <cstdio>

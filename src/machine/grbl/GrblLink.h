@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "machine/Clock.h"
-#include "machine/GrblProtocol.h"
+#include "machine/sim/Clock.h"
+#include "machine/grbl/GrblProtocol.h"
 #include "machine/Operator.h"
-#include "machine/SerialPort.h"
+#include "machine/grbl/SerialPort.h"
 
 namespace plz {
 

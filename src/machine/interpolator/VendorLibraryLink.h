@@ -3,7 +3,7 @@
 // Windows, a shared library of the same base name elsewhere.
 #include <string>
 
-#include "machine/InterpolatorLink.h"
+#include "machine/interpolator/InterpolatorLink.h"
 
 namespace plz {
 

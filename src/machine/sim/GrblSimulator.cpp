@@ -1,4 +1,4 @@
-#include "machine/GrblSimulator.h"
+#include "machine/sim/GrblSimulator.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "machine/SerialPort.h"
+#include "machine/grbl/SerialPort.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "machine/GrblProtocol.h"
+#include "machine/grbl/GrblProtocol.h"
 
 #include <charconv>
 #include <cmath>

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "machine/Clock.h"
-#include "machine/GrblLink.h"
+#include "machine/sim/Clock.h"
+#include "machine/grbl/GrblLink.h"
 #include "machine/Operator.h"
-#include "machine/SerialPort.h"
+#include "machine/grbl/SerialPort.h"
 #include "settings/GcodeMachine.h"
 
 namespace plz {

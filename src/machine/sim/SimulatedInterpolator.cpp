@@ -1,11 +1,11 @@
-#include "machine/SimulatedInterpolator.h"
+#include "machine/sim/SimulatedInterpolator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "core/Numbers.h"
-#include "machine/Packets.h"
+#include "machine/interpolator/Packets.h"
 
 namespace plz {
 

@@ -1,4 +1,4 @@
-#include "machine/Packets.h"
+#include "machine/interpolator/Packets.h"
 
 #include <cmath>
 #include <vector>

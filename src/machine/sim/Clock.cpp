@@ -1,4 +1,4 @@
-#include "machine/Clock.h"
+#include "machine/sim/Clock.h"
 
 namespace plz {
 

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "machine/Bursts.h"
-#include "machine/Clock.h"
-#include "machine/InterpolatorLink.h"
+#include "machine/interpolator/Bursts.h"
+#include "machine/sim/Clock.h"
+#include "machine/interpolator/InterpolatorLink.h"
 #include "settings/MachineType.h"
 
 namespace plz {

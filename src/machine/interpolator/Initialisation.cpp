@@ -1,4 +1,4 @@
-#include "machine/Initialisation.h"
+#include "machine/interpolator/Initialisation.h"
 
 #include "core/Messages.h"
 #include "core/Numbers.h"

@@ -1,10 +1,10 @@
-#include "machine/Bursts.h"
+#include "machine/interpolator/Bursts.h"
 
 #include <cmath>
 #include <limits>
 
 #include "core/Numbers.h"
-#include "machine/Packets.h"
+#include "machine/interpolator/Packets.h"
 
 namespace plz {
 

@@ -1,9 +1,9 @@
 #include <cmath>
 
 #include "core/Numbers.h"
-#include "machine/InterpolatorLink.h"
-#include "machine/SimulatedInterpolator.h"
-#include "machine/VendorLibraryLink.h"
+#include "machine/interpolator/InterpolatorLink.h"
+#include "machine/sim/SimulatedInterpolator.h"
+#include "machine/interpolator/VendorLibraryLink.h"
 #include "settings/MachineType.h"
 
 namespace plz {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "machine/Packets.h"
+#include "machine/interpolator/Packets.h"
 #include "settings/SettingsFile.h"
 
 namespace plz {

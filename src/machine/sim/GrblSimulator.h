@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/Clock.h"
-#include "machine/GrblProtocol.h"
-#include "machine/SerialPort.h"
+#include "machine/sim/Clock.h"
+#include "machine/grbl/GrblProtocol.h"
+#include "machine/grbl/SerialPort.h"
 
 namespace plz {
 

@@ -1,4 +1,4 @@
-#include "machine/GrblLink.h"
+#include "machine/grbl/GrblLink.h"
 
 #include <algorithm>
 #include <cmath>
