@@ -4,7 +4,7 @@
 // virtual clock that moves 5 ms per poll.
 #include <benchmark/benchmark.h>
 
-#include "cutting/GcodeWriter.h"
+#include "machine/grbl/GcodeWriter.h"
 #include "machine/grbl/GrblLink.h"
 #include "machine/sim/GrblSimulator.h"
 

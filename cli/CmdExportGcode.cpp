@@ -8,7 +8,7 @@
 #include "Commands.h"
 #include "Json.h"
 #include "cutting/GcodeExport.h"
-#include "cutting/GcodeWriter.h"
+#include "machine/grbl/GcodeWriter.h"
 #include "CutArguments.h"
 #include "i18n/LanguageFile.h"
 #include "settings/SettingsFile.h"

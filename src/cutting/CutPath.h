@@ -7,16 +7,10 @@
 
 #include "core/Project.h"
 #include "core/Sequence.h"
+#include "machine/Travel.h"
 
 namespace plz {
 
-// The machine travel the cut path needs (lengths in mm).
-struct TravelZone {
-    float TravelX = 304.0f;
-    float TravelY = 266.0f;
-    float TravelMargin = 2.0f;
-    float TravelBottom = 2.0f;
-};
 
 struct CutPath {
     Sequence Path;         // the project joined, thinned and clipped

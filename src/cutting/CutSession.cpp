@@ -2,7 +2,7 @@
 
 #include "core/Messages.h"
 #include "core/Numbers.h"
-#include "cutting/GcodeWriter.h"
+#include "machine/grbl/GcodeWriter.h"
 #include "cutting/WireOffset.h"
 #include "machine/interpolator/Bursts.h"
 

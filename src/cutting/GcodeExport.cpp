@@ -1,6 +1,6 @@
 #include "cutting/GcodeExport.h"
 
-#include "cutting/GcodeWriter.h"
+#include "machine/grbl/GcodeWriter.h"
 
 namespace plz {
 

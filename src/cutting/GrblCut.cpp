@@ -10,7 +10,7 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "cutting/CutSession.h"
-#include "cutting/GcodeWriter.h"
+#include "machine/grbl/GcodeWriter.h"
 
 namespace plz {
 namespace {

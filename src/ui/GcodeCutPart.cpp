@@ -7,7 +7,7 @@
 
 #include "core/Messages.h"
 #include "cutting/GcodeExport.h"
-#include "cutting/GcodeWriter.h"
+#include "machine/grbl/GcodeWriter.h"
 #include "ui/CutPart.h"
 #include "ui/GcodeMachineDialog.h"
 #include "ui/MainWindow.h"

@@ -10,7 +10,7 @@
 #include "GcodeReader.h"
 #include "core/Messages.h"
 #include "cutting/GcodeExport.h"
-#include "cutting/GcodeWriter.h"
+#include "machine/grbl/GcodeWriter.h"
 #include "HeadlessCut.h"
 
 namespace plz {

@@ -1,4 +1,4 @@
-#include "cutting/GcodeWriter.h"
+#include "machine/grbl/GcodeWriter.h"
 
 #include <algorithm>
 #include <charconv>
