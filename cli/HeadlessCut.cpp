@@ -32,7 +32,7 @@ HeadlessCut::HeadlessCut(const CutSettings& settings, LabelText labels) : settin
     App.CutSpeed = settings.Speed;
     App.CurrentMaterialName = settings.Material;
     Session = std::make_unique<CutSession>(*Context, std::move(labels));
-    Session->Gcode = settings.Gcode;
+    Context->ChooseGcodeMachine(settings.Gcode);
 }
 
 bool HeadlessCut::Plan(const Project& project) {
@@ -47,7 +47,7 @@ bool HeadlessCut::Plan(const Project& project) {
         if (button < 0) return false;
         Session->OffsetClicked(settings_.Mode == "Expert", button);
     }
-    return !Session->Cut.Wire.Points.empty() && (Session->Gcode || !Context->BurstRecords.empty());
+    return !Session->Cut.Wire.Points.empty() && Session->MotionSeconds >= 0.0f;
 }
 
 } // namespace plz

@@ -2,7 +2,6 @@
 
 #include "core/Messages.h"
 #include "core/Numbers.h"
-#include "machine/grbl/GcodeWriter.h"
 #include "cutting/WireOffset.h"
 #include "machine/interpolator/Bursts.h"
 
@@ -33,10 +32,7 @@ const char* CutOutcomeName(CutOutcome outcome) {
 
 CutSession::CutSession(MachineContext& machine, LabelText labels) : m_(machine), labels_(std::move(labels)) {}
 
-TravelZone CutSession::Zone() const {
-    if (Gcode) return TravelZone{Gcode->TravelX, Gcode->TravelY, Gcode->TravelMargin, Gcode->TravelMargin};
-    return TravelZone{m_.Type.TravelX, m_.Type.TravelY, m_.Type.TravelMargin, m_.Type.TravelBottom};
-}
+TravelZone CutSession::Zone() const { return m_.Machine().Travel(); }
 
 bool CutSession::OffsetIsZero() const {
     if (m_.App.OperatingMode == "Expert") return ExpertOffsetIndex == ExpertZeroOffsetIndex;
@@ -206,11 +202,10 @@ void CutSession::OffsetClicked(bool expertGroup, int index) {
 // --- Duration and animation ---
 
 bool CutSession::CalculDureeDecoupe() {
-    WarmUpSeconds = WarmUpTime(m_.App.MachineTypeName, m_.App.CutHeat);
-    const float seconds = Gcode ? static_cast<float>(GcodeMotionSeconds(Cut.Wire, *Gcode))
-                                : plz::PrepareCutBursts(m_, Cut.Wire.Points, WarmUpSeconds,
-                                                        static_cast<int>(RoundHalfEven(m_.App.CutHeat)));
-    if (seconds == -1.0f || seconds < 0.0f) {
+    WarmUpSeconds = static_cast<int16_t>(Machine().WarmUpSeconds(m_.App.CutHeat));
+    timing_ = Machine().Time(PlannedJob());
+    const float seconds = timing_.Valid ? static_cast<float>(timing_.MotionSeconds) : -1.0f;
+    if (seconds < 0.0f) {
         MotionSeconds = -1.0f;
         Show(Msg::DurationFailed, MessageIcon::Error);
         return false;

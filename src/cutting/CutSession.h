@@ -17,8 +17,8 @@
 #include "cutting/CutPath.h"
 #include "cutting/CutView.h"
 #include "cutting/Duration.h"
+#include "machine/Cutter.h"
 #include "machine/MachineContext.h"
-#include "settings/GcodeMachine.h"
 #include "settings/Materials.h"
 #include "settings/TableDrawing.h"
 
@@ -57,9 +57,6 @@ public:
 
     // --- State the window reads back ---
     CutPath Cut;
-    // The G-code machine chosen on the cut tab: the cut is planned with its
-    // travel and timed at its feeds. None plans for the built-in machine type.
-    std::optional<GcodeMachine> Gcode;
     int NormalOffsetIndex = 2;  // optDecalage 1..3
     int ExpertOffsetIndex = 0;  // optDecalageExpert 0..10
     int ZoomBlock = 0;          // chkZoomDecoupe: 0, 1 or 2 (greyed)
@@ -70,10 +67,6 @@ public:
     std::string DurationText;
     int16_t WarmUpSeconds = 0;
     float MotionSeconds = -1.0f;
-    int32_t CurrentRecord = 0;
-    int32_t PosX = 0;
-    int32_t PosY = 0;
-    bool StoppedBeforeStart = false;
     CutOutcome Outcome = CutOutcome::None;
     std::vector<int> MessagesShown;  // every message number shown by the session, in order
 
@@ -88,7 +81,11 @@ public:
     CutPanelState& Panel() { return m_.Panels.Cut; }
     const CutPanelState& Panel() const { return m_.Panels.Cut; }
 
+    // The chosen machine, which plans and runs the cut.
+    Cutter& Machine() const { return m_.Machine(); }
     TravelZone Zone() const;
+    // The planned cut as the machine is given it.
+    CutJob PlannedJob() const;
     bool OffsetIsZero() const;
     float ChosenOffset() const;
 
@@ -120,6 +117,7 @@ public:
     void HeatLockClicked(int index); // optChauffePendantDecoupe
     void HeatDuringCutChanged(int value);
     void SetCutPanelMode(int mode);
+    // The planned cut on the machine, after its homing when asked.
     void RunCut(bool withHoming);
 
     // --- Stop, resume and return ---
@@ -130,11 +128,10 @@ public:
     void StopHeatChanged(int value); // hscChauffeStop
 
 private:
-    enum class StreamEnd { MotionOver, SwitchTest, StoppedBeforeStart, LinkLost, TicksError };
-
     Operator& Person() { return *m_.Person; }
     MessageAnswer Show(int number, MessageIcon icon = MessageIcon::None, MessageButtons buttons = MessageButtons::Ok);
     void ShowPlain(const std::string& text, MessageIcon icon = MessageIcon::None, const std::string& title = {});
+    MessageAnswer ShowResult(const MachineResult& result, MessageIcon icon);
     std::string Label(int number) const { return labels_ ? labels_(number) : std::string(); }
     bool ProjectEmpty() const;
     void SelectZeroOffsets();
@@ -142,42 +139,17 @@ private:
     void Publish() { m_.Panels.Publish(); }
     void EndAnimation();
 
-    StreamEnd StreamBursts();
-    bool ShowProgress();
-    bool SendHeatChange();
-    bool HeatOff();
-    void ShowHeat(bool hot);
-    void PlanTimes();
-    void ShowTimes(int32_t record, double fraction);
+    double ElapsedAt(const CutProgress& progress) const;
+    void ShowProgress(const CutProgress& progress);
+    void DrawProgress(const SequencePoint& from, double x, double y);
+    void HomingEnded(const MachineResult& homed);
+    void RunFromStart();
+    void RunEnded(const MachineResult& end);
     void EndRunReady(CutOutcome outcome);
     void HeatOffEnd();
-    void FaultEnd(int message);
+    void FaultEnd(const MachineResult& fault);
     void StopHandOver();
-    int StopPosition();
     void EndReturn(CutOutcome outcome);
-    void DrawProgress(int32_t record);
-
-    // The same run on a G-code machine, through its GRBL link (GrblCut.cpp).
-    MessageAnswer ShowWithDetail(int number, MessageIcon icon, const std::string& detail,
-                                 MessageButtons buttons = MessageButtons::Ok);
-    void RunGrblCut();
-    GrblLink* GrblConnectAndHome();
-    void FollowGrbl();
-    void FollowGrblWire();
-    void GrblEnded(GrblEnd end);
-    void GrblFailed(GrblEnd end, int code);
-    void GrblResume();
-    void GrblAbandon();
-    void GrblReturn();
-    // Where the wire is on the planned path: the time each point is reached
-    // (from the first), the segment it was last seen on, when the heat came on.
-    struct GrblProgress {
-        std::vector<double> PointTimes;
-        size_t Segment = 0;
-        double WarmUpStart = -1.0;
-        double DrawnX = 0.0, DrawnY = 0.0;
-        float ProgrammedHeat = 0.0f;  // the heat the streamed program's S gives
-    } grbl_;
 
     MachineContext& m_;
     LabelText labels_;
@@ -186,9 +158,11 @@ private:
     MaterialDatabase* materials_ = nullptr;
     ViewWindow window_;
     float pixel_ = 0.0f;
-    CommandBuffer lastReply_{};
-    int32_t drawnX_ = INT32_MIN, drawnY_ = INT32_MIN;
-    std::vector<double> recordStarts_;
+    // The cut that runs, as the machine was given it, and how it times it.
+    CutJob job_;
+    MachineTiming timing_;
+    double drawnX_ = 0.0, drawnY_ = 0.0;
+    double stopX_ = 0.0, stopY_ = 0.0;  // where the wire stopped, mm
 };
 
 } // namespace plz

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Messages.h"
+#include "machine/Cutter.h"
 
 namespace plz {
 

@@ -3,6 +3,8 @@
 // link, the clock, the person at the machine, the calibration, the packet
 // buffer, the acceleration table and the planned queue. The window keeps one.
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +23,23 @@
 
 namespace plz {
 
+class Cutter;
+
 class MachineContext {
 public:
     MachineContext(AppState& app, InterpolatorLink& link, Clock& clock, Operator& person);
+    ~MachineContext();
+
+    // The chosen machine, the one the cut tab, the manual panel and the close
+    // sequence drive: the interpolator on Link, or the G-code machine chosen.
+    Cutter& Machine();
+    const Cutter& Machine() const { return const_cast<MachineContext*>(this)->Machine(); }
+    // Chooses the G-code machine (none: the interpolator). A different port
+    // drops the link to the one before.
+    void ChooseGcodeMachine(std::optional<GcodeMachine> machine);
+    const std::optional<GcodeMachine>& ChosenGcodeMachine() const { return Grbl.Chosen; }
+    // The interpolator behind Link is the simulator (no real machine).
+    bool Simulated = false;
 
     AppState& App;            // InterpolatorReady, CutSpeed, MachineTypeName live here
     InterpolatorLink* Link;   // the link of the run; may be replaced before a procedure starts
@@ -44,8 +60,7 @@ public:
     PanelState Panels;
     // Where the wire is, followed through every exchange; Panels.Wire shows it.
     WireTracker Tracker;
-    // The G-code machine chosen on the cut tab and its GRBL link: when it is
-    // active, the cut and the manual panel drive it instead of the interpolator.
+    // The link to the G-code machine chosen, kept open between procedures.
     GrblConnection Grbl;
 
     // How long exchanges may keep failing, or a Power command stay
@@ -85,6 +100,8 @@ public:
     void WireAtHomeSwitches(std::string_view axes);
 
 private:
+    std::unique_ptr<Cutter> cutter_;
+    bool cutterReadsGcode_ = false;
     // Panels.Wire from the tracker, published when its readout (0.1 mm) changes.
     void ShowWire();
     long shownX_ = 0;

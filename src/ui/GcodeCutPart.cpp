@@ -59,17 +59,15 @@ void GcodeCutPart::FillMachines() {
             return std::make_unique<QtSerialPort>(port, baud, SerialWaitMilliseconds);
         };
     if (!grbl.Time) grbl.Time = &clock_;
-    if (grbl.Chosen.has_value() != machine.has_value() || (machine && (grbl.Chosen->Port != machine->Port ||
-                                                                      grbl.Chosen->Baud != machine->Baud)))
-        grbl.Drop();
-    grbl.Chosen = machine;
+    // A machine of another travel plans the cut again.
+    const std::optional<GcodeMachine>& before = window_.Machine().ChosenGcodeMachine();
+    const bool changed = before.has_value() != machine.has_value() ||
+                         (machine && (before->Name != machine->Name || before->TravelX != machine->TravelX ||
+                                      before->TravelY != machine->TravelY ||
+                                      before->TravelMargin != machine->TravelMargin));
+    window_.Machine().ChooseGcodeMachine(machine);
     window_.findChild<QAbstractButton*>("cmdExporterGCode")->setEnabled(machine.has_value());
     if (!session) return;
-    const bool changed = session->Gcode.has_value() != machine.has_value() ||
-                         (machine && (session->Gcode->Name != machine->Name || session->Gcode->TravelX != machine->TravelX ||
-                                      session->Gcode->TravelY != machine->TravelY ||
-                                      session->Gcode->TravelMargin != machine->TravelMargin));
-    session->Gcode = machine;
     if (changed) cut_.Replan();
 }
 

@@ -16,6 +16,7 @@
 #include "machine/sim/Clock.h"
 #include "machine/interpolator/Initialisation.h"
 #include "machine/MachineContext.h"
+#include "machine/interpolator/InterpolatorCutter.h"
 #include "machine/sim/SimulatedInterpolator.h"
 #include "settings/TableDrawing.h"
 
@@ -156,6 +157,8 @@ struct CutRig {
     }
     MachineContext& M() { return *Context; }
     CutSession& S() { return *Session; }
+    // The interpolator behind the session, for where it says the wire stands.
+    InterpolatorCutter& I() { return dynamic_cast<InterpolatorCutter&>(Context->Machine()); }
     SimulatedInterpolator& Sim() { return *Machine; }
     const CutPanelState& Shown() const { return Context->Panels.Cut; }
 

@@ -129,19 +129,20 @@ TEST_F(CuttingRunTest, StopInASegmentThenResumeFinishesTheSamePath) {
     ASSERT_EQ(rig.S().Outcome, CutOutcome::Stopped);
     EXPECT_TRUE(rig.S().StopPanelVisible);
     EXPECT_FALSE(rig.Sim().HeatOn());
-    EXPECT_EQ(rig.S().CurrentRecord, k);
+    EXPECT_EQ(rig.I().CurrentRecord, k);
     EXPECT_EQ(rig.Shown().StopSegmentText, "Arrêt sur le segment n°  " + std::to_string(k - 1));
 
     const auto& trace = rig.Sim().Trace();
     ASSERT_EQ(trace.back().What, TracePoint::Stop);
     const std::array<int64_t, 2> stopped{trace.back().Position[0], trace.back().Position[1]};
     // The computed stop point lies on the segment being cut, where the machine stands.
-    EXPECT_EQ(rig.S().PosX, stopped[0]);
-    EXPECT_EQ(rig.S().PosY, stopped[1]);
+    EXPECT_EQ(rig.I().PosX, stopped[0]);
+    EXPECT_EQ(rig.I().PosY, stopped[1]);
 
     const size_t wireBefore = rig.S().Cut.Wire.Points.size();
     rig.S().RepriseDecoupe();
-    EXPECT_EQ(rig.S().Cut.Wire.Points.size(), wireBefore - static_cast<size_t>(k - 2));
+    // Running the plan never changes it: a new cut would run all of it again.
+    EXPECT_EQ(rig.S().Cut.Wire.Points.size(), wireBefore);
     EXPECT_EQ(rig.S().Outcome, CutOutcome::Completed);
     EXPECT_EQ(rig.Person.Messages.back().Number, Msg::EndOfCut);
 
@@ -194,14 +195,14 @@ TEST_F(CuttingRunTest, GarbledTickCountsKeepTheStopPointOnItsSegment) {
     };
     rig.S().LancerDecoupe();
     ASSERT_EQ(rig.S().Outcome, CutOutcome::Stopped);
-    const int32_t c = rig.S().CurrentRecord;
+    const int32_t c = rig.I().CurrentRecord;
     ASSERT_GE(c, 1);
     const StepPoint a = rig.M().StepPath[static_cast<size_t>(c - 1)];
     const StepPoint b = rig.M().StepPath[static_cast<size_t>(c)];
-    EXPECT_GE(rig.S().PosX, std::min(a.X, b.X) - 1);
-    EXPECT_LE(rig.S().PosX, std::max(a.X, b.X) + 1);
-    EXPECT_GE(rig.S().PosY, std::min(a.Y, b.Y) - 1);
-    EXPECT_LE(rig.S().PosY, std::max(a.Y, b.Y) + 1);
+    EXPECT_GE(rig.I().PosX, std::min(a.X, b.X) - 1);
+    EXPECT_LE(rig.I().PosX, std::max(a.X, b.X) + 1);
+    EXPECT_GE(rig.I().PosY, std::min(a.Y, b.Y) - 1);
+    EXPECT_LE(rig.I().PosY, std::max(a.Y, b.Y) + 1);
     EXPECT_FALSE(rig.Sim().HeatOn());
     rig.Session.reset();
     rig.Context.reset();
@@ -230,8 +231,8 @@ TEST_F(CuttingRunTest, EveryReturnRouteEndsAtTheRestPosition) {
         // The return is planned from the computed stop point, which is where
         // the machine stands.
         const auto stopped = r.Sim().Position();
-        EXPECT_EQ(stopped[0], r.S().PosX);
-        EXPECT_EQ(stopped[1], r.S().PosY);
+        EXPECT_EQ(stopped[0], r.I().PosX);
+        EXPECT_EQ(stopped[1], r.I().PosY);
         r.S().ReturnRoute = route;
         r.S().LancerRetour();
         EXPECT_EQ(r.S().Outcome, CutOutcome::Returned);
@@ -253,8 +254,8 @@ TEST_F(CuttingRunTest, ReturnByTheLeftSendsTheTwoLegs) {
     StopMidRecord(rig, 40);
     rig.S().LancerDecoupe();
     ASSERT_EQ(rig.S().Outcome, CutOutcome::Stopped);
-    rig.S().PosX = 16000;  // as if the wire had stopped at (10, 125) mm
-    rig.S().PosY = 200000;
+    rig.I().PosX = 16000;  // as if the wire had stopped at (10, 125) mm
+    rig.I().PosY = 200000;
     rig.Sim().SetWirePosition(16000, 200000);
     rig.Sim().KeepPacketLog(true);
     rig.S().ReturnRoute = 1;

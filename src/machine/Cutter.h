@@ -1,0 +1,145 @@
+#pragma once
+// The one machine the cut tab, the manual panel, the close sequence and the
+// command line talk to. Two kinds stand behind it: the USB interpolator (its
+// real link or its simulator) and a controller that reads G-code (GRBL 1.1,
+// on a serial port or its simulator). Nothing outside the implementations
+// asks which kind it is: what differs between them is either in their own
+// procedures or said by their capabilities, which the panels read to grey
+// what a machine cannot do.
+//
+// Every procedure runs on the caller's thread and polls: it exchanges with
+// the machine, lets the person's events run through the Operator (a STOP
+// raises StopRequested, read at the next poll), and reports the wire's
+// progress to its observer. Messages that only one kind of machine can give
+// (a switch loop open, a controller's error code) are shown by the machine
+// itself; what follows for the panels is the caller's, from the result.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Sequence.h"
+#include "machine/PanelState.h"
+#include "machine/Travel.h"
+
+namespace plz {
+
+// What a machine can do, for the panels to offer or grey.
+struct CutterCapabilities {
+    bool Homing = true;          // finds its origin on switches
+    bool HomesAxesApart = true;  // each axis can home on its own (else all home together)
+    bool PauseResume = true;     // a stopped cut goes on from where it stopped
+    bool HeatOverride = true;    // a heat moved during a cut reaches the machine
+    bool VariableHeat = true;    // the heat has a power, not only on and off
+    bool Folding = true;         // a parking place apart from the rest position
+    bool Simulated = false;      // no real machine behind it
+    bool ReadsGcode = false;     // its cut can be written as a G-code file
+    int AxisCount = 4;           // motors driven
+    std::string AxisLetters;     // names of the axes, in channel order
+    // Why a missing capability is missing (a language label number), for the
+    // tooltip of the control it greys; 0 when the capability is there.
+    int HomingMissingLabel = 0;
+};
+
+enum class CutterState { Idle, Moving, Holding, Alarm, Lost };
+
+// How a machine procedure ended.
+enum class MachineEnd {
+    Done,                // ran to its end
+    Refused,             // never started: the machine was not ready (its message shown)
+    Stopped,             // STOP (or the machine's STOP push-button): the wire holds where it is
+    StoppedBeforeMotion, // stopped while loading or warming up, before the wire moved
+    SwitchTest,          // the switches' test before a cut failed (its message shown)
+    Fault,               // the machine reported a fault: Message says which
+    LinkLost,            // the machine cannot be reached; the heat may still be on
+    Failed,              // the machine's replies could not be followed
+};
+
+struct MachineResult {
+    MachineEnd End = MachineEnd::Done;
+    // The message that says why, to be shown by the caller (0: none, or
+    // shown already), with the text shown below it.
+    int Message = 0;
+    std::string Detail;
+    bool StopButton = false;  // Stopped by the machine's own push-button, not by STOP
+    bool Ok() const { return End == MachineEnd::Done; }
+};
+
+// Where a run is, reported at every poll.
+struct CutProgress {
+    bool WarmingUp = true;       // the wire heats at the first point
+    double WarmUpFraction = 0.0; // 0..1 of the warm-up
+    size_t Segment = 0;          // 0-based segment of the run's wire being cut
+    double Fraction = 0.0;       // 0..1 along it
+};
+using CutObserver = std::function<void(const CutProgress&)>;
+
+// A wire path as this machine runs it: the warm-up and each segment's time.
+struct MachineTiming {
+    bool Valid = false;             // false: the path cannot be run by this machine
+    double WarmUpSeconds = 0.0;
+    double MotionSeconds = 0.0;     // every segment, from the first point to the last
+    std::vector<double> SegmentSeconds;  // one per segment of the wire
+};
+
+// One cut for the machine: the wire from its first point to its last, at
+// the points' speeds, with the heat on after the cold move to the first point.
+struct CutJob {
+    Sequence Wire;
+    float HeatPercent = 0.0f;
+    float SpeedMmPerS = 0.0f;
+    int WarmUpSeconds = 0;
+    std::string Material;  // for a program's header
+    std::string Project;
+};
+
+class Cutter {
+public:
+    virtual ~Cutter() = default;
+
+    virtual CutterCapabilities Capabilities() const = 0;
+    virtual TravelZone Travel() const = 0;
+    virtual CutterState State() const = 0;
+
+    // --- Planning: what a plan needs of this machine ---
+    virtual int WarmUpSeconds(float heatPercent) const = 0;
+    // How this machine would run the job; Valid false when it cannot.
+    virtual MachineTiming Time(const CutJob& job) = 0;
+    // The job as the G-code program this machine reads; empty for a machine
+    // that reads none, or a job it cannot run.
+    virtual std::vector<std::string> Program(const CutJob& job) const = 0;
+
+    // --- The cut ---
+    // Everything a cut needs before anything moves (the link, the switches,
+    // the controller's own limits). Refused or LinkLost, with the message
+    // shown, when the cut must not start.
+    virtual MachineResult PrepareCut(const CutJob& job) = 0;
+    // Homes where the machine homes and brings the wire to its rest position.
+    virtual MachineResult HomeForCut() = 0;
+    // Runs the job from its first point: warm-up, then every segment.
+    virtual MachineResult RunCut(const CutJob& job, const CutObserver& observer) = 0;
+    // After Stopped: waits for the wire to stand, leaves it as this machine's
+    // stopped cut does (the heat off, or held for the resume), and says where
+    // it stands: on which segment of the job (0-based), at which point (mm).
+    // LinkLost (reported) or Failed (its texts shown) when it cannot be known.
+    virtual MachineResult HoldAtStop(size_t& segment, double& x, double& y) = 0;
+    // After Stopped: the rest of the job, from the stop point on.
+    virtual MachineResult ResumeCut(const CutObserver& observer) = 0;
+    // After Stopped: out of the foam hot along the route (from where the wire
+    // stands to the rest position), with a warm-up first.
+    virtual MachineResult ReturnAlong(const CutJob& route, const CutObserver& observer) = 0;
+    // After Stopped: the cut is dropped, the wire cold where it stands.
+    virtual MachineResult AbandonCut() = 0;
+    // The heat switched off and confirmed; false when it could not be.
+    virtual bool HeatOff() = 0;
+
+    // --- The manual panel ---
+
+    // --- Close ---
+    // Whatever moves stops and the wire goes cold, before the program ends.
+    virtual void MakeSafe() = 0;
+    // A link to a machine is open (something could still be hot).
+    virtual bool Connected() const = 0;
+};
+
+} // namespace plz

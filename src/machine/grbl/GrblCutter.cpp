@@ -1,0 +1,370 @@
+#include "machine/grbl/GrblCutter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "machine/grbl/GcodeWriter.h"
+#include "machine/interpolator/Bursts.h"
+
+namespace plz {
+namespace {
+
+// Fraction of segment a-b nearest to p, and the distance to it.
+std::pair<double, double> Nearest(const SequencePoint& a, const SequencePoint& b, double px, double py) {
+    const double dx = double(b.X) - a.X, dy = double(b.Y) - a.Y;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0.0 ? ((px - a.X) * dx + (py - a.Y) * dy) / length2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return {t, std::hypot(a.X + t * dx - px, a.Y + t * dy - py)};
+}
+
+MachineResult End(MachineEnd end, int message = 0, std::string detail = {}) {
+    MachineResult result;
+    result.End = end;
+    result.Message = message;
+    result.Detail = std::move(detail);
+    return result;
+}
+
+GcodeJob JobOf(const CutJob& job) {
+    GcodeJob out;
+    out.Project = job.Project;
+    out.Material = job.Material;
+    out.HeatPercent = job.HeatPercent;
+    out.SpeedMmPerS = job.SpeedMmPerS;
+    out.WarmUpSeconds = job.WarmUpSeconds;
+    return out;
+}
+
+} // namespace
+
+GrblCutter::GrblCutter(MachineContext& machine, GrblConnection& connection) : m_(machine), grbl_(connection) {}
+
+CutterCapabilities GrblCutter::Capabilities() const {
+    CutterCapabilities c;
+    const GcodeMachine& machine = Machine();
+    c.Homing = machine.Homes;
+    c.HomesAxesApart = false;
+    c.PauseResume = true;
+    c.HeatOverride = true;
+    c.VariableHeat = true;
+    c.Folding = false;
+    c.Simulated = false;
+    c.ReadsGcode = true;
+    c.AxisCount = static_cast<int>(machine.AxisLetters.size());
+    c.AxisLetters = machine.AxisLetters;
+    return c;
+}
+
+TravelZone GrblCutter::Travel() const {
+    const GcodeMachine& machine = Machine();
+    return TravelZone{machine.TravelX, machine.TravelY, machine.TravelMargin, machine.TravelMargin};
+}
+
+CutterState GrblCutter::State() const {
+    if (lost_) return CutterState::Lost;
+    if (streaming_) return CutterState::Moving;
+    return CutterState::Idle;
+}
+
+bool GrblCutter::Connected() const { return grbl_.Connected(); }
+
+int GrblCutter::WarmUpSeconds(float heatPercent) const { return WarmUpTime(m_.App.MachineTypeName, heatPercent); }
+
+MachineTiming GrblCutter::Time(const CutJob& job) {
+    MachineTiming timing;
+    const std::vector<SequencePoint>& points = job.Wire.Points;
+    timing.Valid = true;
+    timing.WarmUpSeconds = job.WarmUpSeconds;
+    timing.MotionSeconds = GcodeMotionSeconds(job.Wire, Machine());
+    for (size_t k = 1; k < points.size(); ++k) {
+        Sequence step;
+        step.Points = {points[k - 1], points[k]};
+        timing.SegmentSeconds.push_back(GcodeMotionSeconds(step, Machine()));
+    }
+    if (timing.MotionSeconds < 0.0) timing.Valid = false;
+    return timing;
+}
+
+std::vector<std::string> GrblCutter::Program(const CutJob& job) const {
+    GcodeJob header = JobOf(job);
+    header.DurationSeconds = GcodeMotionSeconds(job.Wire, Machine()) + job.WarmUpSeconds;
+    return WriteGcode(job.Wire, Machine(), header);
+}
+
+// --- The link ---
+
+GrblLink* GrblCutter::Link(MachineResult& why) {
+    const GrblEnd end = grbl_.Connect(*m_.Person);
+    if (end == GrblEnd::Completed) {
+        lost_ = false;
+        return grbl_.Link();
+    }
+    if (end == GrblEnd::LinkLost) {
+        why = Lost();
+    } else {
+        why = End(MachineEnd::Refused, Msg::GrblNoController, grbl_.Problem);
+    }
+    return nullptr;
+}
+
+// As with the interpolator: the heat may still be on, nothing more can be said to it.
+MachineResult GrblCutter::Lost() {
+    grbl_.Drop();
+    lost_ = true;
+    streaming_ = false;
+    m_.Panels.Cut.WarningShown = false;
+    m_.Panels.Publish();
+    m_.Person->ShowMessage(Msg::HeatNotSwitchedOff, MessageIcon::Error);
+    return End(MachineEnd::LinkLost);
+}
+
+MachineResult GrblCutter::Failed(GrblEnd end) {
+    streaming_ = false;
+    if (end == GrblEnd::LinkLost || end == GrblEnd::NoController) return Lost();
+    // The link has stopped the controller and made the wire cold.
+    m_.Panels.Wire.Hot = false;
+    m_.Panels.Publish();
+    GrblLink* link = grbl_.Link();
+    return End(MachineEnd::Fault, end == GrblEnd::Alarm ? Msg::GrblAlarm : Msg::GrblError,
+               GrblCodeText(end, link ? link->Code : 0));
+}
+
+// --- Following the wire ---
+
+void GrblCutter::FollowWire() {
+    GrblLink& link = *grbl_.Link();
+    // A heat moved during the cut rides on the spindle override, as a share
+    // of the heat the program was written with.
+    const double programmed = programmedHeat_ > 0.0f ? programmedHeat_ : m_.App.CutHeat;
+    if (m_.Person->HeatChangedDuringCut) {
+        m_.Person->HeatChangedDuringCut = false;
+        link.RequestSpindleOverride(static_cast<int>(std::lround(100.0 * m_.App.CutHeat / programmed)));
+    }
+    const GrblStatus& s = link.LastStatus;
+    WireState& wire = m_.Panels.Wire;
+    wire.Known = true;
+    wire.X = s.Position[0];
+    wire.Y = s.Position[1];
+    wire.Hot = s.Spindle > 0.0;
+    if (wire.Hot) wire.HeatSent = static_cast<int>(RoundHalfEven(programmed * link.SpindleOverride() / 100.0));
+    m_.Panels.Publish();
+}
+
+void GrblCutter::Follow(const CutObserver& observer) {
+    GrblLink& link = *grbl_.Link();
+    const GrblStatus& s = link.LastStatus;
+    const std::vector<SequencePoint>& points = job_.Wire.Points;
+    if (points.size() < 2 || pointTimes_.size() != points.size()) return FollowWire();
+    const double x = s.Position[0], y = s.Position[1];
+    // The wire is on a segment at or after the last one seen, and no further
+    // than the lines the controller has taken: a path that comes back near
+    // itself is never mistaken for its later part.
+    const size_t lastSegment = std::min(points.size() - 2, std::max(segment_, link.LinesAcknowledged));
+    size_t segment = segment_;
+    double fraction = 0.0, best = -1.0;
+    for (size_t k = segment_; k <= lastSegment; ++k) {
+        const auto [t, distance] = Nearest(points[k], points[k + 1], x, y);
+        if (best < 0.0 || distance < best - 1e-4) {
+            best = distance;
+            segment = k;
+            fraction = t;
+        }
+    }
+    segment_ = segment;
+    fraction_ = fraction;
+    CutProgress progress;
+    if (segment == 0 && fraction <= 0.0) {
+        // On the way to the first point, or warming up there.
+        if (s.Spindle > 0.0 && warmUpStart_ < 0.0) warmUpStart_ = grbl_.Time->Now();
+        const double warmed = warmUpStart_ < 0.0 ? 0.0 : grbl_.Time->Now() - warmUpStart_;
+        const double warmUp = job_.WarmUpSeconds;
+        progress.WarmingUp = true;
+        progress.WarmUpFraction = warmUp > 0.0 ? std::clamp(warmed / warmUp, 0.0, 1.0) : 1.0;
+    } else {
+        progress.WarmingUp = false;
+        progress.Segment = segment;
+        progress.Fraction = fraction;
+    }
+    if (observer) observer(progress);
+    FollowWire();
+}
+
+// --- The cut ---
+
+MachineResult GrblCutter::PrepareCut(const CutJob& job) {
+    if (Machine().Port.empty()) return End(MachineEnd::Refused, Msg::GcodeNoPort);
+    if (job.Wire.Points.size() < 2 || Program(job).empty()) return End(MachineEnd::Refused, Msg::DurationFailed);
+    job_ = job;
+    return End(MachineEnd::Done);
+}
+
+// Connects (banner, settings, the travel warning) and homes when the machine does.
+MachineResult GrblCutter::HomeForCut() {
+    MachineResult why;
+    GrblLink* link = Link(why);
+    if (!link) return why;
+    const std::string shortfall = grbl_.TravelShortfall();
+    if (!shortfall.empty()) {
+        MessageRequest box;
+        box.Number = Msg::GrblTravelSmaller;
+        box.Icon = MessageIcon::Warning;
+        box.Buttons = MessageButtons::YesNo;
+        box.Suffix = shortfall;
+        if (m_.Person->Show(box) != MessageAnswer::Yes) return End(MachineEnd::Refused);
+    }
+    link->StatusReceived = [this] { FollowWire(); };
+    Operator& person = *m_.Person;
+    if (Machine().Homes) {
+        person.HomingCancelled = false;
+        const GrblEnd homed = link->Home();
+        if (homed == GrblEnd::Abandoned) {
+            // STOP during the homing: the controller was reset on the spot.
+            person.StopRequested = person.HomingCancelled = false;
+            return End(MachineEnd::Stopped, Msg::Interrupted);
+        }
+        if (homed != GrblEnd::Completed) return Failed(homed);
+    }
+    // STOP while connecting or homing: the cut does not start.
+    if (person.StopRequested) {
+        person.StopRequested = false;
+        return End(MachineEnd::Stopped, Msg::Interrupted);
+    }
+    return End(MachineEnd::Done);
+}
+
+MachineResult GrblCutter::RunCut(const CutJob& job, const CutObserver& observer) {
+    MachineResult why;
+    GrblLink* link = Link(why);
+    if (!link) return why;
+    if (&job != &job_) job_ = job;
+    const std::vector<std::string> program = Program(job_);
+    if (program.empty()) return End(MachineEnd::Refused, Msg::DurationFailed);
+    // The time at which the wire reaches each point, for the progress.
+    pointTimes_.assign(1, 0.0);
+    for (size_t k = 1; k < job_.Wire.Points.size(); ++k) {
+        Sequence step;
+        step.Points = {job_.Wire.Points[k - 1], job_.Wire.Points[k]};
+        pointTimes_.push_back(pointTimes_.back() + GcodeMotionSeconds(step, Machine()));
+    }
+    segment_ = 0;
+    fraction_ = 0.0;
+    warmUpStart_ = -1.0;
+    programmedHeat_ = job_.HeatPercent;
+    m_.Person->HeatChangedDuringCut = false;
+    if (observer) observer(CutProgress{});
+    link->StatusReceived = [this, &observer] { Follow(observer); };
+    streaming_ = true;
+    return Ended(link->Stream(program));
+}
+
+MachineResult GrblCutter::Ended(GrblEnd end) {
+    streaming_ = false;
+    GrblLink* link = grbl_.Link();
+    if (link) link->StatusReceived = [this] { FollowWire(); };
+    m_.Person->StopRequested = false;
+    switch (end) {
+    case GrblEnd::Completed:
+        m_.Panels.Wire.Hot = false;
+        return End(MachineEnd::Done);
+    case GrblEnd::Held: return End(MachineEnd::Stopped);
+    default: return Failed(end);
+    }
+}
+
+MachineResult GrblCutter::HoldAtStop(size_t& segment, double& x, double& y) {
+    GrblLink* link = grbl_.Link();
+    // The controller slows down to a stop on the path: wait for it so the
+    // panel shows where the wire stands.
+    if (!link || !link->WaitHoldComplete()) return Failed(GrblEnd::LinkLost);
+    Follow(nullptr);
+    segment = segment_;
+    x = link->LastStatus.Position[0];
+    y = link->LastStatus.Position[1];
+    return End(MachineEnd::Done);
+}
+
+MachineResult GrblCutter::ResumeCut(const CutObserver& observer) {
+    GrblLink* link = grbl_.Link();
+    if (!link) return Failed(GrblEnd::LinkLost);
+    link->StatusReceived = [this, &observer] { Follow(observer); };
+    streaming_ = true;
+    return Ended(link->Resume());
+}
+
+MachineResult GrblCutter::ReturnAlong(const CutJob& route, const CutObserver& observer) {
+    GrblLink* link = grbl_.Link();
+    if (!link || link->Abandon() == GrblEnd::LinkLost) return Lost();
+    // Out of the foam hot, along the route, from where the wire stands.
+    CutJob from = route;
+    if (!from.Wire.Points.empty()) {
+        from.Wire.Points.front().X = static_cast<float>(link->LastStatus.Position[0]);
+        from.Wire.Points.front().Y = static_cast<float>(link->LastStatus.Position[1]);
+    }
+    programmedHeat_ = route.HeatPercent;
+    const double startX = link->LastStatus.Position[0], startY = link->LastStatus.Position[1];
+    bool moving = false;
+    link->StatusReceived = [this, link, startX, startY, &moving, &observer] {
+        const GrblStatus& s = link->LastStatus;
+        if (!moving && (s.Position[0] != startX || s.Position[1] != startY)) moving = true;
+        CutProgress progress;
+        progress.WarmingUp = !moving;
+        if (moving && observer) observer(progress);
+        FollowWire();
+    };
+    streaming_ = true;
+    const GrblEnd end = link->Stream(WriteGcode(from.Wire, Machine(), JobOf(from)));
+    streaming_ = false;
+    link->StatusReceived = [this] { FollowWire(); };
+    switch (end) {
+    case GrblEnd::Completed:
+        m_.Panels.Wire.Hot = false;
+        return End(MachineEnd::Done);
+    case GrblEnd::Held:
+        // STOP during the return: it ends there, cold.
+        if (link->Abandon() == GrblEnd::LinkLost) return Lost();
+        m_.Panels.Wire.Hot = false;
+        return End(MachineEnd::Stopped);
+    case GrblEnd::Error:
+    case GrblEnd::Alarm: return Failed(end);
+    default: return Lost();
+    }
+}
+
+MachineResult GrblCutter::AbandonCut() {
+    GrblLink* link = grbl_.Link();
+    if (!link || link->Abandon() == GrblEnd::LinkLost) return Lost();
+    m_.Panels.Wire.Hot = false;
+    m_.Panels.Publish();
+    return End(MachineEnd::Done);
+}
+
+bool GrblCutter::HeatOff() {
+    // Every end of a stream but completion has made the controller cold
+    // already; while one runs, it sees the STOP and ends cold itself.
+    if (streaming_) return true;
+    if (!grbl_.Link()) return !lost_;
+    if (!m_.Panels.Wire.Hot) return true;
+    GrblLink* link = grbl_.Link();
+    const bool cold = link->Command("M5") == GrblEnd::Completed && link->Command("S0") == GrblEnd::Completed;
+    if (cold) {
+        m_.Panels.Wire.Hot = false;
+        m_.Panels.Publish();
+    }
+    return cold;
+}
+
+// --- Close ---
+
+void GrblCutter::MakeSafe() {
+    // A G-code controller keeps its heat on when its port closes: leave it
+    // stopped and cold whatever it was doing.
+    if (GrblLink* link = grbl_.Link()) {
+        if (link->Abandon() == GrblEnd::LinkLost) grbl_.Drop();
+        m_.Panels.Wire.Hot = false;
+    }
+}
+
+} // namespace plz

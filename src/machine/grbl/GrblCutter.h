@@ -1,0 +1,69 @@
+#pragma once
+// A GRBL 1.1 controller as a Cutter: the job streamed as G-code through the
+// GRBL link, its progress and the wire's position taken from the status
+// reports; STOP holds the feed, resume releases it, a return or an abandon
+// resets the controller first. Every end but completion leaves the wire
+// cold where the controller can still be reached.
+#include <string>
+#include <vector>
+
+#include "machine/Cutter.h"
+#include "machine/MachineContext.h"
+#include "machine/grbl/GrblConnection.h"
+
+namespace plz {
+
+class GrblCutter : public Cutter {
+public:
+    // The machine is connection.Chosen, which stays set while this cutter lives.
+    GrblCutter(MachineContext& machine, GrblConnection& connection);
+
+    CutterCapabilities Capabilities() const override;
+    TravelZone Travel() const override;
+    CutterState State() const override;
+
+    int WarmUpSeconds(float heatPercent) const override;
+    MachineTiming Time(const CutJob& job) override;
+    std::vector<std::string> Program(const CutJob& job) const override;
+
+    MachineResult PrepareCut(const CutJob& job) override;
+    MachineResult HomeForCut() override;
+    MachineResult RunCut(const CutJob& job, const CutObserver& observer) override;
+    MachineResult HoldAtStop(size_t& segment, double& x, double& y) override;
+    MachineResult ResumeCut(const CutObserver& observer) override;
+    MachineResult ReturnAlong(const CutJob& route, const CutObserver& observer) override;
+    MachineResult AbandonCut() override;
+    bool HeatOff() override;
+
+    void MakeSafe() override;
+    bool Connected() const override;
+
+    // --- The manual panel ---
+
+    const GcodeMachine& Machine() const { return *grbl_.Chosen; }
+
+private:
+    // The link, connected; null when it cannot be (LinkLost or Refused in why,
+    // its message shown).
+    GrblLink* Link(MachineResult& why);
+    MachineResult Failed(GrblEnd end);
+    MachineResult Lost();
+    void FollowWire();
+    void Follow(const CutObserver& observer);
+    MachineResult Ended(GrblEnd end);
+
+    MachineContext& m_;
+    GrblConnection& grbl_;
+    bool lost_ = false;
+    bool streaming_ = false;
+    // Where the wire is on the job: the time each point is reached (from the
+    // first), the segment it was last seen on, when the heat came on.
+    CutJob job_;
+    std::vector<double> pointTimes_;
+    size_t segment_ = 0;
+    double fraction_ = 0.0;
+    double warmUpStart_ = -1.0;
+    float programmedHeat_ = 0.0f;  // the heat the streamed program's S gives
+};
+
+} // namespace plz

@@ -1,0 +1,64 @@
+#pragma once
+// The USB interpolator as a Cutter: its queue of move records, fed while it
+// runs and followed by its replies, homing on its switches, and the stop,
+// resume and return of a cut as its replies tell where the wire stands.
+#include <cstdint>
+#include <vector>
+
+#include "machine/Cutter.h"
+#include "machine/MachineContext.h"
+
+namespace plz {
+
+class InterpolatorCutter : public Cutter {
+public:
+    explicit InterpolatorCutter(MachineContext& machine, bool simulated = false);
+
+    CutterCapabilities Capabilities() const override;
+    TravelZone Travel() const override;
+    CutterState State() const override;
+
+    int WarmUpSeconds(float heatPercent) const override;
+    MachineTiming Time(const CutJob& job) override;
+    std::vector<std::string> Program(const CutJob&) const override { return {}; }
+
+    MachineResult PrepareCut(const CutJob& job) override;
+    MachineResult HomeForCut() override;
+    MachineResult RunCut(const CutJob& job, const CutObserver& observer) override;
+    MachineResult HoldAtStop(size_t& segment, double& x, double& y) override;
+    MachineResult ResumeCut(const CutObserver& observer) override;
+    MachineResult ReturnAlong(const CutJob& route, const CutObserver& observer) override;
+    MachineResult AbandonCut() override;
+    bool HeatOff() override;
+
+    void MakeSafe() override;
+    bool Connected() const override;
+
+    // --- The manual panel ---
+
+    // Where the run stands, in the machine's own terms (for tests and the
+    // command line's stop at a record): the record running (1 the warm-up,
+    // k + 1 segment k of the job from 1), and the wire in micro-steps.
+    int32_t CurrentRecord = 0;
+    int32_t PosX = 0;
+    int32_t PosY = 0;
+
+private:
+    enum class StreamEnd { MotionOver, SwitchTest, StoppedBeforeStart, LinkLost, TicksError };
+    StreamEnd StreamBursts(const CutObserver& observer);
+    bool Plan(const CutJob& job);
+    MachineResult Stream(const CutObserver& observer);
+    bool Progress(const CutObserver& observer);
+    bool SendHeatChange();
+    void ShowHeat(bool hot);
+    void ShowPlain(const std::string& text);
+    int StopPosition();
+
+    MachineContext& m_;
+    bool simulated_;
+    CutJob job_;             // the job that runs, as given
+    size_t firstSegment_ = 0; // the segment of job_ the queue starts with
+    CommandBuffer lastReply_{};
+};
+
+} // namespace plz
