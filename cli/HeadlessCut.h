@@ -48,12 +48,13 @@ public:
     HeadlessCut(const CutSettings& settings, LabelText labels);
 
     bool Valid() const { return valid_; }
-    // Opens the cut tab, asks for the cut and picks the offset, as the
-    // validation panel does. True when the panel is shown with a wire.
+    // Plans the cut with the offset asked for and hands the plan to the
+    // session, whose validation panel then shows it. True when it is ready.
     bool Plan(const Project& project);
     // Launches the prepared cut: homing, warm-up, streaming.
     void Run() { Session->LancerDecoupe(); }
 
+    CutPlan Planned;  // the plan the session was given
     AppState App;
     VirtualClock Clock;
     MachineType Type;
