@@ -1,6 +1,7 @@
 #include "HeadlessCut.h"
 
 #include "cutting/WireOffset.h"
+#include "machine/grbl/SerialPort.h"
 
 namespace plz {
 
@@ -32,6 +33,13 @@ HeadlessCut::HeadlessCut(const CutSettings& settings, LabelText labels) : settin
     App.CutSpeed = settings.Speed;
     App.CurrentMaterialName = settings.Material;
     Session = std::make_unique<CutSession>(*Context, std::move(labels));
+    Context->Simulated = true;
+    // A G-code machine is reached through its serial port, in real time: a
+    // read that finds nothing waits a little instead of spinning.
+    Context->Grbl.OpenPort = [](const std::string& port, int baud) -> std::unique_ptr<SerialPort> {
+        return std::make_unique<FdSerialPort>(port, baud, 5);
+    };
+    Context->Grbl.Time = &Wall;
     Context->ChooseGcodeMachine(settings.Gcode);
 }
 
