@@ -343,7 +343,7 @@ void CutSession::AnnulerDecoupe() {
     TraceDecoupe();
 }
 
-void CutSession::StopClicked() { Person().StopRequested = true; }
+void CutSession::StopClicked() { m_.Gate.RequestStop(StopReason::Button); }
 
 void CutSession::HeatLockClicked(int index) {
     Panel().HeatLocked = index == 1;

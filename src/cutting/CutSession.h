@@ -144,6 +144,7 @@ private:
     void Publish() { m_.Panels.Publish(); }
     void EndAnimation();
 
+    bool MachineFree();
     double ElapsedAt(const CutProgress& progress) const;
     void ShowProgress(const CutProgress& progress);
     void DrawProgress(const SequencePoint& from, double x, double y);

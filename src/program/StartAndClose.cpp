@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "library/StarterLibrary.h"
+#include "machine/Cutter.h"
 #include "machine/interpolator/Initialisation.h"
 #include "settings/MachineType.h"
 #include "settings/Startup.h"
@@ -86,6 +87,14 @@ void StartEmptyProject(AppState& app, const std::string& programFolder) {
 
 bool RunCloseSequence(CloseContext close) {
     MachineContext* m = close.Machine;
+    const Project& project = close.App.CurrentProject;
+    const bool inFoam = m && m->Panels.Wire.Known &&
+                        InsideBlock(m->Panels.Wire.X, m->Panels.Wire.Y, m->Machine().Travel(), project.BlockWidth,
+                                    project.BlockHeight);
+    if (m && m->Panels.Cut.ResumeShown && inFoam &&
+        close.Person.ShowMessage(Msg::CloseWithWireInFoam, MessageIcon::Warning, MessageButtons::YesNo) !=
+            MessageAnswer::Yes)
+        return false;
     const bool interpolator = m && m->Link->IsConnected() == 1;
     const bool grbl = m && m->Grbl.Connected();
     if ((interpolator || grbl) && close.Manual && m->Panels.Manual.Shown) {
@@ -103,7 +112,7 @@ bool RunCloseSequence(CloseContext close) {
         m->ResetLinkWatch();
         SendStopUntilConfirmed(*m);
         SendPowerUntilConfirmed(*m, false, 0);
-        if (!close.App.WireAtRest && close.App.InterpolatorReady &&
+        if (!close.App.WireAtRest && close.App.InterpolatorReady && !inFoam &&
             close.Person.ShowMessage(Msg::ParkBeforeClosing, MessageIcon::Question, MessageButtons::YesNo) ==
                 MessageAnswer::Yes) {
             close.App.QuitAfterParking = true;
@@ -115,7 +124,8 @@ bool RunCloseSequence(CloseContext close) {
         m->Panels.Publish();
     }
     const int confirm = close.Simulated ? Msg::ConfirmCloseSimulation : Msg::ConfirmClose;
-    if (close.Person.ShowMessage(confirm, MessageIcon::Warning, MessageButtons::YesNo) != MessageAnswer::Yes)
+    if (!close.Confirmed &&
+        close.Person.ShowMessage(confirm, MessageIcon::Warning, MessageButtons::YesNo) != MessageAnswer::Yes)
         return false;
     const int selected = close.Materials.SelectedIndex();
     if (selected >= 0 && selected < static_cast<int>(close.Materials.ListedMaterials().size()))
