@@ -176,6 +176,8 @@ int RunCut(const std::vector<std::string>& args) {
     }
     out << "}\n";
     std::cout << out.str();
+    // What the machine said of a refusal or a fault, for the person at the terminal.
+    for (const std::string& detail : cut.Person.Details) std::cerr << detail << '\n';
     if (interrupted) {
         std::cerr << "interrupted: the wire was stopped and the heat switched off\n";
         return 130;

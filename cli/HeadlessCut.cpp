@@ -8,6 +8,7 @@ namespace plz {
 MessageAnswer HeadlessOperator::Show(const MessageRequest& box) {
     Messages.push_back(box.Number);
     if (box.Number == 0) Texts.push_back(box.Text);
+    if (!box.Suffix.empty()) Details.push_back(box.Suffix);
     return box.Buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
 }
 

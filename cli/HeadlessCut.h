@@ -22,6 +22,7 @@ class HeadlessOperator : public Operator {
 public:
     std::vector<int> Messages;        // numbers shown; 0 for a box with a fixed text
     std::vector<std::string> Texts;   // the fixed texts of those boxes
+    std::vector<std::string> Details; // what boxes said below their text (which port, which code)
     std::function<void(HeadlessOperator&)> OnPump;
     // Raised from outside (Ctrl-C): the running procedure stops at its next poll.
     const volatile int* Interrupt = nullptr;

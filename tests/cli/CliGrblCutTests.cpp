@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -86,7 +87,23 @@ public:
     }
 
 private:
+    // A board resets when its port is opened and greets only then: until the
+    // program opens the other end (the master side reads a hang-up) the
+    // controller's words go nowhere, and the opening resets it.
     void Serve() {
+        pollfd side{master_, POLLIN, 0};
+        poll(&side, 1, 0);
+        const bool open = (side.revents & POLLHUP) == 0;
+        if (!open) {
+            sim_.TakeOutput();
+            slaveOpen_ = false;
+            return;
+        }
+        if (!slaveOpen_) {
+            slaveOpen_ = true;
+            sim_.Receive("\x18");
+            sim_.TakeOutput();
+        }
         char buffer[4096];
         ssize_t n;
         while ((n = read(master_, buffer, sizeof buffer)) > 0) sim_.Receive(std::string_view(buffer, static_cast<size_t>(n)));
@@ -100,6 +117,7 @@ private:
     GrblSimulator sim_;
     int master_ = -1;
     std::string slave_;
+    bool slaveOpen_ = false;
 };
 
 // The square of 20 mm in a 200 x 100 mm block and a G-code machine on port.
@@ -154,13 +172,12 @@ TEST(CliGrblCut, StopAtARecordThenResumeOrReturn) {
         test::TempFolder folder;
         WriteSquareAndMachine(folder, rig.Slave());
         const PortRig::Run run =
-            rig.Cli(folder, "cut square.plz --machine Banc --heat 60 --speed 6 --stop-at-record 4 --then " + c.then);
+            rig.Cli(folder, "cut square.plz --machine Banc --heat 60 --speed 6 --stop-at-record 2 --then " + c.then);
         ASSERT_EQ(run.Code, 0) << run.Err;
         EXPECT_NE(run.Out.find("\"outcome\": \"" + c.outcome + "\""), std::string::npos) << run.Out;
         EXPECT_FALSE(rig.Sim().SpindleOn);
-        ASSERT_FALSE(rig.Sim().Visited.empty());
-        // Resumed to the end or returned by the left: at rest; abandoned: where it stopped, in the square.
-        const bool atRest = Near(rig.Sim().Visited.back(), 0, 300);
+        // Resumed to the end or returned by the left: at rest; abandoned: where it stopped, on the way in.
+        const bool atRest = Near(rig.Sim().Position, 0, 300);
         EXPECT_EQ(atRest, c.then != "abandon");
     }
 }
