@@ -249,6 +249,13 @@ const EndCase EndCases[] = {
          rig.S().AnnulerReprise();
      },
      CutOutcome::LinkLost, Msg::HeatNotSwitchedOff, false},
+    {"CableUnpluggedWhileStoppedThenReturn",
+     [](CutterRig& rig) {
+         StopMidway(rig);
+         rig.Unplug();
+         rig.S().LancerRetour();
+     },
+     CutOutcome::LinkLost, Msg::HeatNotSwitchedOff, false},
     {"CableUnpluggedWhileStoppedThenResume",
      [](CutterRig& rig) {
          StopMidway(rig);
@@ -268,7 +275,9 @@ TEST_P(CutterConformanceEnd, EndsColdWhereReachableAndSaysHow) {
     const Mm ended = rig.Wire();
     EXPECT_EQ(rig.S().Outcome, c.Outcome) << CutOutcomeName(rig.S().Outcome);
     EXPECT_EQ(LastMessage(rig), c.Message);
-    EXPECT_EQ(std::count(rig.S().MessagesShown.begin(), rig.S().MessagesShown.end(), Msg::EndOfCut), 0);
+    const std::vector<int> shown = rig.Person.Numbers();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), c.Message), 1);  // said once
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), Msg::EndOfCut), 0);
     EXPECT_FALSE(rig.S().StopPanelVisible);
     EXPECT_FALSE(rig.Context->Panels.Cut.Running);
     if (c.Reachable) {
