@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cutting/CutPath.h"
+#include "cutting/CutPlan.h"
 #include "cutting/CutView.h"
 #include "cutting/Duration.h"
 #include "machine/Cutter.h"
@@ -97,6 +98,10 @@ public:
     void TraceDecoupe();
     void ZoomBlockClicked(int state);
     void EntryExitClicked(int entryType, int exitType);
+
+    // A whole plan made without the tab (the command line): its path and
+    // wire, its duration, and the validation panel shown when it is ready.
+    void TakePlan(const CutPlan& plan, int normalOffsetIndex, int expertOffsetIndex);
 
     // --- Wire offset ---
     void OffsetClicked(bool expertGroup, int index);

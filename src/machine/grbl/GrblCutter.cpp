@@ -73,7 +73,7 @@ bool GrblCutter::Connected() const { return grbl_.Connected(); }
 
 int GrblCutter::WarmUpSeconds(float heatPercent) const { return WarmUpTime(m_.App.MachineTypeName, heatPercent); }
 
-MachineTiming GrblCutter::Time(const CutJob& job) {
+MachineTiming GrblCutter::Time(const CutJob& job) const {
     MachineTiming timing;
     const std::vector<SequencePoint>& points = job.Wire.Points;
     timing.Valid = true;
