@@ -137,7 +137,9 @@ void CutSession::LancerDecoupe() {
     const MachineResult prepared = MotionSeconds < 0.0f ? MachineResult{MachineEnd::Refused, Msg::DurationFailed, {}}
                                                         : machine.PrepareCut(job_);
     if (!prepared.Ok()) {
-        // Nothing moved: the panel keeps its choices.
+        // Nothing moved: the panel keeps its choices, and the cut is refused
+        // as one refused by the homing is.
+        Outcome = CutOutcome::Refused;
         if (prepared.Message) ShowResult(prepared, prepared.Message == Msg::GcodeNoPort ? MessageIcon::Information
                                                                                          : MessageIcon::Error);
         return;

@@ -56,6 +56,7 @@ private:
     GrblConnection& grbl_;
     bool lost_ = false;
     bool streaming_ = false;
+    bool held_ = false;  // the cut's stream is held by STOP, waiting for its resume
     // Where the wire is on the job: the time each point is reached (from the
     // first), the segment it was last seen on, when the heat came on.
     CutJob job_;

@@ -200,7 +200,11 @@ InterpolatorCutter::StreamEnd InterpolatorCutter::StreamBursts(const CutObserver
     m_.RemainingTicks = 0;
     CurrentRecord = 0;
 
-    SendShortCommand(m_, CmdOrigin, 0, 0);
+    // The switches' test reads the reply: a failed exchange has none, and is
+    // asked again until the machine answers or the link is found lost.
+    do {
+        SendShortCommand(m_, CmdOrigin, 0, 0);
+    } while (m_.LastLinkResult != LinkDone && !m_.LinkLost());
     if (m_.LinkLost()) return StreamEnd::LinkLost;
     if (!Has(m_.Buffer[2], SwitchesActiveBit)) {
         person.ShowMessage(Msg::SwitchesInactive);
