@@ -290,6 +290,8 @@ MachineResult GrblCutter::HoldAtStop(size_t& segment, double& x, double& y) {
 MachineResult GrblCutter::ResumeCut(const CutObserver& observer) {
     GrblLink* link = grbl_.Link();
     if (!link) return Failed(GrblEnd::LinkLost);
+    // Only a held cut goes on: after a return or an abandon there is nothing to release.
+    if (!held_) return End(MachineEnd::Failed);
     link->StatusReceived = [this, &observer] { Follow(observer); };
     streaming_ = true;
     return Ended(link->Resume());
