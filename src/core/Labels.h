@@ -31,6 +31,7 @@ inline constexpr int HomingVertical = 33;
 inline constexpr int HomingHorizontal = 34;
 inline constexpr int VerticalOriginReached = 35;
 inline constexpr int HorizontalOriginReached = 38;
+inline constexpr int GrblSimulator = 39;        // the simulated G-code machine in the machine list
 
 // Cut tab: the duration text and the run
 inline constexpr int DurationIncluding = 21;     // "dont " before the warm-up seconds

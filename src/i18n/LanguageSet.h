@@ -17,7 +17,7 @@
 namespace plz {
 
 inline constexpr int MessageCount = 72;
-inline constexpr int LabelCount = 38;
+inline constexpr int LabelCount = 39;
 
 struct MessageEntry {
     std::string Text;
