@@ -33,6 +33,7 @@ HeadlessCut::HeadlessCut(const CutSettings& settings, LabelText labels) : settin
     App.CutHeat = settings.Heat;
     App.CutSpeed = settings.Speed;
     App.CurrentMaterialName = settings.Material;
+    Context->Labels = labels;
     Session = std::make_unique<CutSession>(*Context, std::move(labels));
     Context->Simulated = true;
     // A G-code machine is reached through its serial port, in real time: a

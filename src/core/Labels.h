@@ -1,6 +1,15 @@
 #pragma once
+#include <functional>
+#include <string>
 // Names of the label table's entries: the texts the procedures and the editor
 // put on the panels. The number is the entry's place in every language file.
+namespace plz {
+
+// The text of a label table entry, in the language in use.
+using LabelText = std::function<std::string(int number)>;
+
+} // namespace plz
+
 namespace plz::Lbl {
 
 // Editor and preview
@@ -32,6 +41,10 @@ inline constexpr int HomingHorizontal = 34;
 inline constexpr int VerticalOriginReached = 35;
 inline constexpr int HorizontalOriginReached = 38;
 inline constexpr int GrblSimulator = 39;        // the simulated G-code machine in the machine list
+// A lost link: when the machine last answered, and the heat it then had.
+inline constexpr int NoAnswerSince = 40;
+inline constexpr int HeatLastKnownOn = 41;
+inline constexpr int HeatLastKnownOff = 42;
 
 // Cut tab: the duration text and the run
 inline constexpr int DurationIncluding = 21;     // "dont " before the warm-up seconds

@@ -75,5 +75,6 @@ inline constexpr int GcodeNoPort = 69;           // the G-code machine has no se
 inline constexpr int ProcedureRunning = 70;      // another machine procedure runs: this one does not start
 inline constexpr int CloseDuringProcedure = 71;  // closing while the machine works: stop it and close?
 inline constexpr int CloseWithWireInFoam = 72;   // closing with the wire in the foam: leave it there?
+inline constexpr int LinkLost = 73;              // the link was lost with the heat last known off
 
 } // namespace plz::Msg

@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Labels.h"
 #include "core/Sequence.h"
 
 namespace plz {
 
 // Entry n of the label table of the current language.
-using LabelText = std::function<std::string(int number)>;
 
 // Numbers as the duration and progress texts write them: a blank before a
 // number that is not negative (" 5", "-2", " 65.5").

@@ -16,8 +16,8 @@
 
 namespace plz {
 
-inline constexpr int MessageCount = 72;
-inline constexpr int LabelCount = 39;
+inline constexpr int MessageCount = 73;
+inline constexpr int LabelCount = 42;
 
 struct MessageEntry {
     std::string Text;

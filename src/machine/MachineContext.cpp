@@ -4,6 +4,7 @@
 
 #include "core/Messages.h"
 #include "machine/Cutter.h"
+#include "machine/LinkLoss.h"
 
 namespace plz {
 
@@ -22,9 +23,12 @@ bool MachineContext::LoadMachineType() {
 
 int32_t MachineContext::Exchange() {
     const CommandBuffer sent = Buffer;
+    // A Power on may reach the machine even when its reply does not come back.
+    if (sent[1] == CmdPower && sent[2] == 1) HeatMayBeOn = true;
     LastLinkResult = Link->Send(Buffer);
     if (LastLinkResult == LinkDone) {
         failing_ = false;
+        lastAnswer_ = std::time(nullptr);
         Tracker.Exchanged(sent, Buffer);
         ShowWire();
         return LastLinkResult;
@@ -74,7 +78,7 @@ void MachineContext::ReportLinkLost() {
     CommandBuffer off{};
     off[1] = CmdPower;
     Link->Send(off);
-    Person->ShowMessage(Msg::HeatNotSwitchedOff, MessageIcon::Error);
+    Person->Show(LinkLostMessage(Labels, lastAnswer_, Panels.Wire.Hot || HeatMayBeOn));
 }
 
 int32_t SendShortCommand(MachineContext& m, uint8_t letter, uint8_t p1, uint8_t p2) {
@@ -113,9 +117,11 @@ bool RepeatUntil(MachineContext& m, uint8_t letter, uint8_t p1, uint8_t p2, Conf
 bool SendPowerUntilConfirmed(MachineContext& m, bool on, uint8_t output, bool waitForOutput) {
     const uint8_t state = on ? 1 : 0;
     const uint8_t sent = on ? output : 0;
-    return RepeatUntil(m, CmdPower, state, sent, [&] {
+    const bool confirmed = RepeatUntil(m, CmdPower, state, sent, [&] {
         return m.Buffer[2] == state && (!waitForOutput || m.Buffer[4] == sent);
     });
+    if (confirmed && !on) m.HeatMayBeOn = false;
+    return confirmed;
 }
 
 bool SendStopUntilConfirmed(MachineContext& m) {

@@ -3,12 +3,14 @@
 // link, the clock, the person at the machine, the calibration, the packet
 // buffer, the acceleration table and the planned queue. The window keeps one.
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/Labels.h"
 #include "core/Messages.h"
 #include "core/Project.h"
 #include "machine/interpolator/Bursts.h"
@@ -66,6 +68,9 @@ public:
     // The link to the G-code machine chosen, kept open between procedures.
     GrblConnection Grbl;
 
+    // The label texts of the language in use, for what procedures say.
+    LabelText Labels;
+
     // How long exchanges may keep failing, or a Power command stay
     // unconfirmed, before the running procedure gives up.
     double LinkLossSeconds = 2.0;
@@ -90,6 +95,10 @@ public:
     // command never confirmed). Reports once per procedure.
     void ReportLinkLost();
 
+    // A Power on was sent and no Power off has been confirmed since: the
+    // heat may be on, whatever the panels last showed.
+    bool HeatMayBeOn = false;
+
     // Reply fields.
     uint8_t ReplyStatus() const { return Buffer[12]; }
     int32_t ReplyRecord() const { return static_cast<int32_t>(ReadLe(Buffer, 4, 3)); }
@@ -112,6 +121,7 @@ private:
     bool failing_ = false;
     double failingSince_ = 0.0;
     bool linkLost_ = false;
+    std::time_t lastAnswer_ = 0;  // time of day of the last exchange that went through
 };
 
 // Clears the buffer, puts letter, p1 and p2 in bytes 1 to 3 and exchanges it.

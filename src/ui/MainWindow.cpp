@@ -93,6 +93,7 @@ bool MainWindow::Startup() {
     RunMachine run = OpenMachine(app_, choice.Kind, options_.ProgramFolder, clock, *person_);
     link_ = std::move(run.Link);
     machine_ = std::move(run.Context);
+    machine_->Labels = [this](int n) { return texts_.Labels(n); };
     machine_->Panels.Published = [this] { emit PanelsPublished(); };
     manual_ = std::make_unique<ManualControl>(*machine_, [this](int n) { return texts_.Labels(n); });
     ApplyMachineCaption();

@@ -64,7 +64,7 @@ TEST(BadInputReplies, EveryProcedureEndsWithItsMessage) {
     const std::vector<Case> cases = {
         {"a move on a link that always fails", LinkSendFailed, 0,
          [](Rig& r) { return MouvementUnique(r.M, 1000, 0, 0, 0, 4.0f) == MoveOutcome::LinkLost; },
-         Msg::HeatNotSwitchedOff, false},
+         Msg::LinkLost, false},
         {"a move whose replies are all ones", LinkDone, 0xFF,
          [](Rig& r) { return MouvementUnique(r.M, 1000, 0, 0, 0, 4.0f) == MoveOutcome::Ended; }, 0, true},
         {"the switch test on replies of all zeros", LinkDone, 0x00, [](Rig& r) { return SwitchCheck(r.M) == -1; },
@@ -76,11 +76,11 @@ TEST(BadInputReplies, EveryProcedureEndsWithItsMessage) {
         {"heat that is never confirmed", LinkDone, 0x07,
          [](Rig& r) { return !SendPowerUntilConfirmed(r.M, true, 100, true); }, Msg::HeatNotSwitchedOff, false},
         {"a stop that is never confirmed", LinkDone, 0x00, [](Rig& r) { return !SendStopUntilConfirmed(r.M); },
-         Msg::HeatNotSwitchedOff, false},
+         Msg::LinkLost, false},
         {"homing on replies of all ones", LinkDone, 0xFF,
          [](Rig& r) { return HomeAxes(r.M, "XetY", 4.0f) == HomeAborted; }, Msg::Cancelled, true},
         {"homing on a failing link", LinkSendFailed, 0,
-         [](Rig& r) { return HomeAxes(r.M, "XetY", 4.0f) == HomeLinkLost; }, Msg::HeatNotSwitchedOff, false},
+         [](Rig& r) { return HomeAxes(r.M, "XetY", 4.0f) == HomeLinkLost; }, Msg::LinkLost, false},
     };
     for (const Case& c : cases) {
         Rig rig(c.Status, c.Fill);

@@ -216,9 +216,12 @@ struct EndCase {
     // Runs the cut to its end from the validation panel.
     std::function<void(CutterRig&)> Run;
     CutOutcome Outcome;
-    int Message;
+    int Message;     // LinkLostMessage: the one that says whether the heat may still be on
     bool Reachable;  // the machine can still be told to go cold
 };
+// A lost link warns that the heat may still be on only when it was on when
+// the cable went: a stopped interpolator is cold, a held controller hot.
+constexpr int LinkLostMessage = -1;
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.Name; }
 
 int Midway(const CutterRig& rig) { return static_cast<int>(rig.Planned().size()) / 2; }
@@ -241,20 +244,22 @@ const EndCase EndCases[] = {
          rig.AtSegment(Midway(rig), [&rig] { rig.Unplug(); });
          rig.S().LancerDecoupe();
      },
-     CutOutcome::LinkLost, Msg::HeatNotSwitchedOff, false},
+     CutOutcome::LinkLost, LinkLostMessage, false},
     {"CableUnpluggedWhileStoppedThenAbandon",
      [](CutterRig& rig) {
          StopMidway(rig);
          rig.Unplug();
          rig.S().AnnulerReprise();
      },
-     CutOutcome::LinkLost, Msg::HeatNotSwitchedOff, false},
+     CutOutcome::LinkLost, LinkLostMessage, false},
     {"CableUnpluggedWhileStoppedThenReturn",
      [](CutterRig& rig) {
          StopMidway(rig);
          rig.Unplug();
          rig.S().LancerRetour();
      },
+     // The return's warm-up may have reached the machine before the loss was
+     // known: the heat may be on, whatever it was at the stop.
      CutOutcome::LinkLost, Msg::HeatNotSwitchedOff, false},
     {"CableUnpluggedWhileStoppedThenResume",
      [](CutterRig& rig) {
@@ -262,7 +267,7 @@ const EndCase EndCases[] = {
          rig.Unplug();
          rig.S().RepriseDecoupe();
      },
-     CutOutcome::LinkLost, Msg::HeatNotSwitchedOff, false},
+     CutOutcome::LinkLost, LinkLostMessage, false},
 };
 
 class CutterConformanceEnd : public ::testing::TestWithParam<std::tuple<MachineKind, EndCase>> {};
@@ -273,10 +278,12 @@ TEST_P(CutterConformanceEnd, EndsColdWhereReachableAndSaysHow) {
     ASSERT_TRUE(rig.Plan());
     c.Run(rig);
     const Mm ended = rig.Wire();
+    const int message =
+        c.Message != LinkLostMessage ? c.Message : rig.HotWhenUnplugged ? Msg::HeatNotSwitchedOff : Msg::LinkLost;
     EXPECT_EQ(rig.S().Outcome, c.Outcome) << CutOutcomeName(rig.S().Outcome);
-    EXPECT_EQ(LastMessage(rig), c.Message);
+    EXPECT_EQ(LastMessage(rig), message);
     const std::vector<int> shown = rig.Person.Numbers();
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), c.Message), 1);  // said once
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), message), 1);  // said once
     EXPECT_EQ(std::count(shown.begin(), shown.end(), Msg::EndOfCut), 0);
     EXPECT_FALSE(rig.S().StopPanelVisible);
     EXPECT_FALSE(rig.Context->Panels.Cut.Running);

@@ -133,8 +133,10 @@ public:
         return {Type.StepsToMm(1, p[0]), Type.StepsToMm(2, p[1])};
     }
     bool Hot() const { return Grbl ? Grbl->SpindleOn : Interpolator->HeatOn(); }
+    bool HotWhenUnplugged = false;
     // The cable pulled: nothing reaches the machine any more.
     void Unplug() {
+        HotWhenUnplugged = Hot();
         if (Grbl) Grbl->PortLost = true;
         else Interpolator->Unplug();
     }

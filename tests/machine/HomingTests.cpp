@@ -169,7 +169,7 @@ TEST(Homing, PullingTheLinkEndsTheHomingWithinTheBound) {
     EXPECT_EQ(HomeAxes(m, "XetY", m.Type.RapidSpeed), HomeLinkLost);
     EXPECT_GT(rig.Clock.Now() - pulledAt, 2.0);
     EXPECT_LT(rig.Clock.Now() - pulledAt, 2.5);
-    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::HeatNotSwitchedOff});
+    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::LinkLost});
     EXPECT_EQ(rig.Person.Messages[0].Icon, MessageIcon::Error);
     EXPECT_FALSE(rig.App.InterpolatorReady);
     EXPECT_TRUE(m.LinkLost());

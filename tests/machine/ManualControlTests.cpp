@@ -225,7 +225,7 @@ TEST(ManualJog, PullingTheLinkEndsTheJogWithinTheBound) {
         if (pump > 100000) rig.Panel->GoClicked(1);
     };
     rig.Panel->GoClicked(0);
-    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::HeatNotSwitchedOff});
+    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::LinkLost});
     EXPECT_EQ(rig.Panel->LastOutcome, ManualOutcome::LinkLost);
     EXPECT_LE(rig.Clock.Now() - unpluggedAt, rig.M().LinkLossSeconds + 0.1);
     EXPECT_FALSE(rig.App.InterpolatorReady);

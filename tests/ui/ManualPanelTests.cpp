@@ -273,7 +273,9 @@ TEST(ManualPanelGui, TheMachinesStopButtonDuringAJogEndsItWithMessage35AndTheHea
     EXPECT_EQ(gui.Find<QLabel>("lblAvertissementFil")->palette().color(QPalette::Window), QColor(0, 0, 128));
 }
 
-TEST(ManualPanelGui, PullingTheLinkDuringAJogEndsItWithMessage40WithinTheBound) {
+// The jog ran cold: the person is told the link is lost, with when the
+// machine last answered and that the heat was off then.
+TEST(ManualPanelGui, PullingTheLinkDuringAJogEndsItWithTheLostLinkMessageWithinTheBound) {
     ManualGui gui;
     gui.PlaceWire(100, 100);
     gui.OpenPanel();
@@ -286,7 +288,10 @@ TEST(ManualPanelGui, PullingTheLinkDuringAJogEndsItWithMessage40WithinTheBound) 
         if (pump > 100000) gui.Click("optGoManuel_1");
     };
     gui.Click("optGoManuel_0");
-    EXPECT_EQ(gui.person.Numbers(), std::vector<int>{Msg::HeatNotSwitchedOff});
+    EXPECT_EQ(gui.person.Numbers(), std::vector<int>{Msg::LinkLost});
+    const std::string& said = gui.person.Shown.back().Suffix;
+    EXPECT_NE(said.find("Aucune réponse de la machine depuis "), std::string::npos) << said;
+    EXPECT_NE(said.find("La chauffe était coupée"), std::string::npos) << said;
     EXPECT_LE(gui.clock.Now() - pulledAt, gui.M().LinkLossSeconds + 0.1);
     EXPECT_FALSE(gui.Hidden("optGoManuel_0"));
     EXPECT_TRUE(gui.Checked("optGoManuel_1"));

@@ -5,6 +5,7 @@
 
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "machine/LinkLoss.h"
 #include "machine/grbl/GcodeWriter.h"
 #include "machine/interpolator/Bursts.h"
 
@@ -117,7 +118,7 @@ MachineResult GrblCutter::Lost() {
     streaming_ = false;
     m_.Panels.Cut.WarningShown = false;
     m_.Panels.Publish();
-    m_.Person->ShowMessage(Msg::HeatNotSwitchedOff, MessageIcon::Error);
+    m_.Person->Show(LinkLostMessage(m_.Labels, lastAnswer_, m_.Panels.Wire.Hot || heatMayBeOn_));
     return End(MachineEnd::LinkLost);
 }
 
@@ -125,7 +126,7 @@ MachineResult GrblCutter::Failed(GrblEnd end) {
     streaming_ = false;
     if (end == GrblEnd::LinkLost || end == GrblEnd::NoController) return Lost();
     // The link has stopped the controller and made the wire cold.
-    m_.Panels.Wire.Hot = false;
+    m_.Panels.Wire.Hot = heatMayBeOn_ = false;
     m_.Panels.Publish();
     GrblLink* link = grbl_.Link();
     return End(MachineEnd::Fault, end == GrblEnd::Alarm ? Msg::GrblAlarm : Msg::GrblError,
@@ -144,6 +145,7 @@ void GrblCutter::FollowWire() {
         link.RequestSpindleOverride(static_cast<int>(std::lround(100.0 * m_.App.CutHeat / programmed)));
     }
     const GrblStatus& s = link.LastStatus;
+    lastAnswer_ = std::time(nullptr);
     WireState& wire = m_.Panels.Wire;
     wire.Known = true;
     wire.X = s.Position[0];
@@ -256,7 +258,7 @@ MachineResult GrblCutter::RunCut(const CutJob& job, const CutObserver& observer)
     m_.Person->HeatChangedDuringCut = false;
     if (observer) observer(CutProgress{});
     link->StatusReceived = [this, &observer] { Follow(observer); };
-    streaming_ = true;
+    streaming_ = heatMayBeOn_ = true;
     return Ended(link->Stream(program));
 }
 
@@ -268,7 +270,7 @@ MachineResult GrblCutter::Ended(GrblEnd end) {
     m_.Person->StopRequested = false;
     switch (end) {
     case GrblEnd::Completed:
-        m_.Panels.Wire.Hot = false;
+        m_.Panels.Wire.Hot = heatMayBeOn_ = false;
         return End(MachineEnd::Done);
     case GrblEnd::Held: return End(MachineEnd::Stopped);
     default: return Failed(end);
@@ -293,7 +295,7 @@ MachineResult GrblCutter::ResumeCut(const CutObserver& observer) {
     // Only a held cut goes on: after a return or an abandon there is nothing to release.
     if (!held_) return End(MachineEnd::Failed);
     link->StatusReceived = [this, &observer] { Follow(observer); };
-    streaming_ = true;
+    streaming_ = heatMayBeOn_ = true;
     return Ended(link->Resume());
 }
 
@@ -318,18 +320,18 @@ MachineResult GrblCutter::ReturnAlong(const CutJob& route, const CutObserver& ob
         if (moving && observer) observer(progress);
         FollowWire();
     };
-    streaming_ = true;
+    streaming_ = heatMayBeOn_ = true;
     const GrblEnd end = link->Stream(WriteGcode(from.Wire, Machine(), JobOf(from)));
     streaming_ = false;
     link->StatusReceived = [this] { FollowWire(); };
     switch (end) {
     case GrblEnd::Completed:
-        m_.Panels.Wire.Hot = false;
+        m_.Panels.Wire.Hot = heatMayBeOn_ = false;
         return End(MachineEnd::Done);
     case GrblEnd::Held:
         // STOP during the return: it ends there, cold.
         if (link->Abandon() == GrblEnd::LinkLost) return Lost();
-        m_.Panels.Wire.Hot = false;
+        m_.Panels.Wire.Hot = heatMayBeOn_ = false;
         return End(MachineEnd::Stopped);
     case GrblEnd::Error:
     case GrblEnd::Alarm: return Failed(end);
@@ -341,7 +343,7 @@ MachineResult GrblCutter::AbandonCut() {
     GrblLink* link = grbl_.Link();
     held_ = false;
     if (!link || link->Abandon() == GrblEnd::LinkLost) return Lost();
-    m_.Panels.Wire.Hot = false;
+    m_.Panels.Wire.Hot = heatMayBeOn_ = false;
     m_.Panels.Publish();
     return End(MachineEnd::Done);
 }
@@ -360,7 +362,7 @@ bool GrblCutter::HeatOff() {
     GrblLink* link = grbl_.Link();
     const bool cold = link->Command("M5") == GrblEnd::Completed && link->Command("S0") == GrblEnd::Completed;
     if (cold) {
-        m_.Panels.Wire.Hot = false;
+        m_.Panels.Wire.Hot = heatMayBeOn_ = false;
         m_.Panels.Publish();
     }
     return cold;
@@ -374,7 +376,7 @@ void GrblCutter::MakeSafe() {
     // stopped and cold whatever it was doing.
     if (GrblLink* link = grbl_.Link()) {
         if (link->Abandon() == GrblEnd::LinkLost) grbl_.Drop();
-        m_.Panels.Wire.Hot = false;
+        m_.Panels.Wire.Hot = heatMayBeOn_ = false;
     }
 }
 

@@ -4,6 +4,7 @@
 // reports; STOP holds the feed, resume releases it, a return or an abandon
 // resets the controller first. Every end but completion leaves the wire
 // cold where the controller can still be reached.
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ private:
     MachineContext& m_;
     GrblConnection& grbl_;
     bool lost_ = false;
+    // A program or a line that heats was sent and the controller has not
+    // been made cold since: the heat may be on before a report says so.
+    bool heatMayBeOn_ = false;
+    std::time_t lastAnswer_ = 0;  // time of day of the controller's last status report
     bool streaming_ = false;
     bool held_ = false;  // the cut's stream is held by STOP, waiting for its resume
     // Where the wire is on the job: the time each point is reached (from the

@@ -107,6 +107,7 @@ bool InterpolatorCutter::SendHeatChange() {
 
 void InterpolatorCutter::ShowHeat(bool hot) {
     m_.Panels.Wire.Hot = hot;
+    if (hot) m_.HeatMayBeOn = true;
     if (hot) m_.Panels.Wire.HeatSent = static_cast<int>(RoundHalfEven(m_.App.CutHeat));
     m_.Panels.Publish();
 }
