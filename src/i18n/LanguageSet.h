@@ -17,7 +17,7 @@
 namespace plz {
 
 inline constexpr int MessageCount = 69;
-inline constexpr int LabelCount = 38;
+inline constexpr int LabelCount = 41;
 
 struct MessageEntry {
     std::string Text;
