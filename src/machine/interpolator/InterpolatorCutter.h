@@ -71,6 +71,7 @@ private:
     int StopPosition();
     // The manual panel's (InterpolatorManual.cpp).
     void RestoreHeatAfterStop();
+    void PanelHeatLost();
     MachineResult MoveEnd(MoveOutcome moved);
 
 

@@ -155,13 +155,28 @@ MachineResult InterpolatorCutter::HomeAxis(HomeOption axis, float speed) {
         return End(MachineEnd::Stopped);
     }
     if (homed == HomeLinkLost) return End(MachineEnd::LinkLost);
-    if (homed != HomeDone) return End(MachineEnd::Failed);  // HomeAxes has said why
+    if (homed != HomeDone) {
+        PanelHeatLost();
+        return End(MachineEnd::Failed);  // HomeAxes has said why
+    }
     const auto& offset = m_.Type.HomeOffsetSteps;
     const MoveOutcome moved =
         axis == HomeOption::X
             ? MouvementUnique(m_, static_cast<float>(offset[0]), 0.0f, static_cast<float>(offset[2]), 0.0f, speed)
             : MouvementUnique(m_, 0.0f, -static_cast<float>(offset[1]), 0.0f, -static_cast<float>(offset[3]), speed);
-    return MoveEnd(moved);
+    const MachineResult end = MoveEnd(moved);
+    // The switches stopped the axes on the way in, and every stop cuts the
+    // heat on this machine: a homing that ended well gives it back.
+    if (end.Ok()) RestoreHeatAfterStop();
+    if (end.End == MachineEnd::Fault) PanelHeatLost();
+    return end;
+}
+
+// A move the machine stopped on its own has cut the heat for good.
+void InterpolatorCutter::PanelHeatLost() {
+    if (panelHeat_ == 0) return;
+    panelHeat_ = 0;
+    ShowHeat(false);
 }
 
 MachineResult InterpolatorCutter::MoveToRest(bool parking, float speed, const RestObserver& observer) {
