@@ -1,9 +1,11 @@
 // plenzor-cli cut PROJECT.plz [the options of plan] [--stop-at-record K
-// --then resume|return-0|return-1|return-2|abandon]: runs the whole cut on
-// the simulated machine with a virtual clock, answering Yes to every
-// question, and prints what was shown, how the cut ended and where the wire
-// went.
+// --then resume|return-0|return-1|return-2|abandon]: runs the whole cut,
+// answering Yes to every question, and prints what was shown, how the cut
+// ended and where the wire went. A built-in machine type is its simulator on
+// a virtual clock; a G-code machine is its controller on its serial port, in
+// real time, with the progress on standard error.
 #include <charconv>
+#include <csignal>
 #include <iostream>
 #include <sstream>
 
@@ -22,12 +24,77 @@ constexpr const char* Usage =
     "[--entry N] [--exit N] [--offset D] [--mode Normal|Expert] "
     "[--stop-at-record K --then resume|return-0|return-1|return-2|abandon]";
 
+volatile sig_atomic_t interrupted = 0;
+void OnInterrupt(int) { interrupted = 1; }
+
+// Ctrl-C stops the wire at the running procedure's next poll, for the time
+// of the cut; the default comes back after it.
+class InterruptGuard {
+public:
+    InterruptGuard() {
+        interrupted = 0;
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previous_);
+        sigaction(SIGTERM, &action, &previousTerm_);
+    }
+    ~InterruptGuard() {
+        sigaction(SIGINT, &previous_, nullptr);
+        sigaction(SIGTERM, &previousTerm_, nullptr);
+    }
+
+private:
+    struct sigaction previous_ {};
+    struct sigaction previousTerm_ {};
+};
+
+// The progress on standard error, a line each time the percentage or the
+// phase changes, so that standard output holds the JSON document alone.
+class ProgressLines {
+public:
+    void Show(const CutPanelState& panel) {
+        const int percent = static_cast<int>(100.0 * panel.Progress);
+        if (percent == percent_ && panel.Phase == phase_) return;
+        percent_ = percent;
+        phase_ = panel.Phase;
+        std::cerr << PhaseName(panel.Phase) << ' ' << percent << " %";
+        if (panel.Phase == CutPhase::Cutting) std::cerr << " segment " << panel.Segment << '/' << panel.SegmentCount;
+        std::cerr << ", " << static_cast<long>(panel.RemainingSeconds) << " s left\n";
+    }
+
+private:
+    static const char* PhaseName(CutPhase phase) {
+        switch (phase) {
+        case CutPhase::Homing: return "homing";
+        case CutPhase::WarmingUp: return "warming up";
+        case CutPhase::Cutting: return "cutting";
+        case CutPhase::Stopped: return "stopped";
+        case CutPhase::Returning: return "returning";
+        case CutPhase::Idle: break;
+        }
+        return "idle";
+    }
+    int percent_ = -1;
+    CutPhase phase_ = CutPhase::Idle;
+};
+
+// Seconds from the start of the run to half-way through record K (1 the
+// warm-up, K the (K - 1)th segment), as the plan times it.
+double HalfWayThroughRecord(const MachineTiming& timing, int32_t record) {
+    double at = timing.WarmUpSeconds;
+    const size_t segment = static_cast<size_t>(record - 2);
+    for (size_t k = 0; k < segment && k < timing.SegmentSeconds.size(); ++k) at += timing.SegmentSeconds[k];
+    if (segment < timing.SegmentSeconds.size()) at += 0.5 * timing.SegmentSeconds[segment];
+    return at;
+}
+
 int RunCut(const std::vector<std::string>& args) {
     const CutArguments parsed = ParseCutArguments(args, {"--stop-at-record", "--then"}, SettingsFileName);
     if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + Usage);
-    if (parsed.Settings.Gcode)
-        return Fail(parsed.Settings.Machine + " is a G-code machine: cut runs the simulated interpolator only; "
-                    "write its G-code with export --format gcode, or cut from the window through its port");
+    if (parsed.Settings.Gcode && parsed.Settings.Gcode->Port.empty())
+        return Fail(parsed.Settings.Machine + " is a G-code machine with no serial port: "
+                    "set its port in the window's G-code machine dialog, or write its G-code with export --format gcode");
     int32_t stopAt = 0;
     std::string then;
     for (const auto& [option, value] : parsed.Extra) {
@@ -46,23 +113,37 @@ int RunCut(const std::vector<std::string>& args) {
     const std::unique_ptr<HeadlessCut> planned = PlanCut(parsed);
     if (!planned) return 1;
     HeadlessCut& cut = *planned;
+    CutSession& session = *cut.Session;
+    MachineContext& m = *cut.Context;
     if (stopAt > 0) {
-        // Stop once the machine is half-way through record K.
-        MachineContext& m = *cut.Context;
-        cut.Person.OnPump = [&m, stopAt](HeadlessOperator& person) {
-            if (!Streaming(m.Panels.Cut.Phase) || (m.Buffer[1] != CmdInformation && m.Buffer[1] != CmdData)) return;
-            if (m.ReplyRecord() != stopAt || static_cast<size_t>(stopAt) > m.BurstRecords.size()) return;
-            if (2 * static_cast<int64_t>(m.ReplyRemainingTicks()) <
-                m.BurstRecords[static_cast<size_t>(stopAt - 1)].Ticks) {
-                person.StopRequested = true;
-                person.OnPump = nullptr;
-            }
+        if (static_cast<size_t>(stopAt) > cut.Planned.Timing.SegmentSeconds.size() + 1)
+            return Fail("--stop-at-record " + std::to_string(stopAt) + " is past the cut's last segment");
+        // Stop once the wire is half-way through record K, as the plan times it.
+        const double at = HalfWayThroughRecord(cut.Planned.Timing, stopAt);
+        cut.Person.OnPump = [&m, at](HeadlessOperator& person) {
+            if (m.Panels.Cut.Phase != CutPhase::Cutting || m.Panels.Cut.ElapsedSeconds < at) return;
+            person.StopRequested = true;
+            person.OnPump = nullptr;
         };
     }
+    // A simulated machine's cut is over in a blink: only a real one's progress is worth following.
+    ProgressLines progress;
+    if (!m.Machine().Capabilities().Simulated) {
+        const auto published = m.Panels.Published;
+        m.Panels.Published = [&, published] {
+            if (published) published();
+            progress.Show(m.Panels.Cut);
+        };
+    }
+
+    InterruptGuard guard;
+    cut.Person.Interrupt = &interrupted;
     cut.Run();
     cut.Person.OnPump = nullptr;
-    CutSession& session = *cut.Session;
-    if (session.Outcome == CutOutcome::Stopped && !then.empty()) {
+    if (interrupted && session.Outcome == CutOutcome::Stopped) {
+        // Ctrl-C: the wire stays where it stopped, cold.
+        session.AnnulerReprise();
+    } else if (session.Outcome == CutOutcome::Stopped && !then.empty()) {
         if (then == "resume") {
             session.RepriseDecoupe();
         } else if (then == "abandon") {
@@ -72,17 +153,35 @@ int RunCut(const std::vector<std::string>& args) {
             session.LancerRetour();
         }
     }
+    // Whatever happened, nothing is left hot or moving.
+    if (interrupted) m.Machine().MakeSafe();
 
     std::ostringstream out;
     out << "{\"messages\": " << JsonIntegers(cut.Person.Messages)
-        << ", \"outcome\": " << JsonString(CutOutcomeName(cut.Session->Outcome)) << ",\n\"trace\": [";
-    const auto& trace = cut.Machine->Trace();
-    for (size_t k = 0; k < trace.size(); ++k)
-        out << (k ? ", [" : "[") << trace[k].Position[0] << ", " << trace[k].Position[1] << "]";
-    const auto final = cut.Machine->Position();
-    out << "],\n\"final_steps\": [" << final[0] << ", " << final[1] << ", " << final[2] << ", " << final[3]
-        << "], \"simulated_seconds\": " << JsonNumber(cut.Clock.Now()) << "}\n";
+        << ", \"outcome\": " << JsonString(CutOutcomeName(session.Outcome));
+    if (!parsed.Settings.Gcode) {
+        // The simulated interpolator tells where its motors went, step by step.
+        out << ",\n\"trace\": [";
+        const auto& trace = cut.Machine->Trace();
+        for (size_t k = 0; k < trace.size(); ++k)
+            out << (k ? ", [" : "[") << trace[k].Position[0] << ", " << trace[k].Position[1] << "]";
+        const auto final = cut.Machine->Position();
+        out << "],\n\"final_steps\": [" << final[0] << ", " << final[1] << ", " << final[2] << ", " << final[3]
+            << "], \"simulated_seconds\": " << JsonNumber(cut.Clock.Now());
+    } else {
+        // A real controller says where the wire is in its status reports.
+        const WireState& wire = m.Panels.Wire;
+        out << ",\n\"final_position\": [" << JsonNumber(wire.X) << ", " << JsonNumber(wire.Y)
+            << "], \"seconds\": " << JsonNumber(cut.Wall.Now());
+    }
+    out << "}\n";
     std::cout << out.str();
+    // What the machine said of a refusal or a fault, for the person at the terminal.
+    for (const std::string& detail : cut.Person.Details) std::cerr << detail << '\n';
+    if (interrupted) {
+        std::cerr << "interrupted: the wire was stopped and the heat switched off\n";
+        return 130;
+    }
     return 0;
 }
 

@@ -51,7 +51,7 @@ int Plan(const std::vector<std::string>& args) {
         << ",\n\"motion_seconds\": " << (session.MotionSeconds < 0.0f ? "null" : FloatText(session.MotionSeconds))
         << ", \"warmup_seconds\": " << session.WarmUpSeconds
         << ", \"duration_text\": " << JsonString(session.DurationText)
-        << ", \"records\": " << cut.Context->BurstRecords.size() << "}\n";
+        << ", \"records\": " << cut.Planned.Timing.QueuedRecords << "}\n";
     std::cout << out.str();
     return 0;
 }

@@ -1,12 +1,14 @@
 #include "HeadlessCut.h"
 
 #include "cutting/WireOffset.h"
+#include "machine/grbl/SerialPort.h"
 
 namespace plz {
 
 MessageAnswer HeadlessOperator::Show(const MessageRequest& box) {
     Messages.push_back(box.Number);
     if (box.Number == 0) Texts.push_back(box.Text);
+    if (!box.Suffix.empty()) Details.push_back(box.Suffix);
     return box.Buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
 }
 
@@ -32,6 +34,13 @@ HeadlessCut::HeadlessCut(const CutSettings& settings, LabelText labels) : settin
     App.CutSpeed = settings.Speed;
     App.CurrentMaterialName = settings.Material;
     Session = std::make_unique<CutSession>(*Context, std::move(labels));
+    Context->Simulated = true;
+    // A G-code machine is reached through its serial port, in real time: a
+    // read that finds nothing waits a little instead of spinning.
+    Context->Grbl.OpenPort = [](const std::string& port, int baud) -> std::unique_ptr<SerialPort> {
+        return std::make_unique<FdSerialPort>(port, baud, 5);
+    };
+    Context->Grbl.Time = &Wall;
     Context->ChooseGcodeMachine(settings.Gcode);
 }
 
@@ -39,15 +48,23 @@ bool HeadlessCut::Plan(const Project& project) {
     App.CurrentProject = project;
     if (settings_.Entry) App.CurrentProject.EntryType = *settings_.Entry;
     if (settings_.Exit) App.CurrentProject.ExitType = *settings_.Exit;
-    Session->SelectTab(1);
-    Session->Decouper();
-    if (!Session->ValidationPanelVisible) return false;
+    int normal = NormalZeroOffsetIndex, expert = ExpertZeroOffsetIndex;
     if (settings_.Offset != 0.0f) {
         const int button = OffsetButtonFor(settings_.Offset, settings_.Mode);
         if (button < 0) return false;
-        Session->OffsetClicked(settings_.Mode == "Expert", button);
+        (settings_.Mode == "Expert" ? expert : normal) = button;
     }
-    return !Session->Cut.Wire.Points.empty() && Session->MotionSeconds >= 0.0f;
+    PlanSettings how;
+    how.SimplifyDivisor = App.SimplifyDivisor;
+    how.Offset = settings_.Offset;
+    how.HeatPercent = App.CutHeat;
+    how.SpeedMmPerS = App.CutSpeed;
+    how.Material = App.CurrentMaterialName;
+    Planned = PlanCut(App.CurrentProject, how, Context->Machine());
+    // What the cut tab would have said on the way.
+    for (int message : Planned.Messages()) Person.ShowMessage(message);
+    Session->TakePlan(Planned, normal, expert);
+    return Planned.Ready();
 }
 
 } // namespace plz

@@ -1,7 +1,8 @@
 #pragma once
-// The command line's cut: the simulated machine of a model on a virtual
-// clock, a person who answers Yes to every question and remembers what was
-// shown, and a cut session over them. plan, cut and export --format gcode
+// The command line's cut: the simulated interpolator of a model on a virtual
+// clock, or the G-code machine named on its serial port in real time; a
+// person who answers Yes to every question and remembers what was shown; and
+// a cut session over them. plan, cut and export --format gcode
 // plan and run cuts with it; the fuzz target of machine replies drives it.
 #include <functional>
 #include <memory>
@@ -21,11 +22,15 @@ class HeadlessOperator : public Operator {
 public:
     std::vector<int> Messages;        // numbers shown; 0 for a box with a fixed text
     std::vector<std::string> Texts;   // the fixed texts of those boxes
+    std::vector<std::string> Details; // what boxes said below their text (which port, which code)
     std::function<void(HeadlessOperator&)> OnPump;
+    // Raised from outside (Ctrl-C): the running procedure stops at its next poll.
+    const volatile int* Interrupt = nullptr;
 
     MessageAnswer Show(const MessageRequest& box) override;
     void ShowCuttingDisabled() override { Messages.push_back(-1); }
     void Pump() override {
+        if (Interrupt && *Interrupt) StopRequested = true;
         if (OnPump) OnPump(*this);
     }
 };
@@ -48,14 +53,16 @@ public:
     HeadlessCut(const CutSettings& settings, LabelText labels);
 
     bool Valid() const { return valid_; }
-    // Opens the cut tab, asks for the cut and picks the offset, as the
-    // validation panel does. True when the panel is shown with a wire.
+    // Plans the cut with the offset asked for and hands the plan to the
+    // session, whose validation panel then shows it. True when it is ready.
     bool Plan(const Project& project);
     // Launches the prepared cut: homing, warm-up, streaming.
     void Run() { Session->LancerDecoupe(); }
 
+    CutPlan Planned;  // the plan the session was given
     AppState App;
-    VirtualClock Clock;
+    VirtualClock Clock;  // the simulated interpolator's
+    WallClock Wall;      // a real port's
     MachineType Type;
     std::unique_ptr<SimulatedInterpolator> Machine;
     HeadlessOperator Person;

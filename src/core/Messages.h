@@ -72,5 +72,8 @@ inline constexpr int GrblTravelSmaller = 66;     // the controller's travel is s
 inline constexpr int GrblError = 67;             // the controller refused a line: stopped, heat off (code, meaning)
 inline constexpr int GrblAlarm = 68;             // the controller raised an alarm: stopped, heat off (code, meaning)
 inline constexpr int GcodeNoPort = 69;           // the G-code machine has no serial port to cut through
+inline constexpr int ProcedureRunning = 70;      // another machine procedure runs: this one does not start
+inline constexpr int CloseDuringProcedure = 71;  // closing while the machine works: stop it and close?
+inline constexpr int CloseWithWireInFoam = 72;   // closing with the wire in the foam: leave it there?
 
 } // namespace plz::Msg

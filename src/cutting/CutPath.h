@@ -20,7 +20,6 @@ struct CutPath {
     Sequence OffsetEntry;
     Sequence OffsetExit;
     Sequence Wire;         // entry, path and exit of the chosen set: what is cut
-    bool Truncated = false;  // the last clip removed points
 };
 
 // Joins every profile of the project, in order, into cut.Path and thins it with

@@ -1,5 +1,7 @@
 #include "cutting/CutSession.h"
 
+#include "cutting/CutPlan.h"
+
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "cutting/WireOffset.h"
@@ -98,14 +100,13 @@ void CutSession::InitialisationDessinDecoupe() {
     if (view_) TraceBlocEtOrigine(*view_, zone, project.BlockWidth, project.BlockHeight, pixel_);
     if (ProjectEmpty()) return;
 
-    m_.App.SimplifyTolerance = AssemblageSequencesPourDecoupe(project, m_.App.SimplifyDivisor, Cut);
-    if (ClipToTravel(Cut.Path, zone)) Cut.Truncated = true;
-    if (!Cut.Path.Points.empty()) RecomputeBounds(Cut.Path);
-    if (Cut.Truncated) {
-        Show(Msg::Truncated, MessageIcon::Information);
-        Cut.Truncated = false;
-    }
-    CreationTrajetsEntreeSortie(Cut, project.EntryType, project.ExitType, project.BlockWidth, zone);
+    PathPlan planned = PlanPath(project, m_.App.SimplifyDivisor, zone);
+    m_.App.SimplifyTolerance = planned.SimplifyTolerance;
+    // The path changes; a wire asked for already stays until it is asked for again.
+    Cut.Path = std::move(planned.Cut.Path);
+    Cut.Entry = std::move(planned.Cut.Entry);
+    Cut.Exit = std::move(planned.Cut.Exit);
+    if (planned.Truncated) Show(Msg::Truncated, MessageIcon::Information);
     TraceDecoupe();
 }
 
@@ -161,42 +162,42 @@ void CutSession::OffsetClicked(bool expertGroup, int index) {
     const bool expertMode = m_.App.OperatingMode == "Expert";
     if (expertGroup != expertMode || !ValidationPanelVisible) return;
 
-    const Project& project = m_.App.CurrentProject;
-    const TravelZone zone = Zone();
-    const float d = ChosenOffset();
-    bool fellBack = false;
-    if (d != 0.0f) {
-        OffsetResult shifted = ComputeWireOffset(Cut.Path, d);
-        if (shifted.Message != 0) {
-            Show(shifted.Message, MessageIcon::Error);
-            fellBack = true;
-        } else {
-            Cut.OffsetPath = std::move(shifted.Path);
-        }
-    }
-    if (d == 0.0f || fellBack) Cut.OffsetPath = Cut.Path;
-    if (ClipToTravel(Cut.OffsetPath, zone)) Cut.Truncated = true;
-    if (Cut.Truncated) {
-        Show(Msg::OffsetTruncated, MessageIcon::Information);
-        Cut.Truncated = false;
-    }
-    // A shifted path with nothing left to cut is no choice either.
-    if (!fellBack && d != 0.0f && Cut.OffsetPath.Points.size() < 2) {
-        Show(Msg::CoincidentPoints, MessageIcon::Error);
-        fellBack = true;
-        Cut.OffsetPath = Cut.Path;
-        ClipToTravel(Cut.OffsetPath, zone);
-    }
-    if (fellBack) {
+    const OffsetPlan offset = PlanOffset(Cut, ChosenOffset(), m_.App.CurrentProject, Zone());
+    if (offset.FailureMessage) Show(offset.FailureMessage, MessageIcon::Error);
+    if (offset.Truncated) Show(Msg::OffsetTruncated, MessageIcon::Information);
+    if (offset.NothingLeft) Show(Msg::CoincidentPoints, MessageIcon::Error);
+    if (offset.FellBack()) {
         // Back to no offset, so the panel keeps the wire it showed.
         SelectZeroOffsets();
         Panel().ExpertOffsetText = ExpertOffsetText(ExpertZeroOffsetIndex);
     }
-    if (!Cut.OffsetPath.Points.empty()) RecomputeBounds(Cut.OffsetPath);
-    CreationTrajetsEntreeSortieDecalage(Cut, project.EntryType, project.ExitType, project.BlockWidth, zone);
     AssemblageTrajetComplet(Cut, OffsetIsZero(), m_.App.CutSpeed);
     CalculDureeDecoupe();
     TraceDecoupe();
+}
+
+void CutSession::TakePlan(const CutPlan& plan, int normalOffsetIndex, int expertOffsetIndex) {
+    Cut = plan.Path.Cut;
+    m_.App.SimplifyTolerance = plan.Path.SimplifyTolerance;
+    NormalOffsetIndex = plan.Offset.FellBack() ? NormalZeroOffsetIndex : normalOffsetIndex;
+    ExpertOffsetIndex = plan.Offset.FellBack() ? ExpertZeroOffsetIndex : expertOffsetIndex;
+    Outcome = CutOutcome::Refused;
+    if (!plan.Ready()) {
+        MotionSeconds = -1.0f;
+        return;
+    }
+    WarmUpSeconds = static_cast<int16_t>(plan.Job.WarmUpSeconds);
+    timing_ = plan.Timing;
+    MotionSeconds = static_cast<float>(timing_.MotionSeconds);
+    DurationText = FormatDurationText(MotionSeconds, WarmUpSeconds, m_.App.CutHeat, m_.App.CutSpeed,
+                                      m_.App.OperatingMode, labels_);
+    Panel().DurationText = DurationText;
+    Panel().HeatLocked = true;
+    Panel().HeatLockEnabled = false;
+    ValidationPanelVisible = true;
+    Panel().ValidationShown = true;
+    Publish();
+    Outcome = CutOutcome::Ready;
 }
 
 // --- Duration and animation ---
@@ -342,7 +343,7 @@ void CutSession::AnnulerDecoupe() {
     TraceDecoupe();
 }
 
-void CutSession::StopClicked() { Person().StopRequested = true; }
+void CutSession::StopClicked() { m_.Gate.RequestStop(StopReason::Button); }
 
 void CutSession::HeatLockClicked(int index) {
     Panel().HeatLocked = index == 1;

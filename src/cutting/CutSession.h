@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cutting/CutPath.h"
+#include "cutting/CutPlan.h"
 #include "cutting/CutView.h"
 #include "cutting/Duration.h"
 #include "machine/Cutter.h"
@@ -98,6 +99,10 @@ public:
     void ZoomBlockClicked(int state);
     void EntryExitClicked(int entryType, int exitType);
 
+    // A whole plan made without the tab (the command line): its path and
+    // wire, its duration, and the validation panel shown when it is ready.
+    void TakePlan(const CutPlan& plan, int normalOffsetIndex, int expertOffsetIndex);
+
     // --- Wire offset ---
     void OffsetClicked(bool expertGroup, int index);
 
@@ -139,6 +144,7 @@ private:
     void Publish() { m_.Panels.Publish(); }
     void EndAnimation();
 
+    bool MachineFree();
     double ElapsedAt(const CutProgress& progress) const;
     void ShowProgress(const CutProgress& progress);
     void DrawProgress(const SequencePoint& from, double x, double y);

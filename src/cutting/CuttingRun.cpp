@@ -121,13 +121,25 @@ void CutSession::FaultEnd(const MachineResult& fault) {
 
 // --- The run ---
 
+// The gate for a procedure of the cut; false, with the message, when
+// another procedure runs on the machine.
+bool CutSession::MachineFree() {
+    if (!m_.Gate.Running()) return true;
+    Show(Msg::ProcedureRunning, MessageIcon::Information);
+    return false;
+}
+
 void CutSession::LancerDecoupe() {
+    if (!MachineFree()) return;
+    const ProcedureScope procedure(m_.Gate, Procedure::Cut);
     Cutter& machine = Machine();
     job_ = PlannedJob();
     const MachineResult prepared = MotionSeconds < 0.0f ? MachineResult{MachineEnd::Refused, Msg::DurationFailed, {}}
                                                         : machine.PrepareCut(job_);
     if (!prepared.Ok()) {
-        // Nothing moved: the panel keeps its choices.
+        // Nothing moved: the panel keeps its choices, and the cut is refused
+        // as one refused by the homing is.
+        Outcome = CutOutcome::Refused;
         if (prepared.Message) ShowResult(prepared, prepared.Message == Msg::GcodeNoPort ? MessageIcon::Information
                                                                                          : MessageIcon::Error);
         return;
@@ -237,7 +249,8 @@ void CutSession::StopHandOver() {
 }
 
 void CutSession::RepriseDecoupe() {
-    if (!StopPanelVisible) return;
+    if (!StopPanelVisible || !MachineFree()) return;
+    const ProcedureScope procedure(m_.Gate, Procedure::Cut);
     StopPanelVisible = false;
     Panel().ResumeShown = false;
     ValidationPanelVisible = true;
@@ -249,6 +262,8 @@ void CutSession::RepriseDecoupe() {
 }
 
 void CutSession::LancerRetour() {
+    if (!MachineFree()) return;
+    const ProcedureScope procedure(m_.Gate, Procedure::MoveToRest);
     Cutter& machine = Machine();
     ClearPreparedCut();
     CutPanelState& panel = Panel();
@@ -327,7 +342,7 @@ void CutSession::EndReturn(CutOutcome outcome) {
 }
 
 void CutSession::StopRetour() {
-    Person().StopRequested = true;
+    m_.Gate.RequestStop(StopReason::Button);
     SelectZeroOffsets();
     Machine().HeatOff();
 }

@@ -41,8 +41,7 @@ enum LimitEdge : int16_t { LimitLeft = 1, LimitTop = 2, LimitRight = 3, LimitBot
 
 // Clips the path in place to the usable zone: a point where it crosses an
 // edge, removal of the points outside, corner points between crossings on
-// neighbouring edges. Returns true when points were removed (the caller sets
-// CutPath::Truncated). Linear in the number of points for each edge.
+// neighbouring edges. Returns true when points were removed (the plan says so). Linear in the number of points for each edge.
 bool ClipToTravel(Sequence& path, const TravelZone& zone);
 
 // The offsets of the two option groups: Normal buttons 1..3, Expert buttons 0..10.

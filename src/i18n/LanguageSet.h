@@ -16,7 +16,7 @@
 
 namespace plz {
 
-inline constexpr int MessageCount = 69;
+inline constexpr int MessageCount = 72;
 inline constexpr int LabelCount = 41;
 
 struct MessageEntry {

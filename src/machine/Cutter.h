@@ -85,6 +85,7 @@ struct MachineTiming {
     double WarmUpSeconds = 0.0;
     double MotionSeconds = 0.0;     // every segment, from the first point to the last
     std::vector<double> SegmentSeconds;  // one per segment of the wire
+    size_t QueuedRecords = 0;       // entries a machine with a queue of records loads for it
 };
 
 // One cut for the machine: the wire from its first point to its last, at
@@ -109,7 +110,7 @@ public:
     // --- Planning: what a plan needs of this machine ---
     virtual int WarmUpSeconds(float heatPercent) const = 0;
     // How this machine would run the job; Valid false when it cannot.
-    virtual MachineTiming Time(const CutJob& job) = 0;
+    virtual MachineTiming Time(const CutJob& job) const = 0;
     // The job as the G-code program this machine reads; empty for a machine
     // that reads none, or a job it cannot run.
     virtual std::vector<std::string> Program(const CutJob& job) const = 0;

@@ -8,7 +8,7 @@
 namespace plz {
 
 MachineContext::MachineContext(AppState& app, InterpolatorLink& link, Clock& clock, Operator& person)
-    : App(app), Link(&link), Time(&clock), Person(&person) {
+    : App(app), Link(&link), Time(&clock), Person(&person), Gate(person) {
     BuildRampTable(Ramp);
 }
 

@@ -18,6 +18,7 @@
 #include "machine/Operator.h"
 #include "machine/interpolator/Packets.h"
 #include "machine/PanelState.h"
+#include "machine/ProcedureGate.h"
 #include "machine/WireTracker.h"
 #include "settings/MachineType.h"
 
@@ -45,6 +46,8 @@ public:
     InterpolatorLink* Link;   // the link of the run; may be replaced before a procedure starts
     Clock* Time;
     Operator* Person;
+    // One procedure at a time on this machine, and its stop token.
+    ProcedureGate Gate;
 
     MachineType Type;
     RampTable Ramp;

@@ -11,4 +11,10 @@ struct TravelZone {
     float TravelBottom = 2.0f;
 };
 
+// The foam block stands on the table from the margin on: a wire inside it
+// is in the foam, where a cold wire must never move.
+inline bool InsideBlock(double x, double y, const TravelZone& zone, float blockWidth, float blockHeight) {
+    return x > zone.TravelMargin && x < zone.TravelMargin + blockWidth && y > 0.0 && y < blockHeight;
+}
+
 } // namespace plz

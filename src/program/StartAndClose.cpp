@@ -87,6 +87,14 @@ void StartEmptyProject(AppState& app, const std::string& programFolder) {
 
 bool RunCloseSequence(CloseContext close) {
     MachineContext* m = close.Machine;
+    const Project& project = close.App.CurrentProject;
+    const bool inFoam = m && m->Panels.Wire.Known &&
+                        InsideBlock(m->Panels.Wire.X, m->Panels.Wire.Y, m->Machine().Travel(), project.BlockWidth,
+                                    project.BlockHeight);
+    if (m && m->Panels.Cut.ResumeShown && inFoam &&
+        close.Person.ShowMessage(Msg::CloseWithWireInFoam, MessageIcon::Warning, MessageButtons::YesNo) !=
+            MessageAnswer::Yes)
+        return false;
     if (m && m->Machine().Connected()) {
         Cutter& machine = m->Machine();
         if (close.Manual && m->Panels.Manual.Shown) {
@@ -97,8 +105,10 @@ bool RunCloseSequence(CloseContext close) {
         // Whatever moves stops and the wire goes cold before anything is asked.
         machine.MakeSafe();
         // A machine with a parking place offers it for a wire left away from
-        // it; elsewhere the return to the origin is the wire's rest.
+        // it, unless the wire stands in the foam, where a cold move would
+        // tear it; elsewhere the return to the origin is the wire's rest.
         if (!close.App.WireAtRest && machine.Capabilities().Folding && machine.State() != CutterState::Lost &&
+            !inFoam &&
             close.Person.ShowMessage(Msg::ParkBeforeClosing, MessageIcon::Question, MessageButtons::YesNo) ==
                 MessageAnswer::Yes) {
             close.App.QuitAfterParking = true;
@@ -110,7 +120,8 @@ bool RunCloseSequence(CloseContext close) {
         m->Panels.Publish();
     }
     const int confirm = close.Simulated ? Msg::ConfirmCloseSimulation : Msg::ConfirmClose;
-    if (close.Person.ShowMessage(confirm, MessageIcon::Warning, MessageButtons::YesNo) != MessageAnswer::Yes)
+    if (!close.Confirmed &&
+        close.Person.ShowMessage(confirm, MessageIcon::Warning, MessageButtons::YesNo) != MessageAnswer::Yes)
         return false;
     const int selected = close.Materials.SelectedIndex();
     if (selected >= 0 && selected < static_cast<int>(close.Materials.ListedMaterials().size()))

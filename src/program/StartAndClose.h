@@ -75,13 +75,19 @@ struct CloseContext {
     // The run has no machine: nothing to switch off, so the confirmation
     // does not ask for it.
     bool Simulated = false;
+    // The person has said to close already (while a procedure ran, which
+    // has stopped since): the confirmation is not asked again.
+    bool Confirmed = false;
 };
 
-// A jog of the manual panel stopped and its heat switched off, a G-code
-// controller left stopped and cold, the interpolator stopped with its power
-// off, the parking offered when the wire is away from rest, the heat of the
-// cut tab locked again, then the confirmation. True when the program may
-// end; the material in use is then remembered.
+// With a stopped cut's wire still in the foam, whether to leave it there (No
+// changes nothing: the stop panel's returns stay offered); then a jog of the
+// manual panel stopped and its heat switched off, a G-code controller left
+// stopped and cold, the interpolator stopped with its power off, the parking
+// offered when the wire is away from rest and out of the foam (a parking is
+// a cold move), the heat of the cut tab locked again, then the
+// confirmation. True when the program may end; the material in use is then
+// remembered.
 bool RunCloseSequence(CloseContext close);
 
 } // namespace plz

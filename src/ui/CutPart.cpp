@@ -117,6 +117,7 @@ void CutPart::Run(Handler handler) {
     handler(*session_);
     inRun_ = false;
     Show();
+    window_.ProcedureEnded();
 }
 
 void CutPart::Redraw() {

@@ -257,14 +257,35 @@ void MainWindow::ApplySpeedSlider(int sliderValue) {
     Control<QLabel>("lblVitesseDecoupe")->setText(FormatSpeed(app_.CutSpeed));
 }
 
+void MainWindow::ProcedureEnded() {
+    if (!closeWhenIdle_ || (machine_ && machine_->Gate.Running())) return;
+    closeWhenIdle_ = false;
+    closeConfirmed_ = true;
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
 bool MainWindow::RunCloseSequence() {
-    return plz::RunCloseSequence(
-        {app_, settings_, materials_, *person_, machine_.get(), manual_.get(), link_.Simulator != nullptr});
+    const bool confirmed = closeConfirmed_;
+    closeConfirmed_ = false;
+    return plz::RunCloseSequence({app_, settings_, materials_, *person_, machine_.get(), manual_.get(),
+                                  link_.Simulator != nullptr, confirmed});
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (closing_) {
         event->accept();
+        return;
+    }
+    if (machine_ && machine_->Gate.Running()) {
+        // The close arrives while a procedure polls the machine: it is asked
+        // to stop, and the window closes once the machine rests.
+        event->ignore();
+        if (closeWhenIdle_) return;
+        if (person_->ShowMessage(Msg::CloseDuringProcedure, MessageIcon::Warning, MessageButtons::YesNo) !=
+            MessageAnswer::Yes)
+            return;
+        closeWhenIdle_ = true;
+        machine_->Gate.RequestStop(StopReason::Closing);
         return;
     }
     if (!RunCloseSequence()) {

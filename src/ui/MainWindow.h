@@ -104,6 +104,9 @@ public:
     // The close sequence without the window system's event: true when the
     // program may end.
     bool RunCloseSequence();
+    // A handler of the cut tab or the manual panel has returned: a close
+    // asked for while its procedure ran goes on now that the machine rests.
+    void ProcedureEnded();
 
 signals:
     // Start-up reached the step where the library tree and the views are filled.
@@ -184,6 +187,8 @@ private:
     std::unique_ptr<ManualControl> manual_;
     bool enlargedView_ = false;
     bool closing_ = false;
+    bool closeWhenIdle_ = false;  // closing waits for the running procedure to stop
+    bool closeConfirmed_ = false; // ... and has been confirmed
     bool startedUp_ = false;
     bool closedAtWelcome_ = false;
 

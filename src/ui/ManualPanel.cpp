@@ -75,6 +75,7 @@ void ManualPanel::Run(Handler handler) {
     if (!control_) return;
     handler(*control_);
     Show();
+    window_.ProcedureEnded();
 }
 
 void ManualPanel::Connect() {

@@ -473,7 +473,7 @@ TEST_F(CuttingRunTest, FailedOffsetFallsBackToNoOffset) {
     EXPECT_EQ(rig.S().NormalOffsetIndex, 2);
     EXPECT_TRUE(rig.S().OffsetIsZero());
     EXPECT_EQ(PlannedSteps(rig, rig.S().Cut.Wire), wire);
-    EXPECT_FALSE(rig.M().BurstRecords.empty());
+    EXPECT_GT(rig.S().MotionSeconds, 0.0f);
 }
 
 TEST_F(CuttingRunTest, OffsetButtonsRebuildTheWireOnlyInTheirModeWithThePanelShown) {

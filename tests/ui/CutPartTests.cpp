@@ -21,6 +21,8 @@
 #include "library/ProfileFiles.h"
 #include "machine/interpolator/Packets.h"
 #include "machine/sim/SimulatedInterpolator.h"
+#include "ui/CutPart.h"
+#include "ui/GcodeCutPart.h"
 #include "ui/DrawingSurface.h"
 #include "ui/Widgets.h"
 
@@ -394,6 +396,65 @@ TEST(CutPartGui, MaterialButtonsStoreAndRefuse) {
     EXPECT_EQ(gui.LastMessage(), Msg::ConfirmDeleteMaterial);
     EXPECT_EQ(combo->count(), 1);
     EXPECT_EQ(gui.window->App().CurrentMaterialName, DefaultMaterialName);
+}
+
+} // namespace
+} // namespace plz
+
+namespace plz {
+namespace {
+
+// Closing the window while the wire cuts: asked first; then the wire stops
+// and goes cold, the run ends stopped (never completed), and only then does
+// the window close, asking whether to leave the wire in the foam but not to
+// confirm the close a second time.
+TEST(CutPartGui, ClosingDuringACutStopsTheWireThenCloses) {
+    for (const bool closeAnyway : {false, true}) {
+        SCOPED_TRACE(closeAnyway);
+        CutGui gui;
+        gui.window->show();
+        gui.OpenValidationPanel();
+        gui.person.OnPump = [&gui](int) {
+            const MachineContext& m = gui.M();
+            if (m.Panels.Cut.Phase != CutPhase::Cutting || m.Panels.Cut.Segment < 20) return;
+            gui.person.OnPump = nullptr;
+            gui.window->close();
+        };
+        // Yes: stop and close; then, with the wire in the foam, leave it or not.
+        gui.person.Answers = {MessageAnswer::Yes, closeAnyway ? MessageAnswer::Yes : MessageAnswer::No};
+        gui.Click("cmdFaireOrigineAvantDecoupe");
+        QApplication::processEvents();  // the close that waited for the machine
+        CutSession& session = *gui.window->findChild<ui::GcodeCutPart*>("GcodeCutPart")->Cut().Session();
+        EXPECT_EQ(session.Outcome, CutOutcome::Stopped);
+        const std::vector<int> shown = gui.person.Numbers();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), Msg::EndOfCut), 0);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), Msg::CloseDuringProcedure), 1);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), Msg::CloseWithWireInFoam), 1);
+        // No cold move through the foam is offered, and the close is not asked twice.
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), Msg::ParkBeforeClosing), 0);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), Msg::ConfirmCloseSimulation), 0);
+        EXPECT_FALSE(gui.Sim().HeatOn());
+        EXPECT_EQ(gui.window->isVisible(), !closeAnyway);
+        if (!closeAnyway) {
+            EXPECT_FALSE(gui.Hidden("pctRepriseDecoupe"));  // the returns stay offered
+        }
+    }
+}
+
+TEST(CutPartGui, NoToClosingDuringACutLeavesTheCutRunning) {
+    CutGui gui;
+    gui.window->show();
+    gui.OpenValidationPanel();
+    gui.person.OnPump = [&gui](int) {
+        if (gui.M().Panels.Cut.Phase != CutPhase::Cutting) return;
+        gui.person.OnPump = nullptr;
+        gui.window->close();
+    };
+    gui.person.Answers = {MessageAnswer::No};
+    gui.Click("cmdFaireOrigineAvantDecoupe");
+    CutSession& session = *gui.window->findChild<ui::GcodeCutPart*>("GcodeCutPart")->Cut().Session();
+    EXPECT_EQ(session.Outcome, CutOutcome::Completed);
+    EXPECT_TRUE(gui.window->isVisible());
 }
 
 } // namespace

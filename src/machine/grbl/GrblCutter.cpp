@@ -73,7 +73,7 @@ bool GrblCutter::Connected() const { return grbl_.Connected(); }
 
 int GrblCutter::WarmUpSeconds(float heatPercent) const { return WarmUpTime(m_.App.MachineTypeName, heatPercent); }
 
-MachineTiming GrblCutter::Time(const CutJob& job) {
+MachineTiming GrblCutter::Time(const CutJob& job) const {
     MachineTiming timing;
     const std::vector<SequencePoint>& points = job.Wire.Points;
     timing.Valid = true;
@@ -262,6 +262,7 @@ MachineResult GrblCutter::RunCut(const CutJob& job, const CutObserver& observer)
 
 MachineResult GrblCutter::Ended(GrblEnd end) {
     streaming_ = false;
+    held_ = end == GrblEnd::Held;
     GrblLink* link = grbl_.Link();
     if (link) link->StatusReceived = [this] { FollowWire(); };
     m_.Person->StopRequested = false;
@@ -289,6 +290,8 @@ MachineResult GrblCutter::HoldAtStop(size_t& segment, double& x, double& y) {
 MachineResult GrblCutter::ResumeCut(const CutObserver& observer) {
     GrblLink* link = grbl_.Link();
     if (!link) return Failed(GrblEnd::LinkLost);
+    // Only a held cut goes on: after a return or an abandon there is nothing to release.
+    if (!held_) return End(MachineEnd::Failed);
     link->StatusReceived = [this, &observer] { Follow(observer); };
     streaming_ = true;
     return Ended(link->Resume());
@@ -296,6 +299,7 @@ MachineResult GrblCutter::ResumeCut(const CutObserver& observer) {
 
 MachineResult GrblCutter::ReturnAlong(const CutJob& route, const CutObserver& observer) {
     GrblLink* link = grbl_.Link();
+    held_ = false;
     if (!link || link->Abandon() == GrblEnd::LinkLost) return Lost();
     // Out of the foam hot, along the route, from where the wire stands.
     CutJob from = route;
@@ -335,6 +339,7 @@ MachineResult GrblCutter::ReturnAlong(const CutJob& route, const CutObserver& ob
 
 MachineResult GrblCutter::AbandonCut() {
     GrblLink* link = grbl_.Link();
+    held_ = false;
     if (!link || link->Abandon() == GrblEnd::LinkLost) return Lost();
     m_.Panels.Wire.Hot = false;
     m_.Panels.Publish();
@@ -346,6 +351,11 @@ bool GrblCutter::HeatOff() {
     // already; while one runs, it sees the STOP and ends cold itself.
     if (streaming_) return true;
     if (!grbl_.Link()) return !lost_;
+    // A held cut keeps its heat for the resume. A line sent now would wait
+    // behind the held program, so the heat would stay on, the line would run
+    // in the middle of the cut once resumed, and the count of the controller's
+    // buffer would be thrown off. The resume, the return or abandoning ends it.
+    if (held_) return false;
     if (!m_.Panels.Wire.Hot) return true;
     GrblLink* link = grbl_.Link();
     const bool cold = link->Command("M5") == GrblEnd::Completed && link->Command("S0") == GrblEnd::Completed;
@@ -359,6 +369,7 @@ bool GrblCutter::HeatOff() {
 // --- Close ---
 
 void GrblCutter::MakeSafe() {
+    held_ = false;
     // A G-code controller keeps its heat on when its port closes: leave it
     // stopped and cold whatever it was doing.
     if (GrblLink* link = grbl_.Link()) {

@@ -23,7 +23,7 @@ public:
     CutterState State() const override;
 
     int WarmUpSeconds(float heatPercent) const override;
-    MachineTiming Time(const CutJob& job) override;
+    MachineTiming Time(const CutJob& job) const override;
     std::vector<std::string> Program(const CutJob& job) const override;
 
     MachineResult PrepareCut(const CutJob& job) override;
@@ -68,6 +68,7 @@ private:
     GrblConnection& grbl_;
     bool lost_ = false;
     bool streaming_ = false;
+    bool held_ = false;  // the cut's stream is held by STOP, waiting for its resume
     // Where the wire is on the job: the time each point is reached (from the
     // first), the segment it was last seen on, when the heat came on.
     CutJob job_;

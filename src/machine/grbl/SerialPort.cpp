@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,7 +25,8 @@ speed_t SpeedOf(int baud) {
 
 } // namespace
 
-FdSerialPort::FdSerialPort(const std::string& path, int baud) {
+FdSerialPort::FdSerialPort(const std::string& path, int baud, int waitMilliseconds)
+    : waitMilliseconds_(waitMilliseconds) {
     fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) return;
     termios tio{};
@@ -63,6 +65,10 @@ std::string FdSerialPort::Read() {
     std::string out;
     if (Lost()) return out;
     char buffer[4096];
+    if (waitMilliseconds_ > 0) {
+        pollfd ready{fd_, POLLIN, 0};
+        ::poll(&ready, 1, waitMilliseconds_);
+    }
     for (;;) {
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n > 0) {

@@ -24,7 +24,9 @@ public:
 class FdSerialPort : public SerialPort {
 public:
     // Opens path in raw mode at the baud rate; Lost() is true when it failed.
-    FdSerialPort(const std::string& path, int baud);
+    // A read that finds nothing waits up to waitMilliseconds for a byte, so
+    // that a procedure polling on the wall clock sleeps between two replies.
+    FdSerialPort(const std::string& path, int baud, int waitMilliseconds = 0);
     ~FdSerialPort() override;
     FdSerialPort(const FdSerialPort&) = delete;
     FdSerialPort& operator=(const FdSerialPort&) = delete;
@@ -36,6 +38,7 @@ public:
 private:
     int fd_ = -1;
     bool lost_ = false;
+    int waitMilliseconds_ = 0;
 };
 
 } // namespace plz

@@ -72,16 +72,19 @@ int InterpolatorCutter::WarmUpSeconds(float heatPercent) const {
     return WarmUpTime(m_.App.MachineTypeName, heatPercent);
 }
 
-MachineTiming InterpolatorCutter::Time(const CutJob& job) {
+MachineTiming InterpolatorCutter::Time(const CutJob& job) const {
     MachineTiming timing;
-    const float seconds = plz::PrepareCutBursts(m_, job.Wire.Points, static_cast<int16_t>(job.WarmUpSeconds),
-                                                static_cast<int>(RoundHalfEven(job.HeatPercent)));
-    if (seconds < 0.0f || m_.BurstRecords.size() < 2) return timing;
+    const CutBursts bursts =
+        plz::PrepareCutBursts(m_.Type, m_.Ramp, job.Wire.Points, static_cast<int16_t>(job.WarmUpSeconds),
+                              static_cast<int>(RoundHalfEven(job.HeatPercent)), job.SpeedMmPerS);
+    const std::vector<MoveRecord>& records = bursts.BurstRecords;
+    if (bursts.Seconds < 0.0f || records.size() < 2) return timing;
     timing.Valid = true;
-    timing.MotionSeconds = seconds;
-    timing.WarmUpSeconds = m_.BurstRecords.front().Duration;
+    timing.MotionSeconds = bursts.Seconds;
+    timing.WarmUpSeconds = records.front().Duration;
+    timing.QueuedRecords = records.size();
     // Record k + 1 moves the wire along segment k; the last record ends the queue.
-    for (size_t k = 1; k + 1 < m_.BurstRecords.size(); ++k) timing.SegmentSeconds.push_back(m_.BurstRecords[k].Duration);
+    for (size_t k = 1; k + 1 < records.size(); ++k) timing.SegmentSeconds.push_back(records[k].Duration);
     return timing;
 }
 
@@ -197,7 +200,11 @@ InterpolatorCutter::StreamEnd InterpolatorCutter::StreamBursts(const CutObserver
     m_.RemainingTicks = 0;
     CurrentRecord = 0;
 
-    SendShortCommand(m_, CmdOrigin, 0, 0);
+    // The switches' test reads the reply: a failed exchange has none, and is
+    // asked again until the machine answers or the link is found lost.
+    do {
+        SendShortCommand(m_, CmdOrigin, 0, 0);
+    } while (m_.LastLinkResult != LinkDone && !m_.LinkLost());
     if (m_.LinkLost()) return StreamEnd::LinkLost;
     if (!Has(m_.Buffer[2], SwitchesActiveBit)) {
         person.ShowMessage(Msg::SwitchesInactive);

@@ -29,7 +29,7 @@ public:
     CutterState State() const override;
 
     int WarmUpSeconds(float heatPercent) const override;
-    MachineTiming Time(const CutJob& job) override;
+    MachineTiming Time(const CutJob& job) const override;
     std::vector<std::string> Program(const CutJob&) const override { return {}; }
 
     MachineResult PrepareCut(const CutJob& job) override;

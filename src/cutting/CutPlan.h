@@ -1,0 +1,60 @@
+#pragma once
+// Planning a cut, as plain functions of the drawing, the settings and what
+// the machine offers: no window, no session, no clock. The cut tab runs the
+// steps one by one as the person chooses (the path when the tab opens, the
+// wire when the cut is asked for, the offset when one is picked) and shows
+// what they report; the command line and the export take the whole plan at
+// once. Both machines are given the plan's job.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Project.h"
+#include "cutting/CutPath.h"
+#include "machine/Cutter.h"
+
+namespace plz {
+
+// The path of a project: its profiles joined, thinned, clipped to the
+// travel, with the entry and exit moves of the project's choices.
+struct PathPlan {
+    CutPath Cut;
+    float SimplifyTolerance = 0.0f;
+    bool Truncated = false;  // the clip removed points: Msg::Truncated
+};
+PathPlan PlanPath(const Project& project, float simplifyDivisor, const TravelZone& zone);
+
+// The offset path beside the path (offset mm, 0 for none), clipped, with its
+// entry and exit. A shift that cannot be made, or leaves nothing to cut,
+// falls back to no offset.
+struct OffsetPlan {
+    int FailureMessage = 0;  // why the shift could not be made (shown as an error)
+    bool Truncated = false;  // the clip removed points: Msg::OffsetTruncated
+    bool NothingLeft = false;  // the shifted path has no segment: Msg::CoincidentPoints
+    bool FellBack() const { return FailureMessage != 0 || NothingLeft; }
+};
+OffsetPlan PlanOffset(CutPath& cut, float offset, const Project& project, const TravelZone& zone);
+
+struct PlanSettings {
+    float SimplifyDivisor = 5000.0f;
+    float Offset = 0.0f;        // mm
+    float HeatPercent = 65.0f;
+    float SpeedMmPerS = 4.0f;
+    std::string Material;
+};
+
+// The whole plan: path, offset, the wire the machine cuts and how long it takes.
+struct CutPlan {
+    PathPlan Path;
+    OffsetPlan Offset;
+    CutJob Job;             // the wire, heat, speed and warm-up the machine is given
+    MachineTiming Timing;   // Valid false: the machine cannot run it (Msg::DurationFailed)
+    // Something to cut: a path of two points or more, with its entry and exit.
+    bool HasPath() const;
+    bool Ready() const { return HasPath() && !Job.Wire.Points.empty() && Timing.Valid; }
+    // The messages planning gives, in the order the cut tab shows them.
+    std::vector<int> Messages() const;
+};
+CutPlan PlanCut(const Project& project, const PlanSettings& settings, const Cutter& machine);
+
+} // namespace plz
