@@ -17,7 +17,7 @@
 namespace plz {
 
 inline constexpr int MessageCount = 72;
-inline constexpr int LabelCount = 41;
+inline constexpr int LabelCount = 42;
 
 struct MessageEntry {
     std::string Text;

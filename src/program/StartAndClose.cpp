@@ -47,6 +47,7 @@ RunMachine OpenMachine(AppState& app, LinkKind kind, const std::string& programF
     RunMachine run;
     run.Link = MakeInterpolatorLink(kind, programFolder, app.MachineTypeName, clock);
     run.Context = std::make_unique<MachineContext>(app, *run.Link.Link, clock, person);
+    run.Context->Simulated = kind == LinkKind::Simulation;
     if (!run.Context->LoadMachineType() && !run.Context->Type.IsCalibrated()) {
         const std::string name = app.MachineTypeName;
         app.MachineTypeName = MachineTypeV12;

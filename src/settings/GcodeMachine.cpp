@@ -104,6 +104,13 @@ std::string CheckGcodeMachine(const GcodeMachine& m) {
     return {};
 }
 
+GcodeMachine SimulatedGrblMachine(std::string name) {
+    GcodeMachine machine;
+    machine.Name = std::move(name);
+    machine.Port = SimulatedGrblPortName;
+    return machine;
+}
+
 GcodeMachineList ReadGcodeMachines(const SettingsFile& settings) {
     GcodeMachineList out;
     const IniDocument doc = IniDocument::Load(settings.Path());

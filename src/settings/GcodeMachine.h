@@ -26,6 +26,13 @@ struct GcodeMachine {
 };
 
 inline constexpr const char* GcodeMachineSectionPrefix = "MachineGCode_";
+
+// The simulated GRBL controller the window offers beside the machines of the
+// settings file, so that the G-code way can be tried without a board: its
+// port is this name, which no serial port has, and it is chosen under it.
+inline constexpr const char* SimulatedGrblPortName = "(simulator)";
+// A machine of 600 x 300 mm that homes, on the simulated controller.
+GcodeMachine SimulatedGrblMachine(std::string name);
 inline constexpr int GcodeBaudRates[] = {9600, 19200, 38400, 57600, 115200, 230400, 250000, 500000, 1000000};
 
 // The first field whose value is not usable, None when all are.

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSignalBlocker>
 
+#include "core/Labels.h"
 #include "core/Messages.h"
 #include "cutting/GcodeExport.h"
 #include "machine/grbl/GcodeWriter.h"
@@ -12,6 +13,7 @@
 #include "ui/GcodeMachineDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/QtSerialPort.h"
+#include "machine/sim/GrblSimulator.h"
 
 namespace plz::ui {
 namespace {
@@ -39,14 +41,16 @@ GcodeCutPart::GcodeCutPart(MainWindow& window, CutPart& cut) : QObject(&window),
 void GcodeCutPart::FillMachines() {
     CutSession* session = cut_.Session();
     const std::string chosen = window_.Settings().ReadSetting(ChoiceSection, ChoiceKey, "");
-    const GcodeMachineList list = ReadGcodeMachines(window_.Settings());
+    GcodeMachineList list = ReadGcodeMachines(window_.Settings());
+    // Last, the simulated controller, chosen under its port's name.
+    list.Machines.push_back(SimulatedGrblMachine(window_.Texts().Labels(Lbl::GrblSimulator)));
     const QSignalBlocker block(combo_);
     combo_->clear();
     combo_->addItem(QString::fromStdString(window_.App().MachineTypeName));
     int current = 0;
     for (const GcodeMachine& m : list.Machines) {
-        combo_->addItem(QString::fromStdString(m.Name));
-        if (m.Name == chosen) current = combo_->count() - 1;
+        combo_->addItem(QString::fromStdString(m.Name), QString::fromStdString(m.Port == SimulatedGrblPortName ? m.Port : m.Name));
+        if (m.Port == SimulatedGrblPortName ? chosen == SimulatedGrblPortName : m.Name == chosen) current = combo_->count() - 1;
     }
     combo_->setCurrentIndex(current);
     std::optional<GcodeMachine> machine;
@@ -55,7 +59,8 @@ void GcodeCutPart::FillMachines() {
     // real time (tests put a simulated controller and their clock in place).
     GrblConnection& grbl = window_.Machine().Grbl;
     if (!grbl.OpenPort)
-        grbl.OpenPort = [](const std::string& port, int baud) -> std::unique_ptr<SerialPort> {
+        grbl.OpenPort = [this](const std::string& port, int baud) -> std::unique_ptr<SerialPort> {
+            if (port == SimulatedGrblPortName) return OpenSimulator();
             return std::make_unique<QtSerialPort>(port, baud, SerialWaitMilliseconds);
         };
     if (!grbl.Time) grbl.Time = &clock_;
@@ -72,8 +77,16 @@ void GcodeCutPart::FillMachines() {
     if (changed) cut_.Replan();
 }
 
+// The simulated controller keeps real time, as a board does, and like a board
+// it restarts each time its port is opened.
+std::unique_ptr<SerialPort> GcodeCutPart::OpenSimulator() {
+    if (!simulator_) simulator_ = std::make_unique<GrblSimulator>(clock_, GrblSimulator::Setup{});
+    else simulator_->Receive(std::string(1, GrblSoftReset));
+    return std::make_unique<SimulatedGrblPort>(*simulator_);
+}
+
 void GcodeCutPart::MachineChosen(int index) {
-    const std::string name = index > 0 ? combo_->itemText(index).toStdString() : std::string();
+    const std::string name = index > 0 ? combo_->itemData(index).toString().toStdString() : std::string();
     window_.Settings().WriteSetting(ChoiceSection, ChoiceKey, name);
     FillMachines();
 }

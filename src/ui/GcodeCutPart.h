@@ -5,7 +5,10 @@
 // the window (so tests find it), deleted with the cut part.
 #include <QObject>
 
+#include <memory>
+
 #include "machine/sim/Clock.h"
+#include "machine/sim/GrblSimulator.h"
 #include "ui/EditorPart.h"
 
 class QComboBox;
@@ -37,7 +40,10 @@ private:
     MainWindow& window_;
     CutPart& cut_;
     QComboBox* combo_ = nullptr;
+    std::unique_ptr<SerialPort> OpenSimulator();
+
     WallClock clock_;  // the GRBL link's
+    std::unique_ptr<GrblSimulator> simulator_;  // behind the simulated machine's port, once opened
 };
 
 } // namespace plz::ui

@@ -440,7 +440,7 @@ TEST(LanguageFileFormat, ValuesKeepQuotesBlanksAndEscapes) {
 TEST(LanguageFileFormat, BrokenLinesAreRefusedWithTheirNumber) {
     // One past the last message, whatever the count.
     const std::string pastLast = "[messages]\n" + std::to_string(MessageCount + 1) + ".text = \"out of range\"\n";
-    const std::string pastLastLabel = "[labels]\n" + std::to_string(LabelCount + 1) + " = \"out of range\"\n";
+    const std::string labelPastLast = "[labels]\n" + std::to_string(LabelCount + 1) + " = \"out of range\"\n";
     const std::pair<const char*, const char*> cases[] = {
         {"[messages]\n1.text = no quotes\n", "ligne 2"},
         {"[messages]\n1.text = \"unclosed\n", "ligne 2"},
@@ -451,7 +451,7 @@ TEST(LanguageFileFormat, BrokenLinesAreRefusedWithTheirNumber) {
         {pastLast.c_str(), "ligne 2"},
         {"[messages]\n0.text = \"out of range\"\n", "ligne 2"},
         {"[messages]\n1.body = \"no such field\"\n", "ligne 2"},
-        {pastLastLabel.c_str(), "ligne 2"},
+        {labelPastLast.c_str(), "ligne 2"},
         {"[labels]\nx = \"not a number\"\n", "ligne 2"},
         {"[language]\ncolour = \"red\"\n", "ligne 2"},
         {"[frmPlenzor]\ncmdSTOP = \"no property\"\n", "ligne 2"},

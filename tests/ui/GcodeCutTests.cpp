@@ -11,6 +11,7 @@
 #include "GuiTestSupport.h"
 #include "core/Messages.h"
 #include "cutting/CutPath.h"
+#include "machine/Cutter.h"
 #include "settings/GcodeMachine.h"
 #include "ui/GcodeCutPart.h"
 #include "ui/GcodeMachineDialog.h"
@@ -51,8 +52,10 @@ TEST(GcodeCutGui, DefinedMachinePlansTheCutWithItsTravelAndExportsIt) {
     gui.DefineMachine("Atelier", "200");
     ASSERT_EQ(ReadGcodeMachines(gui.window->Settings()).Machines.size(), 1u);
     auto* combo = gui.Find<QComboBox>("comboMachineDecoupe");
-    ASSERT_EQ(combo->count(), 2);
+    // The built-in type, the machine defined, and the simulated controller.
+    ASSERT_EQ(combo->count(), 3);
     EXPECT_EQ(combo->itemText(0).toStdString(), gui.window->App().MachineTypeName);
+    EXPECT_EQ(combo->itemData(2).toString().toStdString(), SimulatedGrblPortName);
     EXPECT_FALSE(gui.Find<QAbstractButton>("cmdExporterGCode")->isEnabled());
 
     gui.PlaceSquare();
@@ -92,6 +95,37 @@ TEST(GcodeCutGui, DefinedMachinePlansTheCutWithItsTravelAndExportsIt) {
     emit combo->activated(0);
     EXPECT_FALSE(gui.Find<QAbstractButton>("cmdExporterGCode")->isEnabled());
     EXPECT_EQ(gui.window->Settings().ReadSetting("Machine", "MachineGCode", "?"), "");
+}
+
+} // namespace
+} // namespace plz
+
+namespace plz {
+namespace {
+
+// Without a board, the simulated controller stands in the machine list: the
+// cut is planned for its travel, the choice outlives a restart of the list,
+// and its port answers as a GRBL 1.1 controller.
+TEST(GcodeCutGui, TheSimulatedControllerCanBeChosenAndAnswers) {
+    GcodeGui gui;
+    auto* combo = gui.Find<QComboBox>("comboMachineDecoupe");
+    const int simulator = combo->findData(QString(SimulatedGrblPortName));
+    ASSERT_GT(simulator, 0);
+    EXPECT_EQ(combo->itemText(simulator), QString::fromUtf8("Simulateur GRBL"));
+    gui.Part()->MachineChosen(simulator);
+    gui.Part()->FillMachines();
+    EXPECT_EQ(combo->currentIndex(), simulator);
+    ASSERT_TRUE(gui.M().ChosenGcodeMachine().has_value());
+    const CutterCapabilities can = gui.M().Machine().Capabilities();
+    EXPECT_TRUE(can.ReadsGcode);
+    EXPECT_EQ(gui.M().Machine().Travel().TravelX, 600.0f);
+    EXPECT_EQ(gui.M().Grbl.Connect(gui.person), GrblEnd::Completed) << gui.M().Grbl.Problem;
+    EXPECT_EQ(gui.M().Grbl.Link()->Version().rfind("1.1", 0), 0u) << gui.M().Grbl.Link()->Version();
+
+    // Back to the built-in type: the interpolator is the machine again.
+    gui.Part()->MachineChosen(0);
+    EXPECT_FALSE(gui.M().ChosenGcodeMachine().has_value());
+    EXPECT_FALSE(gui.M().Machine().Capabilities().ReadsGcode);
 }
 
 } // namespace

@@ -51,7 +51,7 @@ CutterCapabilities GrblCutter::Capabilities() const {
     c.HeatOverride = true;
     c.VariableHeat = true;
     c.Folding = false;
-    c.Simulated = false;
+    c.Simulated = machine.Port == SimulatedGrblPortName;
     c.ReadsGcode = true;
     c.AxisCount = static_cast<int>(machine.AxisLetters.size());
     c.AxisLetters = machine.AxisLetters;
