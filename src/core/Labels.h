@@ -41,10 +41,14 @@ inline constexpr int HomingHorizontal = 34;
 inline constexpr int VerticalOriginReached = 35;
 inline constexpr int HorizontalOriginReached = 38;
 inline constexpr int GrblSimulator = 39;        // the simulated G-code machine in the machine list
+// Why a control of the panel is greyed or what it does on this machine (tooltips)
+inline constexpr int HomingNotEnabled = 40;      // the machine's homing setting is off
+inline constexpr int HomesAxesTogether = 41;     // one homing option homes every axis
+inline constexpr int NoParkingPlace = 42;        // parking would only be the return to rest
 // A lost link: when the machine last answered, and the heat it then had.
-inline constexpr int NoAnswerSince = 40;
-inline constexpr int HeatLastKnownOn = 41;
-inline constexpr int HeatLastKnownOff = 42;
+inline constexpr int NoAnswerSince = 43;
+inline constexpr int HeatLastKnownOn = 44;
+inline constexpr int HeatLastKnownOff = 45;
 
 // Cut tab: the duration text and the run
 inline constexpr int DurationIncluding = 21;     // "dont " before the warm-up seconds

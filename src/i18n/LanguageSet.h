@@ -17,7 +17,7 @@
 namespace plz {
 
 inline constexpr int MessageCount = 73;
-inline constexpr int LabelCount = 42;
+inline constexpr int LabelCount = 45;
 
 struct MessageEntry {
     std::string Text;

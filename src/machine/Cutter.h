@@ -74,6 +74,11 @@ struct CutProgress {
 };
 using CutObserver = std::function<void(const CutProgress&)>;
 
+// The steps of a move to the rest position, as each starts, for the manual
+// panel to say what the wire does.
+enum class RestStep { SeekingSwitches, ToRest, ToParking };
+using RestObserver = std::function<void(RestStep)>;
+
 // A wire path as this machine runs it: the warm-up and each segment's time.
 struct MachineTiming {
     bool Valid = false;             // false: the path cannot be run by this machine
@@ -135,6 +140,41 @@ public:
     virtual bool HeatOff() = 0;
 
     // --- The manual panel ---
+    // What a person does at the panel. The panel decides what it shows and
+    // says from the results; the machine follows the wire and the heat it
+    // holds in Panels.Wire (Hot, HeatSent) itself. Moves read the person's
+    // flags (JogStop, JogDirectionChanged, StopRequested, HomingCancelled)
+    // at every poll and clear those they acted on, but JogStop.
+
+    // Before a command of the panel: the link made ready (after a loss,
+    // configured again; a controller connected). checkSwitches adds the test
+    // of the switches a homing or a move to rest starts with. Refused, with a
+    // message for the caller or one shown already, when nothing may start.
+    virtual MachineResult ReadyForPanel(bool checkSwitches) = 0;
+    // Moves the wire the way of an arrow (dx, dy each -1, 0 or +1) at the
+    // speed until the person's JogStop (Stopped), a JogDirectionChanged or the
+    // edge of the travel (Done for both). The machine's own STOP push-button:
+    // Stopped with StopButton and its message; a switch or a controller's
+    // error: Fault with its message; no speed to move at: Refused.
+    virtual MachineResult Jog(int dx, int dy, float speedMmPerS) = 0;
+    // The heat on at a power (percent of full heat), a new power, or off, as
+    // the machine confirms it; switching off gives a link lost earlier a
+    // fresh try. Panels.Wire says the heat the machine holds afterwards.
+    virtual MachineResult Heat(bool on, float heatPercent) = 0;
+    // Once a second during a warm-up: Done while the machine holds the heat,
+    // Stopped when it has dropped it on its own, LinkLost (reported).
+    virtual MachineResult WatchHeat() = 0;
+    // Homes one axis and backs it off its switch at the speed; where the
+    // machine homes its axes together (HomesAxesApart false), all of them.
+    // STOP or the machine's push-button: Stopped with Msg::Cancelled, the
+    // wire where it stopped; the homing cancelled: Stopped without a
+    // message; Failed when the homing reported why it failed.
+    virtual MachineResult HomeAxis(HomeOption axis, float speedMmPerS) = 0;
+    // Homes where the machine homes, then brings the wire to its rest
+    // position (speed: the person's, as the wire may be in the foam) or, for
+    // a parking, to the parking place where the machine has one (Folding;
+    // the rest position elsewhere). STOP: Stopped with Msg::Cancelled.
+    virtual MachineResult MoveToRest(bool parking, float speedMmPerS, const RestObserver& observer) = 0;
 
     // --- Close ---
     // Whatever moves stops and the wire goes cold, before the program ends.

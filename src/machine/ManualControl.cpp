@@ -1,31 +1,11 @@
 #include "machine/ManualControl.h"
 
-#include <cstdlib>
-#include <limits>
-
 #include "core/Messages.h"
 #include "core/Numbers.h"
-#include "machine/interpolator/Initialisation.h"
-#include "machine/interpolator/Moves.h"
 
 namespace plz {
 
 namespace {
-
-constexpr double JogBurstMm = 6000.0;
-constexpr double ParkingShiftMm = 150.0;
-
-int32_t ClampToInt32(int64_t value) {
-    if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
-// The homing option of the other axis may not start while one homes.
-void EnableHomeOption(ManualPanelState& panel, HomeOption axis, bool enabled) {
-    if (axis == HomeOption::X) panel.HomeXEnabled = enabled;
-    if (axis == HomeOption::Y) panel.HomeYEnabled = enabled;
-}
 
 HomeOption OtherAxis(HomeOption axis) { return axis == HomeOption::X ? HomeOption::Y : HomeOption::X; }
 
@@ -38,9 +18,25 @@ void ShowHomingResult(ManualPanelState& panel, const std::string& text) {
     panel.WarningShown = !text.empty();
 }
 
-} // namespace
+// What the panel keeps of how a machine's procedure ended.
+ManualOutcome OutcomeOf(const MachineResult& result) {
+    switch (result.End) {
+    case MachineEnd::Done: return ManualOutcome::Done;
+    case MachineEnd::Refused:
+    case MachineEnd::SwitchTest: return ManualOutcome::Refused;
+    case MachineEnd::Stopped:
+    case MachineEnd::StoppedBeforeMotion: return result.StopButton ? ManualOutcome::StopButton : ManualOutcome::Stopped;
+    case MachineEnd::Fault:
+        if (result.Message == Msg::HomeLoopOpen) return ManualOutcome::HomeLoop;
+        if (result.Message == Msg::LimitLoopOpen) return ManualOutcome::LimitLoop;
+        return ManualOutcome::Stopped;  // the controller's error stopped it
+    case MachineEnd::LinkLost: return ManualOutcome::LinkLost;
+    case MachineEnd::Failed: return ManualOutcome::HomingFailed;
+    }
+    return ManualOutcome::None;
+}
 
-int32_t JogSteps(const MachineType& type, int axis) { return ClampToInt32(type.MmToSteps(axis, JogBurstMm)); }
+} // namespace
 
 JogVector ArrowSteps(int arrow, int32_t x, int32_t y) {
     switch (arrow) {
@@ -56,33 +52,49 @@ JogVector ArrowSteps(int arrow, int32_t x, int32_t y) {
     }
 }
 
-MoveRecord PlanJogBurst(const MachineType& type, const RampTable& ramp, float speed, int32_t dx, int32_t dy) {
-    MoveRecord record = CalculSalveData(type, ramp, speed, speed, speed, dx, dy, dx, dy);
-    // A record counts its ticks in 32 bits: 6000 mm at 0.1 mm/s do not fit.
-    // Half the length is still hours of motion, and the jog plans the next
-    // burst when one runs out.
-    while (record.Status == RecordCalculationError && (std::abs(dx) > 1 || std::abs(dy) > 1)) {
-        dx /= 2;
-        dy /= 2;
-        record = CalculSalveData(type, ramp, speed, speed, speed, dx, dy, dx, dy);
-    }
-    return record;
-}
-
 ManualControl::ManualControl(MachineContext& machine, ManualLabelText labels)
     : m_(machine), labels_(std::move(labels)) {}
 
-void ManualControl::Changed() { m_.Panels.Publish(); }
-
-// A panel command meets the machine as every guarded command does; after a
-// lost link this also configures the machine again before anything moves.
-bool ManualControl::LinkReady() {
-    if (GrblActive()) return GrblReady() != nullptr;
-    return EnsureInterpolatorReady(m_);
+void ManualControl::Changed() {
+    ShowCapabilities();
+    m_.Panels.Publish();
 }
 
-void ManualControl::SendHeatOnce() {
-    SendShortCommand(m_, CmdPower, 1, HeatOutput(m_.Type, m_.App.CutHeat));
+void ManualControl::ShowMachine() { Changed(); }
+
+// What the chosen machine lacks is greyed, with the reason for its tooltip.
+void ManualControl::ShowCapabilities() {
+    const CutterCapabilities can = Machine().Capabilities();
+    ManualPanelState& panel = Panel();
+    if (!can.Homing) {
+        panel.HomingTip = can.HomingMissingLabel != 0 ? can.HomingMissingLabel : Lbl::HomingNotEnabled;
+        panel.HomeXEnabled = false;
+        panel.HomeYEnabled = false;
+    } else {
+        panel.HomingTip = can.HomesAxesApart ? 0 : Lbl::HomesAxesTogether;
+        // A homing that runs keeps the other option greyed until its end.
+        if (!HomingRunning) panel.HomeXEnabled = panel.HomeYEnabled = true;
+    }
+    panel.ParkEnabled = can.Folding;
+    panel.ParkTip = can.Folding ? 0 : Lbl::NoParkingPlace;
+}
+
+// A panel command meets the machine as every guarded command does; false
+// when it must not start (the person has been told why).
+bool ManualControl::Ready(bool checkSwitches) {
+    const MachineResult ready = Machine().ReadyForPanel(checkSwitches);
+    if (ready.Ok()) return true;
+    if (ready.Message) ShowResult(ready, ready.Message == Msg::GcodeNoPort ? MessageIcon::Information : MessageIcon::Error);
+    LastOutcome = ManualOutcome::Refused;
+    return false;
+}
+
+void ManualControl::ShowResult(const MachineResult& result, MessageIcon icon) {
+    MessageRequest box;
+    box.Number = result.Message;
+    box.Icon = icon;
+    box.Suffix = result.Detail;
+    Person().Show(box);
 }
 
 void ManualControl::EnableGo() {
@@ -93,12 +105,10 @@ void ManualControl::EnableGo() {
 // --- Opening the panel ---
 
 bool ManualControl::OpenManualControl() {
-    if (GrblActive() ? !GrblReady() : (!EnsureInterpolatorReady(m_) || SwitchCheck(m_) != 1)) {
-        LastOutcome = ManualOutcome::Refused;
+    if (!Ready(true)) {
+        Changed();
         return false;
     }
-    JogStepsX = JogSteps(m_.Type, 1);
-    JogStepsY = JogSteps(m_.Type, 2);
     ManualPanelState& panel = Panel();
     panel.ControlFramesShown = true;
     panel.ProcedureShown = false;
@@ -118,13 +128,7 @@ void ManualControl::GoClicked(int index) {
         StopJog();
         return;
     }
-    if (Panel().GoSelected || JogRunning || HomingRunning) {
-        Changed();
-        return;
-    }
-    if (GrblActive()) return GrblGo();
-    if (!LinkReady()) {
-        LastOutcome = ManualOutcome::Refused;
+    if (Panel().GoSelected || JogRunning || HomingRunning || !Ready(false)) {
         Changed();
         return;
     }
@@ -136,60 +140,14 @@ void ManualControl::GoClicked(int index) {
 
     for (;;) {
         person.JogDirectionChanged = false;
-        const JogVector steps = ArrowSteps(Panel().Arrow, JogStepsX, JogStepsY);
-        const MoveRecord record = PlanJogBurst(m_.Type, m_.Ramp, m_.App.CutSpeed, steps.Dx, steps.Dy);
-        if (record.Status != RecordPlanned) {
-            // No speed to move at: nothing would ever move.
-            EndJog(ManualOutcome::Refused, 0);
-            return;
-        }
-        SendShortCommand(m_, CmdBuffer, QueueEmpty, 0);
-        SendShortCommand(m_, CmdBuffer, QueueOpen, 0);
-        SendRecord(m_, record);
-        m_.MoveTicks = ClampToInt32(record.Ticks);
-        SendShortCommand(m_, CmdData, RecordEnd, 0);
-        SendShortCommand(m_, CmdBuffer, QueueStart, 0);
-
-        while (!m_.LinkLost()) {
-            person.Pump();
-            if (person.JogStop) {
-                SendShortCommand(m_, CmdStop, 0, 0);
-                // Stop also cuts the heat on the machine.
-                if (Panel().HeatOnSelected) SendHeatOnce();
-                Panel().Warning2Shown = false;
-                Panel().Warning2Red = false;
-                Panel().StopInFront = false;
-                JogRunning = false;
-                LastOutcome = ManualOutcome::Stopped;
-                Changed();
-                return;
-            }
-            if (person.JogDirectionChanged) {
-                SendShortCommand(m_, CmdStop, 0, 0);
-                if (Panel().HeatOnSelected) SendHeatOnce();
-            }
-            const int32_t status = SendShortCommand(m_, CmdInformation, 0, 0);
-            if (status == LinkDone && (m_.Buffer[12] & MotionOver) != 0) break;
-        }
-        if (m_.LinkLost()) {
-            EndJog(ManualOutcome::LinkLost, 0);
-            return;
-        }
-        const uint8_t motion = m_.Buffer[12];
-        if (motion & MotionStopButton) {
-            EndJog(ManualOutcome::StopButton, Msg::MachineStopButton);
-            return;
-        }
-        if (motion & MotionHomeLoopOpened) {
-            EndJog(ManualOutcome::HomeLoop, Msg::HomeLoopOpen);
-            return;
-        }
-        if (motion & MotionLimitLoopOpened) {
-            EndJog(ManualOutcome::LimitLoop, Msg::LimitLoopOpen);
-            return;
-        }
-        // Stopped for a new direction, or the burst ran its length: the next
-        // burst goes the way selected now.
+        const JogVector way = ArrowSteps(Panel().Arrow, 1, 1);
+        const MachineResult jogged = Machine().Jog(way.Dx, way.Dy, m_.App.CutSpeed);
+        const bool quietStop = jogged.End == MachineEnd::Stopped && !jogged.StopButton && jogged.Message == 0;
+        if (!jogged.Ok() && !quietStop) return EndJog(OutcomeOf(jogged), jogged);
+        // STOP ends the jog without a word; so does the edge of the travel.
+        if (quietStop || person.JogStop) return JogEnded(ManualOutcome::Stopped);
+        if (!person.JogDirectionChanged) return JogEnded(ManualOutcome::Done);
+        // Stopped for a new direction: the next move goes the way selected now.
     }
 }
 
@@ -204,8 +162,23 @@ void ManualControl::StopJog() {
     Changed();
 }
 
-void ManualControl::EndJog(ManualOutcome outcome, int message) {
-    Operator& person = Person();
+// The end of a jog without a message: the wire stands where it stopped, the
+// heat stays as it is.
+void ManualControl::JogEnded(ManualOutcome outcome) {
+    JogRunning = false;
+    Panel().GoSelected = false;
+    Panel().ProcedureShown = false;
+    Panel().Warning2Shown = false;
+    Panel().Warning2Red = false;
+    Panel().StopInFront = false;
+    LastOutcome = outcome;
+    FollowHeat();
+    Changed();
+}
+
+// The end of a jog that the machine stopped: the heat goes off, and the
+// panel says why.
+void ManualControl::EndJog(ManualOutcome outcome, const MachineResult& why) {
     JogRunning = false;
     // A lost link has been reported already; its heat cannot be switched off
     // any better by trying again now.
@@ -221,7 +194,7 @@ void ManualControl::EndJog(ManualOutcome outcome, int message) {
     Panel().StopInFront = false;
     LastOutcome = outcome;
     Changed();
-    if (message != 0) person.ShowMessage(message, MessageIcon::Error);
+    if (why.Message != 0) ShowResult(why, MessageIcon::Error);
 }
 
 void ManualControl::ArrowClicked(int arrow) {
@@ -242,7 +215,7 @@ void ManualControl::HeatClicked(int index) {
 }
 
 void ManualControl::HeatOn() {
-    if (Panel().HeatOnSelected || !LinkReady()) {
+    if (Panel().HeatOnSelected || !Ready(false)) {
         Changed();
         return;
     }
@@ -251,7 +224,7 @@ void ManualControl::HeatOn() {
     if (Panel().GoSelected) StopJog();
     if (Panel().Home != HomeOption::Cancel) SelectCancelHome(true);
     Panel().GoEnabled = false;
-    WarmUpSeconds = WarmUpTime(m_.App.MachineTypeName, m_.App.CutHeat);
+    WarmUpSeconds = static_cast<int16_t>(Machine().WarmUpSeconds(m_.App.CutHeat));
     Panel().WarmUpMaximum = WarmUpSeconds;
     Panel().WarmUpValue = 0;
     Panel().WarmUpShown = true;
@@ -259,18 +232,18 @@ void ManualControl::HeatOn() {
     Panel().WarningRed = true;
     Panel().WarningShown = true;
     Changed();
-    if (GrblActive() ? !GrblHeat(true) : !SendPowerUntilConfirmed(m_, true, HeatOutput(m_.Type, m_.App.CutHeat))) {
-        // Never confirmed: the loss has been reported; the panel shows the heat off.
+    const MachineResult heated = Machine().Heat(true, m_.App.CutHeat);
+    if (!heated.Ok()) {
+        // Never confirmed: the panel shows the heat off, and why.
         Panel().HeatOnSelected = false;
         HeatOffControls();
-        LastOutcome = ManualOutcome::LinkLost;
+        LastOutcome = OutcomeOf(heated);
         Changed();
+        if (heated.Message) ShowResult(heated, MessageIcon::Error);
         return;
     }
     Panel().WarmUpTimerRunning = true;
     Panel().OffInFront = true;
-    m_.Panels.Wire.Hot = true;
-    m_.Panels.Wire.HeatSent = static_cast<int>(RoundHalfEven(m_.App.CutHeat));
     Changed();
 }
 
@@ -280,15 +253,14 @@ void ManualControl::HeatOff(bool retryLink) {
         return;
     }
     Panel().HeatOnSelected = false;
+    MachineResult off;
     // A link lost earlier gets a fresh try: switching the heat off matters most.
-    if (GrblActive()) {
-        GrblHeat(false);
-    } else {
-        if (retryLink) m_.ResetLinkWatch();
-        if (SendPowerUntilConfirmed(m_, false, 0)) m_.Panels.Wire.Hot = false;
-    }
+    if (retryLink) off = Machine().Heat(false, 0.0f);
     HeatOffControls();
     Changed();
+    if (!off.Ok() && off.Message) ShowResult(off, MessageIcon::Error);
+    // A heat the machine still holds stays offered to be switched off.
+    FollowHeat();
 }
 
 void ManualControl::HeatOffControls() {
@@ -301,17 +273,38 @@ void ManualControl::HeatOffControls() {
     Panel().OffInFront = false;
 }
 
+// The ON/OFF pair shows the heat the machine holds: a command it refused, or
+// a reset that took the heat away, changes what the pair offers.
+void ManualControl::FollowHeat() {
+    const bool hot = m_.Panels.Wire.Hot;
+    ManualPanelState& panel = Panel();
+    if (panel.HeatOnSelected && !hot) {
+        panel.HeatOnSelected = false;
+        HeatOffControls();
+    } else if (!panel.HeatOnSelected && hot && Machine().State() != CutterState::Lost) {
+        // Still on at the machine: OFF stays offered, without a new warm-up.
+        panel.HeatOnSelected = true;
+        panel.OffInFront = true;
+        panel.WarningText = Label(Lbl::WireHot);
+        panel.WarningRed = true;
+        panel.WarningShown = true;
+    } else {
+        return;
+    }
+    Changed();
+}
+
 bool ManualControl::HeatSliderChanged(int value, bool cutViewVisible) {
     if (!cutViewVisible) return false;
     m_.App.CutHeat = static_cast<float>(value);
     Panel().HeatText = std::to_string(RoundHalfEven(m_.App.CutHeat)) + " %";
-    Panel().WarmUpMaximum = WarmUpTime(m_.App.MachineTypeName, m_.App.CutHeat);
-    if (Panel().HeatOnSelected && GrblActive()) {
-        GrblHeat(true);
-    } else if (Panel().HeatOnSelected) {
-        m_.ResetLinkWatch();
-        if (SendPowerUntilConfirmed(m_, true, HeatOutput(m_.Type, m_.App.CutHeat)))
-            m_.Panels.Wire.HeatSent = static_cast<int>(RoundHalfEven(m_.App.CutHeat));
+    Panel().WarmUpMaximum = Machine().WarmUpSeconds(m_.App.CutHeat);
+    if (Panel().HeatOnSelected) {
+        const MachineResult changed = Machine().Heat(true, m_.App.CutHeat);
+        FollowHeat();
+        Changed();
+        if (!changed.Ok() && changed.Message) ShowResult(changed, MessageIcon::Error);
+        return true;
     }
     Changed();
     return true;
@@ -319,19 +312,14 @@ bool ManualControl::HeatSliderChanged(int value, bool cutViewVisible) {
 
 void ManualControl::WarmUpTick() {
     if (!Panel().WarmUpTimerRunning) return;
-    if (Panel().WarmUpValue < Panel().WarmUpMaximum && GrblActive()) {
-        ++Panel().WarmUpValue;
-        Changed();
-        return;
-    }
     if (Panel().WarmUpValue < Panel().WarmUpMaximum) {
-        const int32_t status = SendShortCommand(m_, CmdInformation, 0, 0);
-        if (m_.LinkLost()) {
+        const MachineResult held = Machine().WatchHeat();
+        if (held.End == MachineEnd::LinkLost) {
             HeatOff(false);
             return;
         }
-        // Only a reply read says the machine has dropped the heat.
-        if (status == LinkDone && (m_.Buffer[7] & HeatOnBit) == 0) {
+        if (!held.Ok()) {
+            // The machine has dropped the heat itself.
             HeatOff(true);
             return;
         }
@@ -348,20 +336,30 @@ void ManualControl::WarmUpTick() {
 
 // --- Homing of one axis ---
 
+// The homing option of the other axis may not start while one homes; where
+// the machine does not home, neither may start at all.
+void ManualControl::EnableHomeOption(HomeOption axis, bool enabled) {
+    enabled = enabled && Machine().Capabilities().Homing;
+    if (axis == HomeOption::X) Panel().HomeXEnabled = enabled;
+    if (axis == HomeOption::Y) Panel().HomeYEnabled = enabled;
+}
+
 void ManualControl::HomeClicked(HomeOption axis) {
     if (axis == HomeOption::Cancel) {
         CancelHomeClicked();
         return;
     }
-    // One homing at a time: a click while one runs changes nothing.
-    if (HomingRunning || Panel().Home == axis) {
+    const CutterCapabilities can = Machine().Capabilities();
+    // One homing at a time: a click while one runs changes nothing. A machine
+    // that does not home has its options greyed.
+    if (HomingRunning || Panel().Home == axis || !can.Homing) {
+        if (!can.Homing) LastOutcome = ManualOutcome::Refused;
         Changed();
         return;
     }
-    if (GrblActive()) return GrblHome(axis);
     Operator& person = Person();
     Panel().Home = axis;
-    EnableHomeOption(Panel(), OtherAxis(axis), false);
+    EnableHomeOption(OtherAxis(axis), false);
     if (Panel().GoSelected) {
         StopJog();
         Panel().StopInFront = false;
@@ -369,77 +367,57 @@ void ManualControl::HomeClicked(HomeOption axis) {
     Panel().GoEnabled = false;
     HomingRunning = true;
     Changed();
-    if (!LinkReady() || SwitchCheck(m_) != 1) {
-        LastOutcome = ManualOutcome::Refused;
+    if (!Ready(true)) {
         RestoreHoming(axis);
         return;
     }
     ShowHomingResult(Panel(), "");
-    ShowWireMoving(axis == HomeOption::X ? Lbl::HomingHorizontal : Lbl::HomingVertical);
+    // A machine that homes its axes together says so rather than name one.
+    ShowWireMoving(!can.HomesAxesApart      ? Lbl::CutHoming
+                   : axis == HomeOption::X ? Lbl::HomingHorizontal
+                                           : Lbl::HomingVertical);
     person.StopRequested = false;
     person.HomingCancelled = false;
     m_.App.WireAtRest = false;
 
-    const int homed = HomeAxes(m_, axis == HomeOption::X ? "X" : "Y", m_.App.CutSpeed);
-    if (homed != HomeDone) {
-        if (homed == HomeCancelled) {
-            // The Stop that ended the approach cut the heat as well.
-            if (Panel().HeatOnSelected) SendHeatOnce();
-            LastOutcome = ManualOutcome::Stopped;
-        } else {
-            LastOutcome = homed == HomeLinkLost ? ManualOutcome::LinkLost : ManualOutcome::HomingFailed;
-        }
-        RestoreHoming(axis);
-        return;
-    }
-    const auto& offset = m_.Type.HomeOffsetSteps;
-    const MoveOutcome moved =
-        axis == HomeOption::X
-            ? MouvementUnique(m_, static_cast<float>(offset[0]), 0.0f, static_cast<float>(offset[2]), 0.0f,
-                              m_.App.CutSpeed)
-            : MouvementUnique(m_, 0.0f, -static_cast<float>(offset[1]), 0.0f, -static_cast<float>(offset[3]),
-                              m_.App.CutSpeed);
-    if (moved == MoveOutcome::LinkLost) {
-        LastOutcome = ManualOutcome::LinkLost;
-        RestoreHoming(axis);
-        return;
-    }
-    const uint8_t motion = m_.Buffer[12];
-    auto stopEnd = [&](ManualOutcome outcome) {
-        if (Panel().HeatOnSelected) HeatOff(true);
-        LastOutcome = outcome;
-        person.ShowMessage(Msg::Cancelled, MessageIcon::Error);
-        RestoreHoming(axis);
-    };
-    if (person.StopRequested) {
-        person.StopRequested = false;
-        stopEnd(ManualOutcome::Stopped);
-    } else if (person.HomingCancelled) {
-        person.HomingCancelled = false;
-        if (Panel().HeatOnSelected) SendHeatOnce();
-        LastOutcome = ManualOutcome::Stopped;
-        RestoreHoming(axis);
-    } else if (motion & MotionStopButton) {
-        stopEnd(ManualOutcome::StopButton);
-    } else if (motion & (MotionHomeLoopOpened | MotionLimitLoopOpened)) {
-        const bool home = (motion & MotionHomeLoopOpened) != 0;
-        LastOutcome = home ? ManualOutcome::HomeLoop : ManualOutcome::LimitLoop;
-        person.ShowMessage(home ? Msg::HomeLoopOpen : Msg::LimitLoopOpen, MessageIcon::Error);
-        RestoreHoming(axis);
-        Panel().WarningShown = false;
-    } else {
-        LastOutcome = ManualOutcome::Done;
+    const MachineResult homed = Machine().HomeAxis(axis, m_.App.CutSpeed);
+    LastOutcome = OutcomeOf(homed);
+    switch (homed.End) {
+    case MachineEnd::Done:
         RestoreHoming(axis);
         // A homing from near the switch is over in a blink: the panel says it happened.
         ShowHomingResult(Panel(),
                          Label(axis == HomeOption::X ? Lbl::HorizontalOriginReached : Lbl::VerticalOriginReached));
         Changed();
+        return;
+    case MachineEnd::Stopped:
+        // STOP or the machine's button: the heat goes off and the panel says
+        // so. A cancelled homing only ends.
+        if (homed.Message != 0) {
+            if (Panel().HeatOnSelected) HeatOff(true);
+            ShowResult(homed, MessageIcon::Error);
+        }
+        FollowHeat();
+        RestoreHoming(axis);
+        return;
+    case MachineEnd::Fault:
+        ShowResult(homed, MessageIcon::Error);
+        FollowHeat();
+        RestoreHoming(axis);
+        Panel().WarningShown = false;
+        Changed();
+        return;
+    default:
+        // Refused, failed or lost: the machine has said why.
+        if (homed.Message != 0) ShowResult(homed, MessageIcon::Error);
+        RestoreHoming(axis);
+        return;
     }
 }
 
 void ManualControl::RestoreHoming(HomeOption axis) {
     HomingRunning = false;
-    EnableHomeOption(Panel(), OtherAxis(axis), true);
+    EnableHomeOption(OtherAxis(axis), true);
     SelectCancelHome(false);
     Panel().Warning2Shown = false;
     Panel().Warning2Red = false;
@@ -461,8 +439,8 @@ void ManualControl::SelectCancelHome(bool cancelsRunningHoming) {
     Panel().Home = HomeOption::Cancel;
     Panel().ProcedureShown = false;
     if (cancelsRunningHoming && HomingRunning) person.HomingCancelled = true;
-    Panel().HomeXEnabled = true;
-    Panel().HomeYEnabled = true;
+    EnableHomeOption(HomeOption::X, true);
+    EnableHomeOption(HomeOption::Y, true);
     Changed();
 }
 
@@ -493,128 +471,59 @@ void ManualControl::ShowProcedurePanel(int procedureLabel) {
     m_.Panels.Cut.ResumeShown = false;
     panel.WarningShown = false;
     panel.Warning2Shown = false;
-    Panel().WarningRed = false;
-    Panel().Warning2Red = false;
-    Panel().ControlFramesShown = false;
-    Panel().Shown = true;
+    panel.WarningRed = false;
+    panel.Warning2Red = false;
+    panel.ControlFramesShown = false;
+    panel.Shown = true;
     Changed();
 }
 
-// Why a move of a return or a parking ended; the message to show, 0 when it
-// ran to its end.
-int ManualControl::MoveEndMessage() {
-    Operator& person = Person();
-    const uint8_t motion = m_.Buffer[12];
-    if (person.StopRequested) {
-        person.StopRequested = false;
-        LastOutcome = ManualOutcome::Stopped;
-        return Msg::Cancelled;
-    }
-    if (motion & MotionStopButton) {
-        LastOutcome = ManualOutcome::StopButton;
-        return Msg::Cancelled;
-    }
-    if (motion & MotionHomeLoopOpened) {
-        LastOutcome = ManualOutcome::HomeLoop;
-        return Msg::HomeLoopOpen;
-    }
-    if (motion & MotionLimitLoopOpened) {
-        LastOutcome = ManualOutcome::LimitLoop;
-        return Msg::LimitLoopOpen;
-    }
-    LastOutcome = ManualOutcome::Done;
-    return 0;
-}
-
-bool ManualControl::HomeForProcedure() {
-    Operator& person = Person();
-    person.StopRequested = false;
-    person.HomingCancelled = false;
-    Panel().WarningText = Label(Lbl::SeekingSwitches);
+void ManualControl::ShowRestStep(RestStep step) {
+    const int label = step == RestStep::SeekingSwitches ? Lbl::SeekingSwitches
+                      : step == RestStep::ToRest        ? Lbl::OffsetToRest
+                                                        : Lbl::MovingToParking;
+    Panel().WarningText = Label(label);
     Panel().WarningShown = true;
-    const int homed = HomeAxes(m_, "XetY", m_.Type.RapidSpeed);
-    if (homed == HomeDone) return true;
-    LastOutcome = homed == HomeLinkLost ? ManualOutcome::LinkLost : ManualOutcome::HomingFailed;
-    return false;
-}
-
-// Runs one move of a return or parking and tells whether it ran to its end;
-// otherwise its message has been shown.
-bool ManualControl::ProcedureMove(float s1, float s2, float s3, float s4, float speed) {
-    if (MouvementUnique(m_, s1, s2, s3, s4, speed) == MoveOutcome::LinkLost) {
-        LastOutcome = ManualOutcome::LinkLost;
-        return false;
-    }
-    const int message = MoveEndMessage();
-    if (message == 0) return true;
-    Person().ShowMessage(message, MessageIcon::Error);
-    return false;
-}
-
-void ManualControl::ReturnToOrigin() {
-    if (GrblActive()) return GrblMoveToRest(false, false);
-    if (!EnsureInterpolatorReady(m_) || SwitchCheck(m_) != 1) {
-        LastOutcome = ManualOutcome::Refused;
-        return;
-    }
-    Operator& person = Person();
-    ShowProcedurePanel(Lbl::ReturnToRest);
-    if (person.ShowMessage(Msg::ReturnQuestion, MessageIcon::None, MessageButtons::YesNo) !=
-        MessageAnswer::Yes) {
-        LastOutcome = ManualOutcome::Declined;
-    } else {
-        m_.App.WireAtRest = false;
-        if (HomeForProcedure()) {
-            Panel().WarningText = Label(Lbl::OffsetToRest);
-            const auto& o = m_.Type.HomeOffsetSteps;
-            if (ProcedureMove(static_cast<float>(o[0]), -static_cast<float>(o[1]), static_cast<float>(o[2]),
-                              -static_cast<float>(o[3]), m_.App.CutSpeed)) {
-                Panel().WarningText = Label(Lbl::AtRest);
-                person.ShowMessage(Msg::AtRest, MessageIcon::Information);
-            }
-        }
-    }
-    // Only a parking leaves the wire where it may rest when the program ends.
-    Panel().Shown = false;
     Changed();
 }
+
+void ManualControl::ReturnToOrigin() { MoveToRest(false, false); }
 
 void ManualControl::Park() {
-    Operator& person = Person();
     const bool closing = m_.App.QuitAfterParking;
     // The flag belongs to this one parking, whatever becomes of it.
     m_.App.QuitAfterParking = false;
-    if (GrblActive()) return GrblMoveToRest(true, closing);
-    if (!EnsureInterpolatorReady(m_) || SwitchCheck(m_) != 1) {
-        LastOutcome = ManualOutcome::Refused;
+    MoveToRest(true, closing);
+}
+
+// The return and the parking: the machine homes where it homes and brings the
+// wire to rest, or to its parking place. Only a parking leaves the wire where
+// it may rest when the program ends; the close sequence asks its own question.
+void ManualControl::MoveToRest(bool parking, bool closing) {
+    if (!Ready(true)) {
+        Changed();
         return;
     }
-    ShowProcedurePanel(Lbl::PreparingParking);
-    if (!closing && person.ShowMessage(Msg::ParkingQuestion, MessageIcon::None, MessageButtons::YesNo) !=
-                        MessageAnswer::Yes) {
+    Operator& person = Person();
+    ShowProcedurePanel(parking ? Lbl::PreparingParking : Lbl::ReturnToRest);
+    const int question = parking ? Msg::ParkingQuestion : Msg::ReturnQuestion;
+    if (!closing && person.ShowMessage(question, MessageIcon::None, MessageButtons::YesNo) != MessageAnswer::Yes) {
         LastOutcome = ManualOutcome::Declined;
     } else {
-        // Until this parking ends well the wire is not where it may rest.
+        // Until this move ends well the wire is not where it may rest.
         m_.App.WireAtRest = false;
-        if (!HomeForProcedure()) {
-            Panel().Shown = false;
+        person.StopRequested = false;
+        person.HomingCancelled = false;
+        const MachineResult moved = Machine().MoveToRest(parking, m_.App.CutSpeed,
+                                                         [this](RestStep step) { ShowRestStep(step); });
+        LastOutcome = OutcomeOf(moved);
+        if (moved.Ok()) {
+            Panel().WarningText = Label(parking ? Lbl::Parked : Lbl::AtRest);
             Changed();
-            return;
-        }
-        Panel().WarningText = Label(Lbl::MovingToParking);
-        const MachineType& t = m_.Type;
-        const float rapid = t.RapidSpeed;
-        auto shift = [&](int axis) {
-            return static_cast<float>(static_cast<double>(t.MicrostepsPerRevOf(axis)) * ParkingShiftMm /
-                                      static_cast<double>(t.MmPerRevOf(axis)));
-        };
-        // The wire drops by the home offset, then goes 150 mm to the right.
-        if (ProcedureMove(0.0f, -static_cast<float>(t.HomeOffsetStepsOf(2)), 0.0f,
-                          -static_cast<float>(t.HomeOffsetStepsOf(4)), rapid) &&
-            ProcedureMove(shift(1), 0.0f, shift(3), 0.0f, rapid)) {
-            Panel().WarningText = Label(Lbl::Parked);
-            person.ShowMessage(Msg::Parked, MessageIcon::Information);
-            m_.App.WireAtRest = true;
+            person.ShowMessage(parking ? Msg::Parked : Msg::AtRest, MessageIcon::Information);
+            m_.App.WireAtRest = parking;
+        } else if (moved.Message != 0) {
+            ShowResult(moved, MessageIcon::Error);
         }
     }
     Panel().Shown = false;

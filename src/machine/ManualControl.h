@@ -9,12 +9,17 @@
 // which the running procedure reads at its next poll. Everything the panel
 // shows is the ManualPanelState of the machine's panel state, published after
 // every change.
+//
+// The procedures are written once, over the chosen machine (MachineContext::
+// Machine): the machine moves the wire and heats it; this decides what the
+// panel shows and says from what the machine reports, and greys what the
+// machine cannot do.
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "core/Labels.h"
-#include "machine/interpolator/Bursts.h"
+#include "machine/Cutter.h"
 #include "machine/MachineContext.h"
 
 namespace plz {
@@ -35,9 +40,6 @@ enum class ManualOutcome {
     Done,         // the move ran to its end (homed, at rest, parked)
 };
 
-// 6000 mm of an axis in micro-steps, the length of one jog burst.
-int32_t JogSteps(const MachineType& type, int axis);
-
 struct JogVector {
     int32_t Dx = 0;
     int32_t Dy = 0;
@@ -45,11 +47,6 @@ struct JogVector {
 // Signed steps of an arrow (0 top left, 1 top, 2 top right, 3 left, 4 right,
 // 5 bottom left, 6 bottom, 7 bottom right); X grows to the right, Y upwards.
 JogVector ArrowSteps(int arrow, int32_t stepsX, int32_t stepsY);
-
-// The record of one jog burst at a constant speed. A burst whose ticks would
-// not fit the record (6000 mm at the lowest speeds) is shortened by halves
-// until they do, so the jog moves at every speed.
-MoveRecord PlanJogBurst(const MachineType& type, const RampTable& ramp, float speed, int32_t dx, int32_t dy);
 
 class ManualControl {
 public:
@@ -61,8 +58,6 @@ public:
 
     // --- State of the procedures ---
     int16_t WarmUpSeconds = 0;
-    int32_t JogStepsX = 0;
-    int32_t JogStepsY = 0;
     bool JogRunning = false;
     bool HomingRunning = false;
     ManualOutcome LastOutcome = ManualOutcome::None;
@@ -90,36 +85,33 @@ public:
     // cmdAnnulerFil.
     void QuitClicked();
 
+    // Another machine was chosen: the panel greys what it lacks.
+    void ShowMachine();
+
 private:
     Operator& Person() { return *m_.Person; }
+    Cutter& Machine() { return m_.Machine(); }
     std::string Label(int number) const { return labels_ ? labels_(number) : std::string(); }
     void Changed();
-    bool LinkReady();
-    void SendHeatOnce();
+    void ShowCapabilities();
+    bool Ready(bool checkSwitches);
+    void ShowResult(const MachineResult& result, MessageIcon icon);
     void StopJog();
+    void JogEnded(ManualOutcome outcome);
+    void EndJog(ManualOutcome outcome, const MachineResult& why);
     void HeatOn();
     void HeatOff(bool retryLink);
     void HeatOffControls();
+    void FollowHeat();
+    void EnableHomeOption(HomeOption axis, bool enabled);
     void SelectCancelHome(bool cancelsRunningHoming);
-    void EndJog(ManualOutcome outcome, int message);
     void RestoreHoming(HomeOption axis);
     void EnableGo();
     void ShowProcedurePanel(int procedureLabel);
     void ShowWireMoving(int procedureLabel);
     void ShowJogRunning();
-    int MoveEndMessage();
-    bool HomeForProcedure();
-    bool ProcedureMove(float s1, float s2, float s3, float s4, float speed);
-
-    // The same panel on a G-code machine, through its GRBL link (GrblManual.cpp).
-    bool GrblActive() const { return m_.Grbl.Active(); }
-    GrblLink* GrblReady();
-    void GrblFollowWire();
-    bool GrblSucceeded(GrblEnd end);
-    void GrblGo();
-    bool GrblHeat(bool on);
-    void GrblHome(HomeOption axis);
-    void GrblMoveToRest(bool parking, bool closing);
+    void ShowRestStep(RestStep step);
+    void MoveToRest(bool parking, bool closing);
 
     MachineContext& m_;
     ManualLabelText labels_;

@@ -87,6 +87,12 @@ struct ManualPanelState {
     bool HomeXEnabled = true;
     bool HomeYEnabled = true;
     bool HomeCancelEnabled = true;
+    // What the chosen machine lacks is greyed, and its tooltip says why: a
+    // label number, 0 for the control's own tooltip. HomeXEnabled and
+    // HomeYEnabled stay false where the machine does not home.
+    int HomingTip = 0;             // the homing options
+    bool ParkEnabled = true;       // cmdPlierLePortique
+    int ParkTip = 0;
 
     std::string ProcedureText;     // the procedure that runs
     bool ProcedureShown = false;

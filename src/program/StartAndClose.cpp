@@ -96,24 +96,20 @@ bool RunCloseSequence(CloseContext close) {
         close.Person.ShowMessage(Msg::CloseWithWireInFoam, MessageIcon::Warning, MessageButtons::YesNo) !=
             MessageAnswer::Yes)
         return false;
-    const bool interpolator = m && m->Link->IsConnected() == 1;
-    const bool grbl = m && m->Grbl.Connected();
-    if ((interpolator || grbl) && close.Manual && m->Panels.Manual.Shown) {
-        const ManualPanelState& panel = m->Panels.Manual;
-        if (panel.StopInFront && panel.GoSelected) close.Manual->GoClicked(1);
-        if (panel.HeatOnSelected) close.Manual->HeatClicked(1);
-    }
-    if (grbl && m->Grbl.Link()) {
-        // A G-code controller keeps its heat on when its port closes: leave
-        // it stopped and cold whatever it was doing.
-        if (m->Grbl.Link()->Abandon() == GrblEnd::LinkLost) m->Grbl.Drop();
-        m->Panels.Wire.Hot = false;
-    }
-    if (interpolator) {
-        m->ResetLinkWatch();
-        SendStopUntilConfirmed(*m);
-        SendPowerUntilConfirmed(*m, false, 0);
-        if (!close.App.WireAtRest && close.App.InterpolatorReady && !inFoam &&
+    if (m && m->Machine().Connected()) {
+        Cutter& machine = m->Machine();
+        if (close.Manual && m->Panels.Manual.Shown) {
+            const ManualPanelState& panel = m->Panels.Manual;
+            if (panel.StopInFront && panel.GoSelected) close.Manual->GoClicked(1);
+            if (panel.HeatOnSelected) close.Manual->HeatClicked(1);
+        }
+        // Whatever moves stops and the wire goes cold before anything is asked.
+        machine.MakeSafe();
+        // A machine with a parking place offers it for a wire left away from
+        // it, unless the wire stands in the foam, where a cold move would
+        // tear it; elsewhere the return to the origin is the wire's rest.
+        if (!close.App.WireAtRest && machine.Capabilities().Folding && machine.State() != CutterState::Lost &&
+            !inFoam &&
             close.Person.ShowMessage(Msg::ParkBeforeClosing, MessageIcon::Question, MessageButtons::YesNo) ==
                 MessageAnswer::Yes) {
             close.App.QuitAfterParking = true;

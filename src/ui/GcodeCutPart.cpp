@@ -72,6 +72,7 @@ void GcodeCutPart::FillMachines() {
                                       before->TravelMargin != machine->TravelMargin));
     window_.Machine().ChooseGcodeMachine(machine);
     window_.findChild<QAbstractButton*>("cmdExporterGCode")->setEnabled(machine.has_value());
+    emit window_.MachineChosen();
     if (!session) return;
     if (changed) cut_.Replan();
 }

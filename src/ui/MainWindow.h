@@ -129,6 +129,9 @@ signals:
     void StopKeyPressed();
     // A machine procedure published the panels' state: each panel maps it onto its widgets.
     void PanelsPublished();
+    // The cut tab chose its machine (the built-in type or a G-code machine):
+    // the panels grey what it cannot do.
+    void MachineChosen();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -54,6 +54,11 @@ void ManualPanel::Started() {
         if (panels.Manual == shown_ && panels.Wire == wireShown_) return;
         Show();
     });
+    // The window writes the language's tooltips over the panel's own.
+    connect(&window_, &MainWindow::LanguageApplied, this, &ManualPanel::ShowTips);
+    connect(&window_, &MainWindow::MachineChosen, this, [this] {
+        if (control_) control_->ShowMachine();
+    });
     connect(&window_, &MainWindow::StopKeyPressed, this, [this] {
         // Stops what the panel runs: a jog, a homing, a return or a parking.
         if (!control_) return;
@@ -61,6 +66,7 @@ void ManualPanel::Started() {
         else if (control_->HomingRunning) control_->CancelHomeClicked();
         else if (control_->Panel().Shown && !control_->Panel().ControlFramesShown) control_->QuitClicked();
     });
+    control_->ShowMachine();
     Show();
 }
 
@@ -159,6 +165,7 @@ void ManualPanel::Show() {
     w.SetEnabled("optHomeX", now.HomeXEnabled);
     w.SetEnabled("optHomeY", now.HomeYEnabled);
     w.SetEnabled("optAnnulerHome", now.HomeCancelEnabled);
+    w.SetEnabled("cmdPlierLePortique", now.ParkEnabled);
     // The window writes the heat too, when the material changes: only a change here is ours.
     if (was.HeatText != now.HeatText) w.SetText("lblChauffeManuel", now.HeatText);
     w.SetVisible("progrbarChauffeManu", now.WarmUpShown);
@@ -171,7 +178,22 @@ void ManualPanel::Show() {
     w.SetVisible("lblAvertissementFil2", now.Warning2Shown);
     wireShown_ = window_.Machine().Panels.Wire;
     ShowHeatState(w.As<QLabel>("lblEtatChauffeFil"), wireShown_, window_.Texts().Labels(Lbl::HeatAt));
+    const bool tipsChanged = was.HomingTip != now.HomingTip || was.ParkTip != now.ParkTip;
     shown_ = now;
+    if (tipsChanged) ShowTips();
+}
+
+void ManualPanel::ShowTips() {
+    const LanguageSet& texts = window_.Texts();
+    auto tip = [&](const char* name, int why) {
+        QWidget* control = widgets_.Find(name);
+        if (!control) return;
+        const std::string* own = texts.Controls.Find(std::string(name) + ".toolTip");
+        control->setToolTip(why != 0 ? LabelText(texts, why) : own ? Qs(*own) : QString());
+    };
+    tip("optHomeX", shown_.HomingTip);
+    tip("optHomeY", shown_.HomingTip);
+    tip("cmdPlierLePortique", shown_.ParkTip);
 }
 
 } // namespace plz::ui

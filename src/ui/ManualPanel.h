@@ -32,6 +32,9 @@ private:
     void Connect();
     // Writes the published panel state into the widgets.
     void Show();
+    // The tooltips of the controls the machine lacks say why; the others
+    // keep the language's own.
+    void ShowTips();
     void ShowSpeedLabel(int sliderValue);
     void OnSpeedChanged(int sliderValue);
     void OnHeatChanged(int sliderValue);

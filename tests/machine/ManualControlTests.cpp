@@ -7,6 +7,7 @@
 #include "MachineTestSupport.h"
 #include "core/Messages.h"
 #include "machine/interpolator/Initialisation.h"
+#include "machine/interpolator/InterpolatorCutter.h"
 #include "machine/ManualControl.h"
 #include "machine/interpolator/Moves.h"
 

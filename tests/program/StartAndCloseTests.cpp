@@ -110,8 +110,11 @@ TEST(Close, LeavesAGcodeControllerCold) {
     ASSERT_TRUE(run.manual->OpenManualControl());
     run.manual->HeatClicked(0);
     ASSERT_TRUE(sim.SpindleOn);
+    // Away from rest, but with no parking place apart from it: nothing to offer.
+    run.app.WireAtRest = false;
 
     EXPECT_TRUE(run.Close(false));
+    EXPECT_EQ(run.person.Numbers(), std::vector<int>{Msg::ConfirmClose});
     EXPECT_FALSE(sim.SpindleOn);
     EXPECT_EQ(sim.SpindleValue, 0.0);
     EXPECT_FALSE(run.machine.Context->Panels.Wire.Hot);

@@ -21,11 +21,13 @@
 #include <QTabWidget>
 
 #include "GuiTestSupport.h"
+#include "core/Labels.h"
 #include "core/Messages.h"
 #include "machine/sim/GrblSimulator.h"
 #include "settings/GcodeMachine.h"
 #include "ui/CutPart.h"
 #include "ui/GcodeCutPart.h"
+#include "ui/LanguageDialog.h"
 #include "ui/QtSerialPort.h"
 
 namespace plz {
@@ -388,6 +390,60 @@ TEST(GrblManualGui, HomesJogsUntilStopAndSwitchesTheHeat) {
     EXPECT_FALSE(gui.sim.SpindleOn);
     EXPECT_FALSE(gui.M().Panels.Wire.Hot);
     EXPECT_TRUE(gui.person.Shown.empty());
+}
+
+// The panel greys what the machine chosen on the cut tab lacks and its
+// tooltip says why; choosing the built-in type gives the controls back with
+// their own tooltips.
+TEST(GrblManualGui, GreysWhatTheChosenMachineLacksAndSaysWhy) {
+    GrblGui gui;
+    gui.window->Tabs()->setCurrentIndex(1);
+    auto* combo = gui.Find<QComboBox>("comboMachineDecoupe");
+    auto label = [&](int n) { return QString::fromStdString(gui.window->Texts().Labels(n)); };
+    auto choose = [&](int index) {
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    };
+    const struct {
+        const char* name;
+        int index;
+        bool homes;
+        bool homing;
+        QString homingTip;
+        bool park;
+        QString parkTip;
+    } cases[] = {
+        {"G-code machine that homes", 1, true, true, label(Lbl::HomesAxesTogether), false, label(Lbl::NoParkingPlace)},
+        {"G-code machine without homing", 1, false, false, label(Lbl::HomingNotEnabled), false,
+         label(Lbl::NoParkingPlace)},
+        {"the built-in type", 0, true, true, QString::fromUtf8("Origine horizontale"), true,
+         QString::fromUtf8("Aller en position de rangement")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GcodeMachine machine = *FindGcodeMachine(gui.window->Settings(), "Atelier");
+        machine.Homes = c.homes;
+        ASSERT_TRUE(WriteGcodeMachine(gui.window->Settings(), machine));
+        choose(c.index);
+        EXPECT_EQ(gui.Find("optHomeX")->isEnabled(), c.homing);
+        EXPECT_EQ(gui.Find("optHomeY")->isEnabled(), c.homing);
+        EXPECT_EQ(gui.Find("optHomeX")->toolTip(), c.homingTip);
+        EXPECT_EQ(gui.Find("cmdPlierLePortique")->isEnabled(), c.park);
+        EXPECT_EQ(gui.Find("cmdPlierLePortique")->toolTip(), c.parkTip);
+    }
+    // Another language writes its own tooltips; the reasons stay, in it.
+    GcodeMachine machine = *FindGcodeMachine(gui.window->Settings(), "Atelier");
+    machine.Homes = false;
+    ASSERT_TRUE(WriteGcodeMachine(gui.window->Settings(), machine));
+    choose(1);
+    ui::LanguageDialog dialog(*gui.window);
+    dialog.findChild<QAbstractButton*>("optLangue_2")->click();
+    dialog.findChild<QAbstractButton*>("cmdValiderLangue")->click();
+    ASSERT_EQ(gui.window->App().LanguageName, "english");
+    EXPECT_EQ(gui.Find("optHomeY")->toolTip(), "Homing is not enabled on this machine");
+    EXPECT_FALSE(gui.Find("optHomeY")->isEnabled());
+    choose(0);
+    EXPECT_EQ(gui.Find("optHomeY")->toolTip(), "Vertical origin");
 }
 
 } // namespace

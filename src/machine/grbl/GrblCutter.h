@@ -40,6 +40,12 @@ public:
     bool Connected() const override;
 
     // --- The manual panel ---
+    MachineResult ReadyForPanel(bool checkSwitches) override;
+    MachineResult Jog(int dx, int dy, float speedMmPerS) override;
+    MachineResult Heat(bool on, float heatPercent) override;
+    MachineResult WatchHeat() override;
+    MachineResult HomeAxis(HomeOption axis, float speedMmPerS) override;
+    MachineResult MoveToRest(bool parking, float speedMmPerS, const RestObserver& observer) override;
 
     const GcodeMachine& Machine() const { return *grbl_.Chosen; }
 
@@ -52,6 +58,12 @@ private:
     void FollowWire();
     void Follow(const CutObserver& observer);
     MachineResult Ended(GrblEnd end);
+    // The manual panel's (GrblManual.cpp).
+    GrblLink* PanelLink(MachineResult& why);
+    void FollowPanelWire();
+    MachineResult CommandFailed(GrblEnd end, bool madeCold);
+    MachineResult SendHeat(GrblLink& link, bool on, float heatPercent);
+    bool FourAxes() const { return Machine().AxisLetters == "XYZA"; }
 
     MachineContext& m_;
     GrblConnection& grbl_;
@@ -70,6 +82,10 @@ private:
     double fraction_ = 0.0;
     double warmUpStart_ = -1.0;
     float programmedHeat_ = 0.0f;  // the heat the streamed program's S gives
+    // The manual panel: a jog runs (the controller takes no G-code then),
+    // and the heat it switched on (0 while off), which a reset takes away.
+    bool jogging_ = false;
+    float panelHeat_ = 0.0f;
 };
 
 } // namespace plz

@@ -1,221 +1,222 @@
-// The manual panel on a G-code machine: jogging with $J= toward the edge of
-// the travel until STOP (jog cancel) or another direction, homing with $H,
-// the heat on and off (M3 S..., then M5 and S0). The panel's state and the
-// wire's position are the same as on the interpolator.
+// The manual panel on a GRBL controller: jogging with $J= toward the edge of
+// the travel until STOP (jog cancel), another direction or the edge; homing
+// with $H where the machine homes (all its axes together); the heat with
+// M3 S..., off with M5 and S0; the rest position by one move. The wire shown
+// is where the controller's status reports put it.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
-#include "core/Labels.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
-#include "machine/ManualControl.h"
+#include "machine/grbl/GrblCutter.h"
 
 namespace plz {
+namespace {
 
-// The link, connected; null when it cannot be (its message has been shown).
-GrblLink* ManualControl::GrblReady() {
-    GrblConnection& grbl = m_.Grbl;
-    const GrblEnd end = grbl.Connect(Person());
-    if (end != GrblEnd::Completed) {
-        if (end == GrblEnd::LinkLost) {
-            Person().ShowMessage(Msg::HeatNotSwitchedOff, MessageIcon::Error);
-        } else {
-            MessageRequest box;
-            box.Number = Msg::GrblNoController;
-            box.Icon = MessageIcon::Error;
-            box.Suffix = grbl.Problem;
-            Person().Show(box);
-        }
+MachineResult End(MachineEnd end, int message = 0) {
+    MachineResult result;
+    result.End = end;
+    result.Message = message;
+    return result;
+}
+
+// The controller measures F along every axis it moves: with the second tower
+// on Z and A, the same wire speed needs a feed √2 as high.
+double TowerFeed(double feed, bool fourAxes) { return fourAxes ? feed * std::sqrt(2.0) : feed; }
+
+} // namespace
+
+// The link, connected, with the panel following the wire; null when it
+// cannot be (why says so). The controller takes no G-code while it jogs: a
+// command of the panel that comes during a jog (the heat switched off, Quit)
+// ends the jog first.
+GrblLink* GrblCutter::PanelLink(MachineResult& why) {
+    if (Machine().Port.empty()) {
+        why = End(MachineEnd::Refused, Msg::GcodeNoPort);
         return nullptr;
     }
-    GrblLink* link = grbl.Link();
-    link->StatusReceived = [this] { GrblFollowWire(); };
+    // A new connection restarts the controller: nothing of its heat is left.
+    if (lost_ || !grbl_.Connected()) panelHeat_ = 0.0f;
+    GrblLink* link = Link(why);
+    if (!link) return nullptr;
+    link->StatusReceived = [this] { FollowPanelWire(); };
+    if (jogging_) {
+        link->JogCancel();
+        if (!link->WaitHoldComplete(2.0)) {
+            why = Lost();
+            return nullptr;
+        }
+    }
     return link;
 }
 
-void ManualControl::GrblFollowWire() {
-    const GrblStatus& s = m_.Grbl.Link()->LastStatus;
+void GrblCutter::FollowPanelWire() {
+    const GrblStatus& s = grbl_.Link()->LastStatus;
     WireState& wire = m_.Panels.Wire;
     wire.Known = true;
     wire.X = s.Position[0];
     wire.Y = s.Position[1];
-    Changed();
+    m_.Panels.Publish();
 }
 
-// False when the command failed: its message has been shown, the link
-// dropped when it was lost.
-bool ManualControl::GrblSucceeded(GrblEnd end) {
-    if (end == GrblEnd::Completed) return true;
-    Operator& person = Person();
-    if (end == GrblEnd::Abandoned) {
-        // A homing ended by STOP (said in a message) or by its cancel option.
-        const bool stop = person.StopRequested;
-        person.StopRequested = person.HomingCancelled = false;
-        LastOutcome = ManualOutcome::Stopped;
-        if (stop) person.ShowMessage(Msg::Cancelled, MessageIcon::Error);
-        return false;
+// A command the controller answered with an error or an alarm. An alarm
+// stops it and cuts the heat; an error leaves it as it was.
+MachineResult GrblCutter::CommandFailed(GrblEnd end, bool madeCold) {
+    if (end == GrblEnd::LinkLost || end == GrblEnd::NoController) return Lost();
+    if (madeCold || end == GrblEnd::Alarm) {
+        panelHeat_ = 0.0f;
+        m_.Panels.Wire.Hot = false;
+        m_.Panels.Publish();
     }
-    MessageRequest box;
-    box.Icon = MessageIcon::Error;
-    if (end == GrblEnd::Error || end == GrblEnd::Alarm) {
-        box.Number = end == GrblEnd::Alarm ? Msg::GrblAlarm : Msg::GrblError;
-        box.Suffix = GrblCodeText(end, m_.Grbl.Link()->Code);
-        LastOutcome = ManualOutcome::Stopped;
-    } else {
-        m_.Grbl.Drop();
-        box.Number = Msg::HeatNotSwitchedOff;
-        LastOutcome = ManualOutcome::LinkLost;
-    }
-    person.Show(box);
-    return false;
+    MachineResult result = End(MachineEnd::Fault, end == GrblEnd::Alarm ? Msg::GrblAlarm : Msg::GrblError);
+    GrblLink* link = grbl_.Link();
+    result.Detail = GrblCodeText(end, link ? link->Code : 0);
+    return result;
 }
 
-void ManualControl::GrblGo() {
-    Operator& person = Person();
-    GrblLink* link = GrblReady();
-    if (!link) {
-        LastOutcome = ManualOutcome::Refused;
-        Changed();
-        return;
-    }
-    person.JogStop = false;
-    m_.App.WireAtRest = false;
-    ShowJogRunning();
-
-    const GcodeMachine& machine = *m_.Grbl.Chosen;
-    const bool fourAxes = machine.AxisLetters == "XYZA";
-    ManualOutcome outcome = ManualOutcome::Done;
-    for (;;) {
-        person.JogDirectionChanged = false;
-        // From where the wire stands to the edge of the travel, the arrow's way.
-        if (!link->WaitHoldComplete(2.0)) {
-            outcome = ManualOutcome::LinkLost;
-            GrblSucceeded(GrblEnd::LinkLost);
-            break;
-        }
-        const JogVector way = ArrowSteps(Panel().Arrow, 1, 1);
-        const auto& at = link->LastStatus.Position;
-        // The controller's own travel, where it is the smaller, is its edge.
-        const double edgeX = std::min<double>(machine.TravelX, link->Travel(0).value_or(machine.TravelX));
-        const double edgeY = std::min<double>(machine.TravelY, link->Travel(1).value_or(machine.TravelY));
-        const double x = way.Dx > 0 ? edgeX : way.Dx < 0 ? 0.0 : at[0];
-        const double y = way.Dy > 0 ? edgeY : way.Dy < 0 ? 0.0 : at[1];
-        if (std::fabs(x - at[0]) < 0.001 && std::fabs(y - at[1]) < 0.001) break;  // at the edge already
-        const double feed = std::max(1.0, m_.App.CutSpeed * 60.0) * (fourAxes ? std::sqrt(2.0) : 1.0);
-        GrblEnd end = link->Jog(x - at[0], y - at[1], feed, fourAxes);
-        if (end == GrblEnd::Completed)
-            end = link->FollowJog([&person] { return person.JogStop || person.JogDirectionChanged; });
-        if (!GrblSucceeded(end)) {
-            outcome = LastOutcome;
-            break;
-        }
-        if (person.JogStop) {
-            outcome = ManualOutcome::Stopped;
-            break;
-        }
-        if (!person.JogDirectionChanged) break;  // the edge reached
-    }
-    JogRunning = false;
-    Panel().GoSelected = false;
-    Panel().ProcedureShown = false;
-    Panel().Warning2Shown = false;
-    Panel().Warning2Red = false;
-    Panel().StopInFront = false;
-    person.JogStop = false;
-    LastOutcome = outcome;
-    Changed();
-}
-
-bool ManualControl::GrblHeat(bool on) {
-    GrblLink* link = GrblReady();
-    if (!link) return false;
-    const GcodeMachine& machine = *m_.Grbl.Chosen;
+MachineResult GrblCutter::SendHeat(GrblLink& link, bool on, float heatPercent) {
+    WireState& wire = m_.Panels.Wire;
     if (on) {
-        const long s = std::lround(std::clamp(m_.App.CutHeat, 0.0f, 100.0f) / 100.0 * machine.HeatFullScale);
-        if (!GrblSucceeded(link->Command("M3 S" + std::to_string(s)))) return false;
-        m_.Panels.Wire.Hot = true;
-        m_.Panels.Wire.HeatSent = static_cast<int>(RoundHalfEven(m_.App.CutHeat));
-        return true;
+        const float heat = std::clamp(heatPercent, 0.0f, 100.0f);
+        const long s = std::lround(heat / 100.0 * Machine().HeatFullScale);
+        const GrblEnd end = link.Command("M3 S" + std::to_string(s));
+        if (end != GrblEnd::Completed) return CommandFailed(end, false);
+        panelHeat_ = heat;
+        wire.Hot = true;
+        wire.HeatSent = static_cast<int>(RoundHalfEven(heat));
+        m_.Panels.Publish();
+        return End(MachineEnd::Done);
     }
-    const bool cold = GrblSucceeded(link->Command("M5")) && GrblSucceeded(link->Command("S0"));
-    if (cold) m_.Panels.Wire.Hot = false;
-    return cold;
+    // A controller reset (a cancelled homing, a stop) left it cold already;
+    // in its alarm it would refuse both lines.
+    if (!wire.Hot) {
+        panelHeat_ = 0.0f;
+        return End(MachineEnd::Done);
+    }
+    // Both, whatever the first one got: either one alone leaves the wire cold.
+    const GrblEnd spindleOff = link.Command("M5");
+    if (spindleOff == GrblEnd::LinkLost) return Lost();
+    const GrblEnd noPower = link.Command("S0");
+    if (noPower == GrblEnd::LinkLost) return Lost();
+    if (spindleOff == GrblEnd::Completed || noPower == GrblEnd::Completed) {
+        panelHeat_ = 0.0f;
+        wire.Hot = false;
+        m_.Panels.Publish();
+    }
+    if (spindleOff != GrblEnd::Completed) return CommandFailed(spindleOff, false);
+    if (noPower != GrblEnd::Completed) return CommandFailed(noPower, false);
+    return End(MachineEnd::Done);
 }
 
-void ManualControl::GrblHome(HomeOption axis) {
-    // GRBL homes its axes together.
-    Panel().Home = axis;
-    Panel().GoEnabled = false;
-    HomingRunning = true;
-    ShowWireMoving(axis == HomeOption::X ? Lbl::HomingHorizontal : Lbl::HomingVertical);
-    if (GrblLink* link = GrblReady()) {
-        m_.App.WireAtRest = false;
-        Person().StopRequested = Person().HomingCancelled = false;
-        if (GrblSucceeded(link->Home())) LastOutcome = ManualOutcome::Done;
-    } else {
-        LastOutcome = ManualOutcome::Refused;
-    }
-    RestoreHoming(axis);
+MachineResult GrblCutter::ReadyForPanel(bool) {
+    MachineResult why;
+    if (!PanelLink(why)) return why;
+    return End(MachineEnd::Done);
 }
 
-// Return and parking on a G-code machine: a homing where the machine homes,
-// then one cold move to the rest position (0, travel Y); at the cutting speed
-// for a return, as the wire may still be in the foam, at the rapid feed for a
-// parking. A G-code machine has no folding position: it parks at rest.
-void ManualControl::GrblMoveToRest(bool parking, bool closing) {
-    GrblLink* link = GrblReady();
-    if (!link) {
-        LastOutcome = ManualOutcome::Refused;
-        Changed();
-        return;
+MachineResult GrblCutter::Jog(int dx, int dy, float speedMmPerS) {
+    MachineResult why;
+    GrblLink* link = PanelLink(why);
+    if (!link) return why;
+    Operator& person = *m_.Person;
+    // From where the wire stands, read once it stands.
+    if (!link->WaitHoldComplete(2.0)) return Lost();
+    const GcodeMachine& machine = Machine();
+    const auto& at = link->LastStatus.Position;
+    // The controller's own travel, where it is the smaller, is its edge.
+    const double edgeX = std::min<double>(machine.TravelX, link->Travel(0).value_or(machine.TravelX));
+    const double edgeY = std::min<double>(machine.TravelY, link->Travel(1).value_or(machine.TravelY));
+    // As far as the first edge the way meets: a diagonal goes at 45 degrees.
+    double room = std::numeric_limits<double>::infinity();
+    if (dx > 0) room = std::min(room, edgeX - at[0]);
+    if (dx < 0) room = std::min(room, at[0]);
+    if (dy > 0) room = std::min(room, edgeY - at[1]);
+    if (dy < 0) room = std::min(room, at[1]);
+    if ((dx == 0 && dy == 0) || room < 0.001) return End(MachineEnd::Done);  // at the edge already
+    const double feed = TowerFeed(std::max(1.0, speedMmPerS * 60.0), FourAxes());
+    GrblEnd end = link->Jog(dx * room, dy * room, feed, FourAxes());
+    if (end == GrblEnd::Completed) {
+        jogging_ = true;
+        end = link->FollowJog([&person] { return person.JogStop || person.JogDirectionChanged; });
+        jogging_ = false;
     }
-    Operator& person = Person();
-    ShowProcedurePanel(parking ? Lbl::PreparingParking : Lbl::ReturnToRest);
-    const int question = parking ? Msg::ParkingQuestion : Msg::ReturnQuestion;
-    if (!closing && person.ShowMessage(question, MessageIcon::None, MessageButtons::YesNo) != MessageAnswer::Yes) {
-        LastOutcome = ManualOutcome::Declined;
-        Panel().Shown = false;
-        Changed();
-        return;
-    }
-    m_.App.WireAtRest = false;
-    const GcodeMachine& machine = *m_.Grbl.Chosen;
-    bool ok = true;
+    if (end != GrblEnd::Completed) return CommandFailed(end, false);
+    return End(person.JogStop ? MachineEnd::Stopped : MachineEnd::Done);
+}
+
+MachineResult GrblCutter::Heat(bool on, float heatPercent) {
+    MachineResult why;
+    GrblLink* link = PanelLink(why);
+    if (!link) return why;
+    return SendHeat(*link, on, heatPercent);
+}
+
+// The controller says nothing of a heat it dropped but through an alarm,
+// which the next command meets.
+MachineResult GrblCutter::WatchHeat() { return End(lost_ ? MachineEnd::LinkLost : MachineEnd::Done); }
+
+MachineResult GrblCutter::HomeAxis(HomeOption axis, float) {
+    // GRBL homes its axes together, whichever option was chosen.
+    if (axis == HomeOption::Cancel || !Machine().Homes) return End(MachineEnd::Refused);
+    MachineResult why;
+    GrblLink* link = PanelLink(why);
+    if (!link) return why;
+    Operator& person = *m_.Person;
+    const GrblEnd homed = link->Home();
+    if (homed == GrblEnd::Completed) return End(MachineEnd::Done);
+    if (homed != GrblEnd::Abandoned) return CommandFailed(homed, false);
+    // Only a reset ends a homing cycle, and it takes the heat with it: a
+    // homing cancelled by the heat switched on gives it back.
+    const bool stop = person.StopRequested;
+    person.StopRequested = person.HomingCancelled = false;
+    const float heat = m_.Panels.Wire.Hot ? panelHeat_ : 0.0f;
+    panelHeat_ = 0.0f;
+    m_.Panels.Wire.Hot = false;
+    m_.Panels.Publish();
+    // Where the reset left the controller in its alarm, the heat cannot come
+    // back: the panel then shows it off.
+    if (!stop && heat > 0.0f) SendHeat(*link, true, heat);
+    return End(MachineEnd::Stopped, stop ? Msg::Cancelled : 0);
+}
+
+MachineResult GrblCutter::MoveToRest(bool parking, float speedMmPerS, const RestObserver& observer) {
+    MachineResult why;
+    GrblLink* link = PanelLink(why);
+    if (!link) return why;
+    Operator& person = *m_.Person;
+    const GcodeMachine& machine = Machine();
     if (machine.Homes) {
-        person.StopRequested = person.HomingCancelled = false;
-        Panel().WarningText = Label(Lbl::SeekingSwitches);
-        Panel().WarningShown = true;
-        Changed();
-        ok = GrblSucceeded(link->Home());
-    }
-    if (ok) {
-        Panel().WarningText = Label(parking ? Lbl::MovingToParking : Lbl::OffsetToRest);
-        Panel().WarningShown = true;
-        Changed();
-        const double feed = parking ? machine.RapidFeed
-                                    : std::min(static_cast<double>(m_.App.CutSpeed) * 60.0,
-                                               static_cast<double>(machine.MaxFeed));
-        const bool fourAxes = machine.AxisLetters == "XYZA";
-        // The controller measures a four-axis feed along all its axes.
-        const GrblEnd end = link->MoveTo(0.0, machine.TravelY, fourAxes ? feed * std::sqrt(2.0) : feed, fourAxes);
-        if (end == GrblEnd::Held) {
-            // STOP: the move is dropped where it stands.
-            link->WaitHoldComplete();
-            if (link->Abandon() == GrblEnd::LinkLost) {
-                GrblSucceeded(GrblEnd::LinkLost);
-            } else {
-                LastOutcome = ManualOutcome::Stopped;
-                person.ShowMessage(Msg::Cancelled, MessageIcon::Error);
-            }
-        } else if (GrblSucceeded(end)) {
-            LastOutcome = ManualOutcome::Done;
-            Panel().WarningText = Label(parking ? Lbl::Parked : Lbl::AtRest);
-            person.ShowMessage(parking ? Msg::Parked : Msg::AtRest, MessageIcon::Information);
-            m_.App.WireAtRest = parking;
+        if (observer) observer(RestStep::SeekingSwitches);
+        const GrblEnd homed = link->Home();
+        if (homed == GrblEnd::Abandoned) {
+            const bool stop = person.StopRequested;
+            person.StopRequested = person.HomingCancelled = false;
+            panelHeat_ = 0.0f;
+            m_.Panels.Wire.Hot = false;
+            m_.Panels.Publish();
+            return End(MachineEnd::Stopped, stop ? Msg::Cancelled : 0);
         }
+        if (homed != GrblEnd::Completed) return CommandFailed(homed, false);
     }
-    Panel().Shown = false;
-    Changed();
+    // No parking place apart from the rest position: a parking ends there too.
+    if (observer) observer(RestStep::ToRest);
+    // A return runs at the cutting speed, as the wire may still be in the
+    // foam; a parking at the rapid feed.
+    const double feed = parking ? machine.RapidFeed
+                                : std::min(static_cast<double>(speedMmPerS) * 60.0, static_cast<double>(machine.MaxFeed));
+    const GrblEnd end = link->MoveTo(0.0, machine.TravelY, TowerFeed(feed, FourAxes()), FourAxes());
+    if (end == GrblEnd::Held) {
+        // STOP: the move is dropped where it stands.
+        link->WaitHoldComplete();
+        if (link->Abandon() == GrblEnd::LinkLost) return Lost();
+        panelHeat_ = 0.0f;
+        m_.Panels.Wire.Hot = false;
+        m_.Panels.Publish();
+        return End(MachineEnd::Stopped, Msg::Cancelled);
+    }
+    if (end != GrblEnd::Completed) return CommandFailed(end, true);
+    return End(MachineEnd::Done);
 }
 
 } // namespace plz

@@ -7,8 +7,18 @@
 
 #include "machine/Cutter.h"
 #include "machine/MachineContext.h"
+#include "machine/interpolator/Bursts.h"
+#include "machine/interpolator/Moves.h"
 
 namespace plz {
+
+// 6000 mm of an axis in micro-steps, the length of one jog burst.
+int32_t JogSteps(const MachineType& type, int axis);
+
+// The record of one jog burst at a constant speed. A burst whose ticks would
+// not fit the record (6000 mm at the lowest speeds) is shortened by halves
+// until they do, so the jog moves at every speed.
+MoveRecord PlanJogBurst(const MachineType& type, const RampTable& ramp, float speed, int32_t dx, int32_t dy);
 
 class InterpolatorCutter : public Cutter {
 public:
@@ -35,6 +45,12 @@ public:
     bool Connected() const override;
 
     // --- The manual panel ---
+    MachineResult ReadyForPanel(bool checkSwitches) override;
+    MachineResult Jog(int dx, int dy, float speedMmPerS) override;
+    MachineResult Heat(bool on, float heatPercent) override;
+    MachineResult WatchHeat() override;
+    MachineResult HomeAxis(HomeOption axis, float speedMmPerS) override;
+    MachineResult MoveToRest(bool parking, float speedMmPerS, const RestObserver& observer) override;
 
     // Where the run stands, in the machine's own terms (for tests and the
     // command line's stop at a record): the record running (1 the warm-up,
@@ -53,12 +69,20 @@ private:
     void ShowHeat(bool hot);
     void ShowPlain(const std::string& text);
     int StopPosition();
+    // The manual panel's (InterpolatorManual.cpp).
+    void RestoreHeatAfterStop();
+    void PanelHeatLost();
+    MachineResult MoveEnd(MoveOutcome moved);
+
 
     MachineContext& m_;
     bool simulated_;
     CutJob job_;             // the job that runs, as given
     size_t firstSegment_ = 0; // the segment of job_ the queue starts with
     CommandBuffer lastReply_{};
+    // The output of the heat the manual panel switched on, 0 while it is off:
+    // the interpolator's Stop cuts the heat, which the panel wants kept.
+    uint8_t panelHeat_ = 0;
 };
 
 } // namespace plz
