@@ -11,7 +11,6 @@
 #include "Json.h"
 #include "CutArguments.h"
 #include "i18n/LanguageFile.h"
-#include "settings/SettingsFile.h"
 
 namespace plz::cli {
 
@@ -23,7 +22,7 @@ constexpr const char* Usage =
     "[--stop-at-record K --then resume|return-0|return-1|return-2|abandon]";
 
 int RunCut(const std::vector<std::string>& args) {
-    const CutArguments parsed = ParseCutArguments(args, {"--stop-at-record", "--then"}, SettingsFileName);
+    const CutArguments parsed = ParseCutArguments(args, {"--stop-at-record", "--then"}, SettingsPath());
     if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + Usage);
     if (parsed.Settings.Gcode)
         return Fail(parsed.Settings.Machine + " is a G-code machine: cut runs the simulated interpolator only; "

@@ -11,7 +11,6 @@
 #include "cutting/GcodeWriter.h"
 #include "CutArguments.h"
 #include "i18n/LanguageFile.h"
-#include "settings/SettingsFile.h"
 
 namespace plz::cli {
 
@@ -39,10 +38,10 @@ int ExportGcode(const std::vector<std::string>& args) {
         }
     }
     if (output.empty()) return Fail("no output file given\n" + std::string(Usage));
-    const CutArguments parsed = ParseCutArguments(planArgs, {}, SettingsFileName);
+    const CutArguments parsed = ParseCutArguments(planArgs, {}, SettingsPath());
     if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + Usage);
     if (!parsed.Settings.Gcode)
-        return Fail("no G-code machine named " + parsed.Settings.Machine + " in " + SettingsFileName + "\n" + Usage);
+        return Fail("no G-code machine named " + parsed.Settings.Machine + " in " + SettingsPath() + "\n" + Usage);
     const std::unique_ptr<HeadlessCut> planned = PlanCut(parsed);
     if (!planned) return 1;
     HeadlessCut& cut = *planned;

@@ -10,7 +10,6 @@
 #include "Json.h"
 #include "CutArguments.h"
 #include "i18n/LanguageFile.h"
-#include "settings/SettingsFile.h"
 
 namespace plz::cli {
 
@@ -37,7 +36,7 @@ std::string Points(const Sequence& s) {
 }
 
 int Plan(const std::vector<std::string>& args) {
-    const CutArguments parsed = ParseCutArguments(args, {}, SettingsFileName);
+    const CutArguments parsed = ParseCutArguments(args, {}, SettingsPath());
     if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + Usage);
     const std::unique_ptr<HeadlessCut> planned = PlanCut(parsed);
     if (!planned) return 1;

@@ -14,17 +14,6 @@ namespace {
 std::string MaterialSection(std::string_view name) { return "Matiere_" + std::string(name); }
 } // namespace
 
-std::string ChooseProgramFolder(const std::string& executableFolder, bool executableFolderWritable,
-                                const std::string& installedFolder, const std::string& userDataFolder) {
-    // "/usr/bin/" and "/usr/bin" are one folder.
-    const auto normal = [](const std::string& path) {
-        fs::path p = fs::path(path).lexically_normal();
-        return p.has_filename() ? p : p.parent_path();
-    };
-    const bool installed = !installedFolder.empty() && normal(executableFolder) == normal(installedFolder);
-    return executableFolderWritable && !installed ? executableFolder : userDataFolder;
-}
-
 void MigrateSettings(const SettingsFile& settings, const std::string& programFolder) {
     if (settings.Exists()) {
         const std::string accented = MaterialSection(AccentedDefaultMaterialName);

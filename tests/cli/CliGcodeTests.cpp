@@ -1,5 +1,5 @@
-// plenzor-cli export --format gcode, run in a folder whose settings file
-// defines the G-code machine.
+// plenzor-cli export --format gcode, with a settings file that defines the
+// G-code machine.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -18,14 +18,15 @@ struct Outcome {
 };
 
 Outcome RunIn(const std::string& folder, const std::string& args) {
-    const std::string command = "cd '" + folder + "' && '" + PLENZOR_CLI + "' " + args + " >stdout 2>stderr";
+    const std::string command =
+        "cd '" + folder + "' && '" + PLENZOR_CLI + "' --settings atelier.ini " + args + " >stdout 2>stderr";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadBytes(folder + "/stderr")};
 }
 
 TEST(CliGcodeExport, WritesTheFileForAStoredMachineAndRefusesOthers) {
     test::TempFolder folder;
-    test::WriteBytes(folder.File("Plenzor_Software.ini"),
+    test::WriteBytes(folder.File("atelier.ini"),
                      "[MachineGCode_Atelier]\r\nCourseX=600\r\nCourseY=300\r\nMargeCourse=2\r\nAvanceRapide=1200\r\n"
                      "AvanceMaxi=600\r\nPleineChauffe=1000\r\nAxes=XY\r\n");
     test::WriteBytes(folder.File("square.plz"),
