@@ -79,7 +79,9 @@ CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::
     if (!LoadMachineType(out.Settings.Machine, builtIn)) {
         if (std::optional<GcodeMachine> gcode = FindGcodeMachine(SettingsFile(settingsPath), out.Settings.Machine)) {
             out.Settings.Gcode = std::move(gcode);
-            out.Settings.Machine = MachineTypeV12;  // warm-up times come from the built-in calibration
+            // The headless session runs on a built-in calibration; the cut's
+            // travel, feeds and warm-up are the G-code machine's.
+            out.Settings.Machine = MachineTypeV12;
         }
     }
     if (material) {

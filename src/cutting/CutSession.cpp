@@ -206,7 +206,7 @@ void CutSession::OffsetClicked(bool expertGroup, int index) {
 // --- Duration and animation ---
 
 bool CutSession::CalculDureeDecoupe() {
-    WarmUpSeconds = WarmUpTime(m_.App.MachineTypeName, m_.App.CutHeat);
+    WarmUpSeconds = Gcode ? static_cast<int16_t>(Gcode->WarmUpSeconds) : WarmUpTime(m_.App.MachineTypeName, m_.App.CutHeat);
     const float seconds = Gcode ? static_cast<float>(GcodeMotionSeconds(Cut.Wire, *Gcode))
                                 : plz::PrepareCutBursts(m_, Cut.Wire.Points, WarmUpSeconds,
                                                         static_cast<int>(RoundHalfEven(m_.App.CutHeat)));
