@@ -51,7 +51,7 @@ int ExportGcode(const std::vector<std::string>& args) {
     std::ostringstream out;
     out << "{\"file\": " << JsonString(output) << ", \"lines\": " << lines.size()
         << ", \"points\": " << cut.Session->Cut.Wire.Points.size() << ", \"messages\": " << JsonIntegers(cut.Person.Messages)
-        << ", \"motion_seconds\": " << cut.Session->MotionSeconds << ", \"warmup_seconds\": " << cut.Session->WarmUpSeconds
+        << ", \"motion_seconds\": " << JsonFloat(cut.Session->MotionSeconds) << ", \"warmup_seconds\": " << cut.Session->WarmUpSeconds
         << "}\n";
     std::cout << out.str();
     return 0;

@@ -72,7 +72,7 @@ CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::
         return out;
     }
     if (OffsetButtonFor(out.Settings.Offset, out.Settings.Mode) < 0 && out.Settings.Offset != 0.0f) {
-        out.Error = "no offset button of " + FormatGeneral(out.Settings.Offset) + " mm in " + out.Settings.Mode + " mode";
+        out.Error = "no offset button of " + FormatNumber(out.Settings.Offset, ShortestDecimals, 0) + " mm in " + out.Settings.Mode + " mode";
         return out;
     }
     MachineType builtIn;

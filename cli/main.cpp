@@ -5,13 +5,13 @@
 #include "Json.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
+#include "core/Numbers.h"
 #include "core/Paths.h"
 #include "i18n/LanguageFile.h"
 #include "library/ProjectFile.h"
@@ -166,10 +166,11 @@ std::string JsonString(std::string_view text) {
 }
 
 std::string JsonNumber(double value) {
-    if (!std::isfinite(value)) return "null";
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return std::isfinite(value) ? FormatNumber(value, ShortestDecimals, 0) : "null";
+}
+
+std::string JsonFloat(float value) {
+    return std::isfinite(value) ? FormatNumber(value, ShortestDecimals, 0) : "null";
 }
 
 } // namespace plz::cli

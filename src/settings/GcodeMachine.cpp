@@ -157,12 +157,12 @@ bool WriteGcodeMachine(const SettingsFile& settings, const GcodeMachine& m) {
     IniDocument doc = IniDocument::Load(settings.Path(), &existed);
     if (!existed && settings.Exists()) return false;  // there but unreadable: never replace it
     const std::string section = SectionOf(m.Name);
-    doc.Set(section, "CourseX", FormatGeneral(m.TravelX));
-    doc.Set(section, "CourseY", FormatGeneral(m.TravelY));
-    doc.Set(section, "MargeCourse", FormatGeneral(m.TravelMargin));
-    doc.Set(section, "AvanceRapide", FormatGeneral(m.RapidFeed));
-    doc.Set(section, "AvanceMaxi", FormatGeneral(m.MaxFeed));
-    doc.Set(section, "PleineChauffe", FormatGeneral(m.HeatFullScale));
+    doc.Set(section, "CourseX", FormatNumber(m.TravelX, ShortestDecimals, 0));
+    doc.Set(section, "CourseY", FormatNumber(m.TravelY, ShortestDecimals, 0));
+    doc.Set(section, "MargeCourse", FormatNumber(m.TravelMargin, ShortestDecimals, 0));
+    doc.Set(section, "AvanceRapide", FormatNumber(m.RapidFeed, ShortestDecimals, 0));
+    doc.Set(section, "AvanceMaxi", FormatNumber(m.MaxFeed, ShortestDecimals, 0));
+    doc.Set(section, "PleineChauffe", FormatNumber(m.HeatFullScale, ShortestDecimals, 0));
     doc.Set(section, WarmUpKey, std::to_string(m.WarmUpSeconds));
     doc.Set(section, "Axes", m.AxisLetters);
     doc.Set(section, "PriseOrigine", m.Homes ? "1" : "0");

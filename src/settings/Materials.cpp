@@ -25,7 +25,7 @@ Material DefaultMaterial() { return Material{DefaultMaterialName, DefaultMateria
 } // namespace
 
 std::string MaterialEntryText(const Material& material, std::string_view mode, char decimalSeparator) {
-    std::string heat = FormatGeneral(material.Heat);
+    std::string heat = FormatNumber(material.Heat, ShortestDecimals, 0);
     std::replace(heat.begin(), heat.end(), '.', decimalSeparator);
     std::string text = material.Name + " - " + heat + "%";
     if (mode == "Expert") text += " - " + material.SpeedText + "mm/s";
@@ -35,7 +35,7 @@ std::string MaterialEntryText(const Material& material, std::string_view mode, c
 std::string HeatLabelText(double heat) { return std::to_string(RoundHalfEven(heat)) + " %"; }
 
 std::string SpeedLabelText(int tenths, char decimalSeparator) {
-    std::string text = FormatFixed(tenths / 10.0, 1);
+    std::string text = FormatNumber(tenths / 10.0, 1);
     std::replace(text.begin(), text.end(), '.', decimalSeparator);
     return text + " mm/s";
 }
@@ -77,7 +77,7 @@ void MaterialDatabase::ReadMaterials() {
         material.Heat = static_cast<float>(ParseNumber(heatText));
         if (isDefault && Trim(heatText).empty()) {
             material.Heat = DefaultMaterialHeat;
-            settings_.WriteSetting(section, "ChauffeDecoupe", FormatGeneral(DefaultMaterialHeat));
+            settings_.WriteSetting(section, "ChauffeDecoupe", FormatNumber(DefaultMaterialHeat, ShortestDecimals, 0));
         }
         std::string speed = document.Get(section, "VitesseDecoupe", "");
         material.SpeedText = PointDecimal(speed);

@@ -64,8 +64,8 @@ bool SettingsFile::WriteMaterial(std::string_view name, float heat, float speed)
     IniDocument doc;
     if (!LoadForChange(path_, doc)) return false;
     const std::string section = "Matiere_" + std::string(name);
-    doc.Set(section, "ChauffeDecoupe", FormatGeneral(heat));
-    doc.Set(section, "VitesseDecoupe", FormatFixed(speed, 1));
+    doc.Set(section, "ChauffeDecoupe", FormatNumber(heat, ShortestDecimals, 0));
+    doc.Set(section, "VitesseDecoupe", FormatNumber(speed, 1));
     return doc.Save(path_);
 }
 

@@ -118,7 +118,7 @@ void GcodeMachineDialog::NewMachine() {
 void GcodeMachineDialog::ShowMachine(const GcodeMachine& m) {
     name_->setText(QString::fromStdString(m.Name));
     const float values[] = {m.TravelX, m.TravelY, m.TravelMargin, m.RapidFeed, m.MaxFeed, m.HeatFullScale};
-    for (int k = 0; k < 6; ++k) numbers_[k]->setText(QString::fromStdString(FormatGeneral(values[k])));
+    for (int k = 0; k < 6; ++k) numbers_[k]->setText(QString::fromStdString(FormatNumber(values[k], ShortestDecimals, 0)));
     warmUp_->setText(QString::number(m.WarmUpSeconds));
     axes_->setCurrentText(QString::fromStdString(m.AxisLetters));
     homes_->setChecked(m.Homes);
