@@ -17,8 +17,10 @@ namespace plz::ui {
 
 namespace {
 
+// The project, and the drawing the export writes.
 QStringList SaveFilters(const LanguageSet& texts) {
-    return {NamedQs(texts, "filterProject.text") + " (*.plz)", NamedQs(texts, "filterDrawing.text") + " (*.dxf)"};
+    return {FileTypeFilter(texts, *ProfileFileTypeOf(ProfileFileKind::Project)),
+            FileTypeFilter(texts, *ProfileFileTypeOf(DrawingFormat::Dxf))};
 }
 
 // "DAO (*.dxf)" gives "dxf"; a filter of several patterns gives nothing.
