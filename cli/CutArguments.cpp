@@ -7,6 +7,7 @@
 #include "settings/IniFile.h"
 #include "settings/Materials.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsKeys.h"
 
 namespace plz {
 
@@ -87,13 +88,13 @@ CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::
     if (material) {
         out.Settings.Material = *material;
         const IniDocument settings = IniDocument::Load(settingsPath);
-        const std::string section = "Matiere_" + *material;
+        const std::string section = Ini::MaterialSection(*material);
         if (!settings.HasSection(section)) {
             out.Error = "no material named " + *material + " in " + settingsPath;
             return out;
         }
-        out.Settings.Heat = static_cast<float>(ParseNumber(settings.Get(section, "ChauffeDecoupe", "")));
-        const std::string speedText = settings.Get(section, "VitesseDecoupe", DefaultSpeedText);
+        out.Settings.Heat = static_cast<float>(ParseNumber(settings.Get(section, Ini::HeatKey, "")));
+        const std::string speedText = settings.Get(section, Ini::SpeedKey, DefaultSpeedText);
         out.Settings.Speed = static_cast<float>(ParseNumber(speedText.empty() ? DefaultSpeedText : speedText));
     }
     if (heat) out.Settings.Heat = *heat;
