@@ -8,6 +8,7 @@
 
 #include "CutTestSupport.h"
 #include "GcodeReader.h"
+#include "Profiles.h"
 #include "core/Messages.h"
 #include "cutting/GcodeExport.h"
 #include "cutting/GcodeWriter.h"
@@ -17,12 +18,8 @@ namespace plz {
 namespace {
 
 Sequence Polyline(std::initializer_list<std::pair<float, float>> points, float speed = 0.0f) {
-    Sequence s;
-    for (const auto& [x, y] : points) {
-        s.Points.push_back(MakePoint(x, y));
-        s.Points.back().Speed = speed;
-    }
-    RecomputeBounds(s);
+    Sequence s = test::Profile(points);
+    for (SequencePoint& p : s.Points) p.Speed = speed;
     return s;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "MachineTestSupport.h"
+#include "SimulatedMachine.h"
 #include "core/Messages.h"
 #include "machine/sim/GrblSimulator.h"
 #include "machine/ManualControl.h"

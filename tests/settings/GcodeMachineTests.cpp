@@ -11,8 +11,8 @@ namespace plz {
 namespace {
 
 TEST(GcodeMachineTest, StoredMachinesReadBackAndOtherSettingsStay) {
-    test::TempFolder folder;
-    const SettingsFile settings(folder.File("Plenzor_Software.ini"));
+    test::ProgramFolder folder;
+    const SettingsFile settings = folder.Settings();
     test::WriteBytes(settings.Path(), "[Machine]\r\nType=Plenzor_v1.2\r\n; a note\r\n");
     GcodeMachine big;
     big.Name = "Atelier 1200";
@@ -52,8 +52,8 @@ TEST(GcodeMachineTest, StoredMachinesReadBackAndOtherSettingsStay) {
 }
 
 TEST(GcodeMachineTest, BadSectionsAreLeftOutAndNamed) {
-    test::TempFolder folder;
-    const SettingsFile settings(folder.File("Plenzor_Software.ini"));
+    test::ProgramFolder folder;
+    const SettingsFile settings = folder.Settings();
     const std::string good = "CourseX=600\r\nCourseY=300\r\nMargeCourse=2\r\nAvanceRapide=1200\r\nAvanceMaxi=600\r\n"
                              "PleineChauffe=1000\r\n";
     test::WriteBytes(settings.Path(), "[MachineGCode_Bonne]\r\n" + good +
@@ -82,8 +82,8 @@ TEST(GcodeMachineTest, BadSectionsAreLeftOutAndNamed) {
 }
 
 TEST(GcodeMachineTest, ValuesOutsideTheirRangeAreRefusedAndNothingIsWritten) {
-    test::TempFolder folder;
-    const SettingsFile settings(folder.File("Plenzor_Software.ini"));
+    test::ProgramFolder folder;
+    const SettingsFile settings = folder.Settings();
     test::WriteBytes(settings.Path(), "[Machine]\r\nType=Plenzor_v1.2\r\n");
     const struct {
         const char* what;

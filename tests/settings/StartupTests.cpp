@@ -10,8 +10,8 @@ namespace {
 
 class StartupTest : public ::testing::Test {
 protected:
-    test::TempFolder folder;
-    SettingsFile settings = SettingsFile::InFolder(folder.Path());
+    test::ProgramFolder folder;
+    SettingsFile settings = folder.Settings();
 };
 
 TEST_F(StartupTest, FirstStartWritesExactlyTheDefaults) {
