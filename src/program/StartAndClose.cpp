@@ -4,7 +4,6 @@
 #include "library/StarterLibrary.h"
 #include "machine/interpolator/Initialisation.h"
 #include "settings/MachineType.h"
-#include "settings/SettingsKeys.h"
 #include "settings/Startup.h"
 
 namespace plz {
@@ -12,14 +11,14 @@ namespace plz {
 StartupChoices ReadStartupChoices(const SettingsFile& settings, const std::string& programFolder) {
     MigrateSettings(settings, programFolder);
     StartupChoices choices;
-    choices.Mode = ReadOrStoreDefault(settings, Ini::ProgramSection, Ini::ModeKey, "Normal");
-    choices.Language = ReadOrStoreDefault(settings, Ini::ParametersSection, Ini::LanguageKey, "francais");
+    choices.Mode = ReadOrStoreDefault(settings, "Logiciel", "Mode", "Normal");
+    choices.Language = ReadOrStoreDefault(settings, "Parametres", "Langue", "francais");
     return choices;
 }
 
 void BeginRun(AppState& app, const SettingsFile& settings, const std::string& programFolder,
               const std::string& starterLibrary, const std::string& machineTypeName, Operator& person) {
-    settings.WriteSetting(Ini::MachineSection, Ini::MachineTypeKey, machineTypeName);
+    settings.WriteSetting("Machine", "Type", machineTypeName);
     app.InterpolatorReady = false;
     app.WireAtRest = true;
     app.QuitAfterParking = false;
@@ -39,7 +38,7 @@ void BeginRun(AppState& app, const SettingsFile& settings, const std::string& pr
     else if (newLibrary && !starterLibrary.empty())
         CopyStarterLibrary(starterLibrary, libraryRoot);
     settings.DeleteSection("Table");
-    app.MachineTypeName = ReadOrStoreDefault(settings, Ini::MachineSection, Ini::MachineTypeKey, MachineTypeV12);
+    app.MachineTypeName = ReadOrStoreDefault(settings, "Machine", "Type", MachineTypeV12);
 }
 
 RunMachine OpenMachine(AppState& app, LinkKind kind, const std::string& programFolder, Clock& clock,
@@ -66,12 +65,12 @@ void ShowMaterialOutcome(const MaterialOutcome& outcome, Operator& person) {
 StartSliders StartMaterials(AppState& app, const SettingsFile& settings, MaterialDatabase& materials,
                             Operator& person) {
     EnsureDefaultMaterial(settings);
-    app.CurrentMaterialName = settings.ReadSetting(Ini::MaterialsSection, Ini::MaterialInUseKey, "");
+    app.CurrentMaterialName = settings.ReadSetting("BDDMatieres", "MatiereUtilisee", "");
     ShowMaterialOutcome(materials.LoadMaterials(app), person);
-    const std::string section = Ini::MaterialSection(app.CurrentMaterialName);
-    const SliderStart heat = HeatSliderStart(settings.ReadSetting(section, Ini::HeatKey, ""), HeatSliderMax);
+    const std::string section = "Matiere_" + app.CurrentMaterialName;
+    const SliderStart heat = HeatSliderStart(settings.ReadSetting(section, "ChauffeDecoupe", ""), HeatSliderMax);
     if (heat.Message) person.ShowMessage(heat.Message, MessageIcon::Error);
-    const SliderStart speed = SpeedSliderStart(settings.ReadSetting(section, Ini::SpeedKey, ""), SpeedSliderMax);
+    const SliderStart speed = SpeedSliderStart(settings.ReadSetting(section, "VitesseDecoupe", ""), SpeedSliderMax);
     if (speed.Message) person.ShowMessage(speed.Message, MessageIcon::Error);
     return {heat.Value, speed.Value};
 }
@@ -121,7 +120,7 @@ bool RunCloseSequence(CloseContext close) {
     const int selected = close.Materials.SelectedIndex();
     if (selected >= 0 && selected < static_cast<int>(close.Materials.ListedMaterials().size()))
         close.App.CurrentMaterialName = close.Materials.ListedMaterials()[static_cast<size_t>(selected)].Name;
-    close.Settings.WriteSetting(Ini::MaterialsSection, Ini::MaterialInUseKey, close.App.CurrentMaterialName);
+    close.Settings.WriteSetting("BDDMatieres", "MatiereUtilisee", close.App.CurrentMaterialName);
     return true;
 }
 
