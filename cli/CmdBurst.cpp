@@ -33,13 +33,6 @@ std::optional<int32_t> ReadSteps(const std::string& text) {
     return static_cast<int32_t>(value);
 }
 
-// A float the way it reads back to the same 32-bit value.
-std::string FloatNumber(float value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 int PlanBurst(const std::vector<std::string>& args) {
     std::optional<std::string> machine;
     std::vector<std::string> speeds, steps;
@@ -84,7 +77,7 @@ int PlanBurst(const std::vector<std::string>& args) {
     out << "{\"flags\": " << static_cast<int>(r.Flags) << ", \"ticks\": " << r.Ticks << ", \"counts\": [";
     for (size_t c = 0; c < r.Counts.size(); ++c) out << (c ? ", " : "") << r.Counts[c];
     out << "], \"ramp_start\": " << static_cast<int>(r.RampStart) << ", \"ramp_end\": " << static_cast<int>(r.RampEnd)
-        << ", \"decel_tick\": " << r.DecelTick << ", \"duration\": " << FloatNumber(r.Duration)
+        << ", \"decel_tick\": " << r.DecelTick << ", \"duration\": " << JsonFloat(r.Duration)
         << ", \"status\": " << r.Status << ", \"bytes\": [";
     const auto bytes = r.WireBytes();
     for (size_t b = 0; b < bytes.size(); ++b) out << (b ? ", " : "") << static_cast<int>(bytes[b]);

@@ -13,7 +13,6 @@
 #include "Json.h"
 #include "CutArguments.h"
 #include "i18n/LanguageFile.h"
-#include "settings/SettingsFile.h"
 
 namespace plz::cli {
 
@@ -90,7 +89,7 @@ double HalfWayThroughRecord(const MachineTiming& timing, int32_t record) {
 }
 
 int RunCut(const std::vector<std::string>& args) {
-    const CutArguments parsed = ParseCutArguments(args, {"--stop-at-record", "--then"}, SettingsFileName);
+    const CutArguments parsed = ParseCutArguments(args, {"--stop-at-record", "--then"}, SettingsPath());
     if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + Usage);
     if (parsed.Settings.Gcode && parsed.Settings.Gcode->Port.empty())
         return Fail(parsed.Settings.Machine + " is a G-code machine with no serial port: "

@@ -11,7 +11,6 @@
 #include "machine/grbl/GcodeWriter.h"
 #include "CutArguments.h"
 #include "i18n/LanguageFile.h"
-#include "settings/SettingsFile.h"
 
 namespace plz::cli {
 
@@ -39,10 +38,10 @@ int ExportGcode(const std::vector<std::string>& args) {
         }
     }
     if (output.empty()) return Fail("no output file given\n" + std::string(Usage));
-    const CutArguments parsed = ParseCutArguments(planArgs, {}, SettingsFileName);
+    const CutArguments parsed = ParseCutArguments(planArgs, {}, SettingsPath());
     if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + Usage);
     if (!parsed.Settings.Gcode)
-        return Fail("no G-code machine named " + parsed.Settings.Machine + " in " + SettingsFileName + "\n" + Usage);
+        return Fail("no G-code machine named " + parsed.Settings.Machine + " in " + SettingsPath() + "\n" + Usage);
     const std::unique_ptr<HeadlessCut> planned = PlanCut(parsed);
     if (!planned) return 1;
     HeadlessCut& cut = *planned;
@@ -52,7 +51,7 @@ int ExportGcode(const std::vector<std::string>& args) {
     std::ostringstream out;
     out << "{\"file\": " << JsonString(output) << ", \"lines\": " << lines.size()
         << ", \"points\": " << cut.Session->Cut.Wire.Points.size() << ", \"messages\": " << JsonIntegers(cut.Person.Messages)
-        << ", \"motion_seconds\": " << cut.Session->MotionSeconds << ", \"warmup_seconds\": " << cut.Session->WarmUpSeconds
+        << ", \"motion_seconds\": " << JsonFloat(cut.Session->MotionSeconds) << ", \"warmup_seconds\": " << cut.Session->WarmUpSeconds
         << "}\n";
     std::cout << out.str();
     return 0;

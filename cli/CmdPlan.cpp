@@ -2,7 +2,6 @@
 // [--speed V] [--entry N] [--exit N] [--offset D] [--mode Normal|Expert]:
 // builds the cut as the validation panel does and prints its pieces, the
 // messages shown on the way, and the duration.
-#include <charconv>
 #include <iostream>
 #include <sstream>
 
@@ -10,7 +9,6 @@
 #include "Json.h"
 #include "CutArguments.h"
 #include "i18n/LanguageFile.h"
-#include "settings/SettingsFile.h"
 
 namespace plz::cli {
 
@@ -20,24 +18,17 @@ constexpr const char* Usage =
     "usage: plenzor-cli plan PROJECT.plz [--machine NAME] [--material NAME] [--heat P] [--speed V] "
     "[--entry N] [--exit N] [--offset D] [--mode Normal|Expert]";
 
-// A 32-bit value in the shortest form that reads back to it.
-std::string FloatText(float value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 std::string Points(const Sequence& s) {
     std::string out = "[";
     for (size_t k = 0; k < s.Points.size(); ++k) {
         out += k ? ", [" : "[";
-        out += FloatText(s.Points[k].X) + ", " + FloatText(s.Points[k].Y) + "]";
+        out += JsonFloat(s.Points[k].X) + ", " + JsonFloat(s.Points[k].Y) + "]";
     }
     return out + "]";
 }
 
 int Plan(const std::vector<std::string>& args) {
-    const CutArguments parsed = ParseCutArguments(args, {}, SettingsFileName);
+    const CutArguments parsed = ParseCutArguments(args, {}, SettingsPath());
     if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + Usage);
     const std::unique_ptr<HeadlessCut> planned = PlanCut(parsed);
     if (!planned) return 1;
@@ -48,7 +39,7 @@ int Plan(const std::vector<std::string>& args) {
     out << "{\"path\": " << Points(session.Cut.Path) << ",\n\"entry\": " << Points(session.Cut.Entry)
         << ",\n\"exit\": " << Points(session.Cut.Exit) << ",\n\"offset_path\": " << Points(session.Cut.OffsetPath)
         << ",\n\"wire\": " << Points(session.Cut.Wire) << ",\n\"messages\": " << JsonIntegers(cut.Person.Messages)
-        << ",\n\"motion_seconds\": " << (session.MotionSeconds < 0.0f ? "null" : FloatText(session.MotionSeconds))
+        << ",\n\"motion_seconds\": " << (session.MotionSeconds < 0.0f ? "null" : JsonFloat(session.MotionSeconds))
         << ", \"warmup_seconds\": " << session.WarmUpSeconds
         << ", \"duration_text\": " << JsonString(session.DurationText)
         << ", \"records\": " << cut.Planned.Timing.QueuedRecords << "}\n";

@@ -25,6 +25,11 @@ struct CommandRegistration {
 // export --format gcode: every argument but the format pair.
 int ExportGcode(const std::vector<std::string>& args);
 
+// The settings file of this run: the one named with --settings (any command
+// takes it), else Plenzor_Software.ini in the working folder when there is
+// one, else the window's own file. Commands only read it.
+const std::string& SettingsPath();
+
 // Fails with a message on standard error; returns 1 for the caller to return.
 int Fail(const std::string& message);
 

@@ -7,6 +7,7 @@
 #include "settings/IniFile.h"
 #include "settings/Materials.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsKeys.h"
 
 namespace plz {
 
@@ -72,26 +73,28 @@ CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::
         return out;
     }
     if (OffsetButtonFor(out.Settings.Offset, out.Settings.Mode) < 0 && out.Settings.Offset != 0.0f) {
-        out.Error = "no offset button of " + FormatGeneral(out.Settings.Offset) + " mm in " + out.Settings.Mode + " mode";
+        out.Error = "no offset button of " + FormatNumber(out.Settings.Offset, ShortestDecimals, 0) + " mm in " + out.Settings.Mode + " mode";
         return out;
     }
     MachineType builtIn;
     if (!LoadMachineType(out.Settings.Machine, builtIn)) {
         if (std::optional<GcodeMachine> gcode = FindGcodeMachine(SettingsFile(settingsPath), out.Settings.Machine)) {
             out.Settings.Gcode = std::move(gcode);
-            out.Settings.Machine = MachineTypeV12;  // warm-up times come from the built-in calibration
+            // The headless session runs on a built-in calibration; the cut's
+            // travel, feeds and warm-up are the G-code machine's.
+            out.Settings.Machine = MachineTypeV12;
         }
     }
     if (material) {
         out.Settings.Material = *material;
         const IniDocument settings = IniDocument::Load(settingsPath);
-        const std::string section = "Matiere_" + *material;
+        const std::string section = Ini::MaterialSection(*material);
         if (!settings.HasSection(section)) {
             out.Error = "no material named " + *material + " in " + settingsPath;
             return out;
         }
-        out.Settings.Heat = static_cast<float>(ParseNumber(settings.Get(section, "ChauffeDecoupe", "")));
-        const std::string speedText = settings.Get(section, "VitesseDecoupe", DefaultSpeedText);
+        out.Settings.Heat = static_cast<float>(ParseNumber(settings.Get(section, Ini::HeatKey, "")));
+        const std::string speedText = settings.Get(section, Ini::SpeedKey, DefaultSpeedText);
         out.Settings.Speed = static_cast<float>(ParseNumber(speedText.empty() ? DefaultSpeedText : speedText));
     }
     if (heat) out.Settings.Heat = *heat;

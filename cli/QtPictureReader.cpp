@@ -1,30 +1,17 @@
 #include "QtPictureReader.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <vector>
+#include "settings/ProgramFolder.h"
 
 namespace plz::cli {
-namespace {
-
-// The folder of the running program, from the system's own record of it.
-std::string ProgramFolder() {
-    std::vector<char> path(4096);
-    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (length <= 0) return {};
-    const std::string program(path.data(), static_cast<size_t>(length));
-    return program.substr(0, program.find_last_of('/') + 1);
-}
-
-} // namespace
 
 void* ToolkitModule(std::string& error) {
     static void* module = nullptr;
     static std::string loadError;
     if (!module && loadError.empty()) {
         // Beside the program in its build folder; in lib/plenzor beside bin once installed.
-        const std::string folder = ProgramFolder();
+        const std::string folder = ExecutableFolder() + "/";
         for (const std::string& candidate : {folder + PLENZOR_PICTURE_MODULE, folder + "../lib/plenzor/" PLENZOR_PICTURE_MODULE}) {
             module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
             if (module) break;

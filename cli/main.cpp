@@ -4,15 +4,72 @@
 #include "Commands.h"
 #include "Json.h"
 
-#include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
+#include "core/Numbers.h"
+#include "core/Paths.h"
 #include "i18n/LanguageFile.h"
 #include "library/ProjectFile.h"
+#include "settings/ProgramFolder.h"
+#include "settings/SettingsFile.h"
 
 namespace plz::cli {
+
+namespace {
+
+std::string settingsPath;
+
+// The file a run reads when --settings names none: the one in the working
+// folder, where scripts have always kept it, else the window's own.
+std::string DefaultSettingsFile() {
+    if (FileExists(SettingsFileName)) return ArgumentPath(SettingsFileName);
+    return JoinPath(ChooseProgramFolder(ReadProgramFolderFacts(PLENZOR_INSTALLED_BIN_DIR)), SettingsFileName);
+}
+
+// Why a settings file named on the command line cannot serve, or empty.
+std::string SettingsFileProblem(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) return "the settings file " + path + " does not exist";
+    if (std::filesystem::is_directory(status)) return "the settings file " + path + " is a folder, not a file";
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return "cannot read the settings file " + path + ": " + std::strerror(errno);
+    return {};
+}
+
+// Takes "--settings FILE" out of the arguments, before or after the command;
+// the settings file of the run, or the message that refuses it.
+struct SettingsChoice {
+    std::string Path;
+    std::string Problem;
+};
+SettingsChoice TakeSettingsOption(std::vector<std::string>& args) {
+    SettingsChoice out;
+    bool given = false;
+    for (size_t k = 0; k < args.size();) {
+        if (args[k] != "--settings") {
+            ++k;
+            continue;
+        }
+        if (k + 1 >= args.size()) return {{}, "missing value for --settings"};
+        if (given) return {{}, "--settings is given twice"};
+        given = true;
+        out.Path = ArgumentPath(args[k + 1]);
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(k), args.begin() + static_cast<std::ptrdiff_t>(k + 2));
+    }
+    if (!given) out.Path = DefaultSettingsFile();
+    else out.Problem = SettingsFileProblem(out.Path);
+    return out;
+}
+
+} // namespace
+
+const std::string& SettingsPath() { return settingsPath; }
 
 std::map<std::string, Command>& CommandTable() {
     static std::map<std::string, Command> table;
@@ -109,10 +166,11 @@ std::string JsonString(std::string_view text) {
 }
 
 std::string JsonNumber(double value) {
-    if (!std::isfinite(value)) return "null";
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return std::isfinite(value) ? FormatNumber(value, ShortestDecimals, 0) : "null";
+}
+
+std::string JsonFloat(float value) {
+    return std::isfinite(value) ? FormatNumber(value, ShortestDecimals, 0) : "null";
 }
 
 } // namespace plz::cli
@@ -120,12 +178,16 @@ std::string JsonNumber(double value) {
 int main(int argc, char** argv) {
     using namespace plz::cli;
     std::vector<std::string> args(argv + 1, argv + argc);
+    const SettingsChoice settings = TakeSettingsOption(args);
+    if (!settings.Problem.empty()) return Fail(settings.Problem);
+    settingsPath = settings.Path;
     if (args.empty() || args[0] == "--help") {
         // Asked for, the usage is the answer; without a command it is an error.
         std::ostream& out = args.empty() ? std::cerr : std::cout;
-        out << "usage: plenzor-cli --version | <command> [arguments]\ncommands:";
+        out << "usage: plenzor-cli [--settings FILE] --version | <command> [arguments]\ncommands:";
         for (const auto& entry : CommandTable()) out << ' ' << entry.first;
-        out << '\n';
+        out << "\nsettings file: " << settingsPath << (plz::FileExists(settingsPath) ? "" : " (not there: none is read)")
+            << '\n';
         return args.empty() ? 1 : 0;
     }
     if (args[0] == "--version") {

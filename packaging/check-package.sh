@@ -123,6 +123,10 @@ EOF
 echo "-- plenzor's first start"
 xvfb-run -a -s "-screen 0 1280x1024x24" "$here/packaging/check-package.sh" --windows "$home" "$work/triangle.plz"
 data=$(data_folder "$home")
+# The command line reads the settings file the installed window wrote.
+(cd "$work" && HOME=$home XDG_DATA_HOME='' /usr/bin/plenzor-cli --help) |
+    grep -qxF "settings file: $data/Plenzor_Software.ini" ||
+    fail "plenzor-cli --help does not name $data/Plenzor_Software.ini"
 if [ -d /usr/share/plenzor/library ]; then
     starter=$(cd /usr/share/plenzor/library && find . -type f ! -path './LICENSES/*' ! -name SOURCES.md | sort | head -n 1)
     [ -f "$data/Bibliotheque/$starter" ] ||

@@ -3,23 +3,20 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
-#include <QStandardPaths>
 
 #include "library/StarterLibrary.h"
-#include "settings/Startup.h"
+#include "settings/ProgramFolder.h"
 #include "ui/MainWindow.h"
+#include "ui/QtProgramFolder.h"
 
 namespace {
 
 // The settings file and the library live beside the program when its folder
 // is writable and it is not the installed program, else in the user's
-// application data folder.
+// application data folder (plenzor-cli finds the same file without Qt).
 std::string ProgramFolder() {
-    const QString beside = QCoreApplication::applicationDirPath();
-    const QString installed = QFileInfo(QStringLiteral(PLENZOR_INSTALLED_BIN_DIR)).canonicalFilePath();
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    const std::string folder = plz::ChooseProgramFolder(beside.toStdString(), QFileInfo(beside).isWritable(),
-                                                        installed.toStdString(), data.toStdString());
+    const std::string folder =
+        plz::ChooseProgramFolder(plz::ui::QtProgramFolderFacts(QStringLiteral(PLENZOR_INSTALLED_BIN_DIR)));
     QDir().mkpath(QString::fromStdString(folder));
     return folder;
 }
@@ -29,8 +26,8 @@ std::string ProgramFolder() {
 int main(int argc, char** argv) {
     Q_INIT_RESOURCE(resources);  // the pictures live in the ui library
     QApplication application(argc, argv);
-    QApplication::setApplicationName("Plenzor Software");
-    QApplication::setOrganizationName("Plenzor");
+    QApplication::setApplicationName(plz::ApplicationName);
+    QApplication::setOrganizationName(plz::OrganisationName);
     QApplication::setDesktopFileName("plenzor");
     QApplication::setWindowIcon(QIcon(":/plenzor.svg"));
     QApplication::setFont(QFont("Arial", 9));

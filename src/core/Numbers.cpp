@@ -1,5 +1,6 @@
 #include "core/Numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -91,20 +92,41 @@ int64_t RoundHalfEven(double value) {
 
 int64_t Int(double value) { return static_cast<int64_t>(std::floor(value)); }
 
-std::string FormatFixed(double value, int decimals) {
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
-    std::string s(buffer, end);
-    if (s == "-0" || (s.rfind("-0.", 0) == 0 && s.find_first_not_of("-0.") == std::string::npos)) s.erase(0, 1);
-    return s;
+namespace {
+
+template <class Value>
+std::string FormatNumberOf(Value value, int decimals, int minDecimals) {
+    if (!std::isfinite(value)) value = 0;
+    // The widest fixed form of a double: 309 digits before the point and, for
+    // the smallest one written in full, some 330 after it.
+    char buffer[800];
+    const std::to_chars_result written =
+        decimals < 0 ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+                     : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    std::string text = written.ec == std::errc() ? std::string(buffer, written.ptr) : std::string("0");
+    const size_t point = text.find('.');
+    size_t count = point == std::string::npos ? 0 : text.size() - point - 1;
+    const size_t wanted = static_cast<size_t>(std::max(minDecimals, 0));
+    while (count > wanted && text.back() == '0') {
+        text.pop_back();
+        --count;
+    }
+    if (count == 0 && text.back() == '.') text.pop_back();
+    if (count < wanted) text.append(count == 0 ? "." : "").append(wanted - count, '0');
+    if (text.front() == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
+    return text;
 }
 
-std::string FormatGeneral(double value) {
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7).ptr;
-    std::string s(buffer, end);
-    if (s == "-0") s = "0";
-    return s;
+} // namespace
+
+std::string FormatNumber(double value, int decimals, int minDecimals) {
+    return FormatNumberOf(value, decimals, minDecimals);
+}
+
+std::string FormatNumber(float value, int decimals, int minDecimals) {
+    // Rounded to a count of decimals, a float is the double it converts to.
+    if (decimals >= 0) return FormatNumberOf(static_cast<double>(value), decimals, minDecimals);
+    return FormatNumberOf(value, decimals, minDecimals);
 }
 
 } // namespace plz

@@ -24,10 +24,22 @@ int64_t RoundHalfEven(double value);
 // Towards minus infinity.
 int64_t Int(double value);
 
-// A number with a fixed count of decimals, always with a point.
-std::string FormatFixed(double value, int decimals);
-// A number the way the settings file stores whole and fractional values:
-// no trailing zeros, a point as separator ("65", "65.5").
-std::string FormatGeneral(double value);
+// With FormatNumber: as few decimals as read the number back as the same
+// value of its type (a float as a float).
+inline constexpr int ShortestDecimals = -1;
+
+// The one way the program writes a number into a file, a G-code program or
+// the command line's output: a point before the decimals whatever the locale,
+// never an exponent, never a sign on a value written as zero ("-0" is "0"),
+// and 0 for a value that is not finite. The number has `decimals` decimals
+// (the value rounded to them) or ShortestDecimals; trailing zeros are then
+// dropped down to minDecimals, the point with the last one, or added up to
+// it ("40" at one decimal at least is "40.0").
+//   FormatNumber(12.5, 6)      "12.500000"   (project files)
+//   FormatNumber(12.5, 3, 0)   "12.5"        (G-code)
+//   FormatNumber(65.0f, ShortestDecimals, 0)   "65"   (settings)
+std::string FormatNumber(double value, int decimals, int minDecimals);
+std::string FormatNumber(float value, int decimals, int minDecimals);
+inline std::string FormatNumber(double value, int decimals) { return FormatNumber(value, decimals, decimals); }
 
 } // namespace plz

@@ -45,7 +45,7 @@ std::string FormatDurationText(float motionSeconds, int16_t warmUpSeconds, float
     text += LineBreak + labels(Lbl::DurationIncluding) + str(warmUpSeconds) + labels(Lbl::DurationWarmUp);
     text += LineBreak + labels(Lbl::HeatAt) + SignedNumberText(cutHeat);
     if (operatingMode == "Expert") {
-        std::string speed = FormatFixed(cutSpeed, 1);
+        std::string speed = FormatNumber(cutSpeed, 1);
         text += " %, " + labels(Lbl::SpeedAt) + " " + PointDecimal(speed) + " mm/s).";
     } else {
         text += " %).";

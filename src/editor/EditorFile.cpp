@@ -7,6 +7,7 @@
 #include "library/ProfileFiles.h"
 #include "library/ProjectFile.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsKeys.h"
 
 namespace plz {
 
@@ -39,8 +40,8 @@ void Editor::NewProject() {
 void Editor::SetProjectFile(const std::string& path, const SettingsFile* settings) {
     projectPath_ = path;
     if (settings) {
-        settings->WriteSetting("Fichiers", "DernierProjet", path);
-        settings->WriteSetting("Fichiers", "DernierRepertoire", DirectoryOf(path));
+        settings->WriteSetting(Ini::FilesSection, Ini::LastProjectKey, path);
+        settings->WriteSetting(Ini::FilesSection, Ini::LastFolderKey, DirectoryOf(path));
     }
     caption_ = std::string(ProgramCaption) + " - " + FileNameOf(path);
     project().ProjectHasFile = true;
@@ -70,7 +71,7 @@ FileCommandResult Editor::OpenProject(const std::string& path, const SettingsFil
 FileCommandResult Editor::SaveProject(const SettingsFile* settings) {
     if (!project().ProjectHasFile) return {0, false};
     std::string path = projectPath_;
-    if (settings) path = settings->ReadSetting("Fichiers", "DernierProjet", projectPath_);
+    if (settings) path = settings->ReadSetting(Ini::FilesSection, Ini::LastProjectKey, projectPath_);
     if (path.empty()) return {Msg::OperationImpossible, false};
     if (!WriteProjectFile(path, project())) return {Msg::OperationImpossible, false};
     return {0, true};
@@ -87,7 +88,7 @@ FileCommandResult Editor::SaveProjectAs(const std::string& path, SaveAsType type
     const std::vector<ExchangePoint> points = ProjectExportPoints(project());
     const int written = dxfWriter ? dxfWriter(points, path, std::string()) : EcrireFichier(points, path, "");
     if (written != 1) return {Msg::OperationImpossible, false};
-    if (settings) settings->WriteSetting("Fichiers", "DernierRepertoire", DirectoryOf(path));
+    if (settings) settings->WriteSetting(Ini::FilesSection, Ini::LastFolderKey, DirectoryOf(path));
     return {0, true};
 }
 

@@ -30,8 +30,8 @@ const char* FrenchLabel(int number) {
 
 } // namespace
 
-std::string FormatOneDecimal(double value) { return FormatFixed(value, 1); }
-std::string FormatNoDecimals(double value) { return FormatFixed(value, 0); }
+std::string FormatOneDecimal(double value) { return FormatNumber(value, 1); }
+std::string FormatNoDecimals(double value) { return FormatNumber(value, 0); }
 
 Editor::Editor(AppState& app, MachineLimits machine) : app_(app), machine_(machine), preview_(app) {
     ResetToolState();

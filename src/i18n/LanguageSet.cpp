@@ -1,7 +1,6 @@
 #include "i18n/LanguageSet.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "core/Numbers.h"
 #include "settings/MachineType.h"
@@ -95,13 +94,7 @@ std::string FormatWhole(double value) {
 }
 
 std::string FormatOneToThreeDecimals(double value, std::string_view decimalSeparator) {
-    if (!std::isfinite(value)) value = 0.0;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.3f", value);
-    std::string text = buffer;
-    // Keep one decimal at least, drop the other trailing zeros.
-    while (text.size() >= 2 && text.back() == '0' && text[text.size() - 2] != '.') text.pop_back();
-    if (text == "-0.0") text = "0.0";
+    std::string text = FormatNumber(value, 3, 1);
     const size_t point = text.find('.');
     if (point != std::string::npos) text.replace(point, 1, decimalSeparator);
     return text;

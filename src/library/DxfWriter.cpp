@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/Numbers.h"
 #include "library/ProfileFiles.h"
 #include "settings/IniFile.h"
 
@@ -22,14 +23,8 @@ void Pair(std::string& out, int code, std::string_view value) {
     out += "\r\n";
 }
 
-void Number(std::string& out, int code, float value) {
-    char buffer[32];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string_view text(buffer, static_cast<size_t>(r.ptr - buffer));
-    std::string withPoint(text);
-    if (withPoint.find_first_of(".e") == std::string::npos) withPoint += ".0";
-    Pair(out, code, withPoint);
-}
+// A coordinate reads back as the same float, with one decimal at least ("40.0").
+void Number(std::string& out, int code, float value) { Pair(out, code, FormatNumber(value, ShortestDecimals, 1)); }
 
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include "core/Messages.h"
 #include "core/Paths.h"
+#include "library/DrawingFormats.h"
 
 namespace plz {
 namespace {
@@ -66,13 +67,7 @@ void LibraryTree::SetExpanded(int node, bool expanded) {
     if (n.NodeKind == LibraryNode::Folder) n.Image = expanded ? "Dossier" : "DossierFerme";
 }
 
-bool IsLibraryFile(std::string_view name) {
-    static constexpr std::string_view known[] = {"DAT", "dat", "DXF", "dxf", "plt", "PLT", "eps", "EPS",
-                                                 "plz", "PLZ", "cpx", "CPX", "fc",  "FC",  "txt", "TXT",
-                                                 "svg", "SVG"};
-    const std::string ext = ExtensionOf(JoinPath("/", name));
-    return std::find(std::begin(known), std::end(known), ext) != std::end(known);
-}
+bool IsLibraryFile(std::string_view name) { return ProfileFileTypeOf(JoinPath("/", name)) != nullptr; }
 
 LibraryTree BuildLibraryTree(const std::string& root) {
     LibraryTree tree;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/Paths.h"
+#include "library/DrawingFormats.h"
 #include "library/Polylines.h"
 
 namespace plz {
@@ -24,13 +25,8 @@ const char* ReadResultText(int32_t result) {
 }
 
 DrawingFormat DrawingFormatOf(std::string_view path) {
-    const std::string ext = ExtensionOf(path);
-    if (ext == "dxf" || ext == "DXF") return DrawingFormat::Dxf;
-    if (ext == "dat" || ext == "DAT") return DrawingFormat::Dat;
-    if (ext == "plt" || ext == "PLT") return DrawingFormat::Plt;
-    if (ext == "eps" || ext == "EPS") return DrawingFormat::Eps;
-    if (ext == "svg" || ext == "SVG") return DrawingFormat::Svg;
-    return DrawingFormat::Unknown;
+    const ProfileFileType* type = ProfileFileTypeOf(path);
+    return type ? type->Format : DrawingFormat::Unknown;
 }
 
 void PolylineTag(size_t index, size_t count, char tag[2]) {
@@ -82,14 +78,7 @@ int32_t ReadDrawing(DrawingFormat format, std::string_view bytes, std::vector<Ex
                     std::string* comment, ReadDetails* details) {
     if (comment) comment->clear();
     if (details) *details = ReadDetails{};
-    switch (format) {
-    case DrawingFormat::Dxf: return ReadDxf(bytes, points, details);
-    case DrawingFormat::Dat: return ReadDat(bytes, points, comment);
-    case DrawingFormat::Plt: return ReadPlt(bytes, points);
-    case DrawingFormat::Eps: return ReadEps(bytes, points);
-    case DrawingFormat::Svg: return ReadSvg(bytes, points, comment);
-    case DrawingFormat::Unknown: break;
-    }
+    if (const ProfileFileType* type = ProfileFileTypeOf(format)) return type->Read(bytes, points, comment, details);
     points.clear();
     return ReadUnknownType;
 }

@@ -48,13 +48,8 @@ bool Finite(const SequencePoint& p) { return std::isfinite(p.X) && std::isfinite
 } // namespace
 
 ProfileFileKind ProfileFileKindOf(std::string_view path) {
-    if (DrawingFormatOf(path) != DrawingFormat::Unknown) return ProfileFileKind::Drawing;
-    const std::string ext = ExtensionOf(path);
-    if (ext == "fc" || ext == "FC") return ProfileFileKind::Fc;
-    if (ext == "cpx" || ext == "CPX") return ProfileFileKind::Cpx;
-    if (ext == "txt" || ext == "TXT") return ProfileFileKind::Txt;
-    if (ext == "plz" || ext == "PLZ") return ProfileFileKind::Project;
-    return ProfileFileKind::Unrecognised;
+    const ProfileFileType* type = ProfileFileTypeOf(path);
+    return type ? type->Kind : ProfileFileKind::Unrecognised;
 }
 
 float SimplifyProfile(Sequence& s, float divisor) {

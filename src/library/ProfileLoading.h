@@ -14,11 +14,11 @@
 #include "core/Messages.h"
 #include "core/Project.h"
 #include "core/Sequence.h"
+#include "library/DrawingFormats.h"
 #include "library/ProfileFiles.h"
 
 namespace plz {
 
-enum class ProfileFileKind { Drawing, Fc, Cpx, Txt, Project, Unrecognised };
 // Only all-lower-case and all-upper-case extensions are recognised ("Dat" is not).
 ProfileFileKind ProfileFileKindOf(std::string_view path);
 

@@ -11,16 +11,7 @@
 
 namespace plz {
 
-std::string FormatProjectNumber(float value) {
-    char buffer[128];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
-                                         std::chars_format::fixed, 6);
-    if (ec != std::errc{}) return "0.000000";
-    std::string text(buffer, end);
-    // A value that rounds to zero is written without its sign.
-    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
-    return text;
-}
+std::string FormatProjectNumber(float value) { return FormatNumber(value, 6); }
 
 std::string FormatProjectFile(const Project& project) {
     std::string out;

@@ -32,6 +32,9 @@ std::optional<float> ReadNumber(const IniDocument& doc, const std::string& secti
     return static_cast<float>(ParseNumber(value));
 }
 
+constexpr const char* WarmUpKey = "MiseEnTemperature";
+std::string WarmUpRange() { return "0 to " + std::to_string(GcodeMaxWarmUpSeconds) + " whole seconds"; }
+
 std::string SectionOf(std::string_view name) { return GcodeMachineSectionPrefix + std::string(name); }
 
 std::optional<GcodeMachine> ReadSection(const IniDocument& doc, const std::string& section, std::string& problem) {
@@ -51,6 +54,15 @@ std::optional<GcodeMachine> ReadSection(const IniDocument& doc, const std::strin
             return std::nullopt;
         }
         *f.Into = *value;
+    }
+    // Files from before the setting dwell as the machines did then.
+    if (const std::optional<std::string> warmUp = doc.Get(section, WarmUpKey)) {
+        const std::optional<int> seconds = ParseWarmUpSeconds(*warmUp);
+        if (!seconds) {
+            problem = m.Name + ": " + WarmUpKey + " is not " + WarmUpRange();
+            return std::nullopt;
+        }
+        m.WarmUpSeconds = *seconds;
     }
     m.AxisLetters = doc.Get(section, "Axes", "XY");
     std::transform(m.AxisLetters.begin(), m.AxisLetters.end(), m.AxisLetters.begin(),
@@ -80,6 +92,7 @@ GcodeMachineField CheckGcodeMachineField(const GcodeMachine& m) {
     if (!Within(m.RapidFeed, 1.0f, 100000.0f)) return F::RapidFeed;
     if (!Within(m.MaxFeed, 1.0f, 100000.0f)) return F::MaxFeed;
     if (!Within(m.HeatFullScale, 1.0f, 100000.0f)) return F::HeatFullScale;
+    if (m.WarmUpSeconds < 0 || m.WarmUpSeconds > GcodeMaxWarmUpSeconds) return F::WarmUp;
     if (m.AxisLetters != "XY" && m.AxisLetters != "XYZA") return F::Axes;
     if (m.Port.find_first_of("\r\n") != std::string::npos) return F::Port;
     if (std::find(std::begin(GcodeBaudRates), std::end(GcodeBaudRates), m.Baud) == std::end(GcodeBaudRates))
@@ -97,6 +110,7 @@ std::string CheckGcodeMachine(const GcodeMachine& m) {
     case GcodeMachineField::RapidFeed:
     case GcodeMachineField::MaxFeed: return "the feeds must be 1 to 100000 mm/min";
     case GcodeMachineField::HeatFullScale: return "the heat's full scale must be 1 to 100000";
+    case GcodeMachineField::WarmUp: return "the warm-up must be " + WarmUpRange();
     case GcodeMachineField::Axes: return "the axes must be XY or XYZA";
     case GcodeMachineField::Port: return "the port name may not hold a line break";
     case GcodeMachineField::Baud: return "the baud rate is not one a serial port offers";
@@ -109,6 +123,13 @@ GcodeMachine SimulatedGrblMachine(std::string name) {
     machine.Name = std::move(name);
     machine.Port = SimulatedGrblPortName;
     return machine;
+}
+
+std::optional<int> ParseWarmUpSeconds(std::string text) {
+    if (!IsDecimalNumber(text)) return std::nullopt;
+    const double seconds = ParseNumber(text);
+    if (seconds != std::floor(seconds) || seconds < 0.0 || seconds > GcodeMaxWarmUpSeconds) return std::nullopt;
+    return static_cast<int>(seconds);
 }
 
 GcodeMachineList ReadGcodeMachines(const SettingsFile& settings) {
@@ -143,12 +164,13 @@ bool WriteGcodeMachine(const SettingsFile& settings, const GcodeMachine& m) {
     IniDocument doc = IniDocument::Load(settings.Path(), &existed);
     if (!existed && settings.Exists()) return false;  // there but unreadable: never replace it
     const std::string section = SectionOf(m.Name);
-    doc.Set(section, "CourseX", FormatGeneral(m.TravelX));
-    doc.Set(section, "CourseY", FormatGeneral(m.TravelY));
-    doc.Set(section, "MargeCourse", FormatGeneral(m.TravelMargin));
-    doc.Set(section, "AvanceRapide", FormatGeneral(m.RapidFeed));
-    doc.Set(section, "AvanceMaxi", FormatGeneral(m.MaxFeed));
-    doc.Set(section, "PleineChauffe", FormatGeneral(m.HeatFullScale));
+    doc.Set(section, "CourseX", FormatNumber(m.TravelX, ShortestDecimals, 0));
+    doc.Set(section, "CourseY", FormatNumber(m.TravelY, ShortestDecimals, 0));
+    doc.Set(section, "MargeCourse", FormatNumber(m.TravelMargin, ShortestDecimals, 0));
+    doc.Set(section, "AvanceRapide", FormatNumber(m.RapidFeed, ShortestDecimals, 0));
+    doc.Set(section, "AvanceMaxi", FormatNumber(m.MaxFeed, ShortestDecimals, 0));
+    doc.Set(section, "PleineChauffe", FormatNumber(m.HeatFullScale, ShortestDecimals, 0));
+    doc.Set(section, WarmUpKey, std::to_string(m.WarmUpSeconds));
     doc.Set(section, "Axes", m.AxisLetters);
     doc.Set(section, "PriseOrigine", m.Homes ? "1" : "0");
     doc.Set(section, "Port", m.Port);

@@ -19,6 +19,7 @@ struct GcodeMachine {
     float RapidFeed = 1200.0f;     // mm/min, moves that do not cut
     float MaxFeed = 600.0f;        // mm/min, highest cutting feed
     float HeatFullScale = 1000.0f; // the S value of full heat (the controller's $30)
+    int WarmUpSeconds = 2;         // the dwell with the heat on before the wire moves (G4 P)
     std::string AxisLetters = "XY";  // "XY", or "XYZA" when the second tower (Z, A) follows the first
     bool Homes = true;             // the controller homes with $H
     std::string Port;              // serial port of the link
@@ -34,13 +35,20 @@ inline constexpr const char* SimulatedGrblPortName = "(simulator)";
 // A machine of 600 x 300 mm that homes, on the simulated controller.
 GcodeMachine SimulatedGrblMachine(std::string name);
 inline constexpr int GcodeBaudRates[] = {9600, 19200, 38400, 57600, 115200, 230400, 250000, 500000, 1000000};
+inline constexpr int GcodeMaxWarmUpSeconds = 300;
 
 // The first field whose value is not usable, None when all are.
-enum class GcodeMachineField { None, Name, TravelX, TravelY, TravelMargin, RapidFeed, MaxFeed, HeatFullScale, Axes, Port, Baud };
+enum class GcodeMachineField {
+    None, Name, TravelX, TravelY, TravelMargin, RapidFeed, MaxFeed, HeatFullScale, WarmUp, Axes, Port, Baud
+};
 GcodeMachineField CheckGcodeMachineField(const GcodeMachine& machine);
 // The same as a short English text naming the field and its range (for the
 // command line and the reading of the settings), or empty.
 std::string CheckGcodeMachine(const GcodeMachine& machine);
+
+// A warm-up as typed or stored: whole seconds from 0 to GcodeMaxWarmUpSeconds
+// (a comma or a point may separate no decimals: "20", "20.0"); nullopt otherwise.
+std::optional<int> ParseWarmUpSeconds(std::string text);
 
 struct GcodeMachineList {
     std::vector<GcodeMachine> Machines;  // in file order

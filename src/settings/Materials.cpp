@@ -5,13 +5,14 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsKeys.h"
 
 namespace plz {
 namespace {
 
-constexpr std::string_view SectionPrefix = "Matiere_";
+constexpr std::string_view SectionPrefix = Ini::MaterialSectionPrefix;
 
-std::string SectionOf(std::string_view name) { return std::string(SectionPrefix) + std::string(name); }
+std::string SectionOf(std::string_view name) { return Ini::MaterialSection(name); }
 
 std::string Trim(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
@@ -25,7 +26,7 @@ Material DefaultMaterial() { return Material{DefaultMaterialName, DefaultMateria
 } // namespace
 
 std::string MaterialEntryText(const Material& material, std::string_view mode, char decimalSeparator) {
-    std::string heat = FormatGeneral(material.Heat);
+    std::string heat = FormatNumber(material.Heat, ShortestDecimals, 0);
     std::replace(heat.begin(), heat.end(), '.', decimalSeparator);
     std::string text = material.Name + " - " + heat + "%";
     if (mode == "Expert") text += " - " + material.SpeedText + "mm/s";
@@ -35,17 +36,17 @@ std::string MaterialEntryText(const Material& material, std::string_view mode, c
 std::string HeatLabelText(double heat) { return std::to_string(RoundHalfEven(heat)) + " %"; }
 
 std::string SpeedLabelText(int tenths, char decimalSeparator) {
-    std::string text = FormatFixed(tenths / 10.0, 1);
+    std::string text = FormatNumber(tenths / 10.0, 1);
     std::replace(text.begin(), text.end(), '.', decimalSeparator);
     return text + " mm/s";
 }
 
 float StoredMaterialHeat(const SettingsFile& settings, std::string_view name) {
-    return static_cast<float>(ParseNumber(settings.ReadSetting(SectionOf(name), "ChauffeDecoupe", "")));
+    return static_cast<float>(ParseNumber(settings.ReadSetting(SectionOf(name), Ini::HeatKey, "")));
 }
 
 float StoredMaterialSpeed(const SettingsFile& settings, std::string_view name) {
-    return static_cast<float>(ParseNumber(settings.ReadSetting(SectionOf(name), "VitesseDecoupe", "")));
+    return static_cast<float>(ParseNumber(settings.ReadSetting(SectionOf(name), Ini::SpeedKey, "")));
 }
 
 void MaterialDatabase::ReadMaterials() {
@@ -73,17 +74,17 @@ void MaterialDatabase::ReadMaterials() {
                       : std::any_of(materials_.begin() + 1, materials_.end(),
                                     [&](const Material& m) { return m.Name == material.Name; }))
             continue;
-        const std::string heatText = document.Get(section, "ChauffeDecoupe", "");
+        const std::string heatText = document.Get(section, Ini::HeatKey, "");
         material.Heat = static_cast<float>(ParseNumber(heatText));
         if (isDefault && Trim(heatText).empty()) {
             material.Heat = DefaultMaterialHeat;
-            settings_.WriteSetting(section, "ChauffeDecoupe", FormatGeneral(DefaultMaterialHeat));
+            settings_.WriteSetting(section, Ini::HeatKey, FormatNumber(DefaultMaterialHeat, ShortestDecimals, 0));
         }
-        std::string speed = document.Get(section, "VitesseDecoupe", "");
+        std::string speed = document.Get(section, Ini::SpeedKey, "");
         material.SpeedText = PointDecimal(speed);
         if (material.SpeedText.empty()) {
             material.SpeedText = DefaultSpeedText;
-            settings_.WriteSetting(section, "VitesseDecoupe", DefaultSpeedText);
+            settings_.WriteSetting(section, Ini::SpeedKey, DefaultSpeedText);
         }
         if (isDefault) {
             materials_[0] = material;
@@ -138,7 +139,7 @@ MaterialOutcome MaterialDatabase::ApplyListedMaterial(int listIndex, AppState& s
         state.CutSpeed = static_cast<float>(speedSlider_) / 10.0f;
     }
     state.CurrentMaterialName = material.Name;
-    settings_.WriteSetting("BDDMatieres", "MatiereUtilisee", material.Name);
+    settings_.WriteSetting(Ini::MaterialsSection, Ini::MaterialInUseKey, material.Name);
     return outcome;
 }
 

@@ -6,6 +6,7 @@
 #include "core/Numbers.h"
 #include "core/Paths.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsKeys.h"
 
 namespace plz {
 namespace {
@@ -63,9 +64,9 @@ bool SettingsFile::DeleteLinesContaining(std::string_view text) const {
 bool SettingsFile::WriteMaterial(std::string_view name, float heat, float speed) const {
     IniDocument doc;
     if (!LoadForChange(path_, doc)) return false;
-    const std::string section = "Matiere_" + std::string(name);
-    doc.Set(section, "ChauffeDecoupe", FormatGeneral(heat));
-    doc.Set(section, "VitesseDecoupe", FormatFixed(speed, 1));
+    const std::string section = Ini::MaterialSection(name);
+    doc.Set(section, Ini::HeatKey, FormatNumber(heat, ShortestDecimals, 0));
+    doc.Set(section, Ini::SpeedKey, FormatNumber(speed, 1));
     return doc.Save(path_);
 }
 

@@ -6,44 +6,30 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Paths.h"
+#include "settings/SettingsKeys.h"
 
 namespace plz {
 namespace fs = std::filesystem;
 
-namespace {
-std::string MaterialSection(std::string_view name) { return "Matiere_" + std::string(name); }
-} // namespace
-
-std::string ChooseProgramFolder(const std::string& executableFolder, bool executableFolderWritable,
-                                const std::string& installedFolder, const std::string& userDataFolder) {
-    // "/usr/bin/" and "/usr/bin" are one folder.
-    const auto normal = [](const std::string& path) {
-        fs::path p = fs::path(path).lexically_normal();
-        return p.has_filename() ? p : p.parent_path();
-    };
-    const bool installed = !installedFolder.empty() && normal(executableFolder) == normal(installedFolder);
-    return executableFolderWritable && !installed ? executableFolder : userDataFolder;
-}
-
 void MigrateSettings(const SettingsFile& settings, const std::string& programFolder) {
     if (settings.Exists()) {
-        const std::string accented = MaterialSection(AccentedDefaultMaterialName);
-        if (!settings.ReadSetting(accented, "ChauffeDecoupe", "").empty()) {
+        const std::string accented = Ini::MaterialSection(AccentedDefaultMaterialName);
+        if (!settings.ReadSetting(accented, Ini::HeatKey, "").empty()) {
             settings.DeleteSection(accented);
-            settings.WriteSetting(MaterialSection(DefaultMaterialName), "ChauffeDecoupe", "65");
-            settings.WriteSetting(MaterialSection(DefaultMaterialName), "VitesseDecoupe", "4.0");
+            settings.WriteSetting(Ini::MaterialSection(DefaultMaterialName), Ini::HeatKey, "65");
+            settings.WriteSetting(Ini::MaterialSection(DefaultMaterialName), Ini::SpeedKey, "4.0");
         }
-        if (settings.ReadSetting("BDDMatieres", "MatiereUtilisee", "") == AccentedDefaultMaterialName)
-            settings.WriteSetting("BDDMatieres", "MatiereUtilisee", DefaultMaterialName);
+        if (settings.ReadSetting(Ini::MaterialsSection, Ini::MaterialInUseKey, "") == AccentedDefaultMaterialName)
+            settings.WriteSetting(Ini::MaterialsSection, Ini::MaterialInUseKey, DefaultMaterialName);
         return;
     }
-    settings.WriteSetting("BDDMatieres", "MatiereUtilisee", DefaultMaterialName);
-    settings.WriteSetting(MaterialSection(DefaultMaterialName), "ChauffeDecoupe", "65");
-    settings.WriteSetting(MaterialSection(DefaultMaterialName), "VitesseDecoupe", "4.0");
-    settings.WriteSetting("Fichiers", "DernierRepertoire",
+    settings.WriteSetting(Ini::MaterialsSection, Ini::MaterialInUseKey, DefaultMaterialName);
+    settings.WriteSetting(Ini::MaterialSection(DefaultMaterialName), Ini::HeatKey, "65");
+    settings.WriteSetting(Ini::MaterialSection(DefaultMaterialName), Ini::SpeedKey, "4.0");
+    settings.WriteSetting(Ini::FilesSection, Ini::LastFolderKey,
                           JoinPath(LibraryRootOf(programFolder), std::string(MyCutsFolderName) + "/"));
-    settings.WriteSetting("Parametres", "Langue", "francais");
-    settings.WriteSetting("Logiciel", "Mode", "Normal");
+    settings.WriteSetting(Ini::ParametersSection, Ini::LanguageKey, "francais");
+    settings.WriteSetting(Ini::ProgramSection, Ini::ModeKey, "Normal");
 }
 
 std::string ReadOrStoreDefault(const SettingsFile& settings, std::string_view section, std::string_view key,
@@ -73,11 +59,11 @@ bool CreateLibraryFolders(const std::string& programFolder) {
 }
 
 void EnsureDefaultMaterial(const SettingsFile& settings) {
-    const std::string section = MaterialSection(DefaultMaterialName);
-    if (settings.ReadSetting(section, "ChauffeDecoupe", "").empty())
-        settings.WriteSetting(section, "ChauffeDecoupe", "65");
-    if (settings.ReadSetting(section, "VitesseDecoupe", "") != "4.0")
-        settings.WriteSetting(section, "VitesseDecoupe", "4.0");
+    const std::string section = Ini::MaterialSection(DefaultMaterialName);
+    if (settings.ReadSetting(section, Ini::HeatKey, "").empty())
+        settings.WriteSetting(section, Ini::HeatKey, "65");
+    if (settings.ReadSetting(section, Ini::SpeedKey, "") != "4.0")
+        settings.WriteSetting(section, Ini::SpeedKey, "4.0");
 }
 
 SliderStart HeatSliderStart(std::string_view storedHeat, int sliderMaximum) {

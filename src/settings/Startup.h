@@ -15,14 +15,6 @@ inline constexpr const char* LibraryFolderName = "Bibliotheque";
 inline constexpr const char* AccentedLibraryFolderName = "Bibliothèque";
 inline constexpr const char* MyCutsFolderName = "Mes Decoupes";
 
-// Where the settings file and the library live. A copy of the program in a
-// folder of its own keeps them beside itself when it may write there; an
-// installed program (started from installedFolder, the folder the package puts
-// it in) keeps them in the user's data folder even when root starts it, so it
-// never writes into the system's folders. An empty installedFolder names none.
-std::string ChooseProgramFolder(const std::string& executableFolder, bool executableFolderWritable,
-                                const std::string& installedFolder, const std::string& userDataFolder);
-
 // Renames the accented default material of older files, or writes the
 // defaults of a first start when there is no settings file.
 void MigrateSettings(const SettingsFile& settings, const std::string& programFolder);

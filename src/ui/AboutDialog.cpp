@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "settings/SettingsKeys.h"
 #include "ui/ApplyTexts.h"
 #include "ui/Fonts.h"
 #include "ui/MachineTypeDialog.h"
@@ -126,7 +127,7 @@ void AboutDialog::Validate() {
         for (const char* name : {"hscVitesseBDD", "hscVitesseManuel"})
             if (auto* slider = window_.findChild<QSlider*>(name)) slider->setValue(40);
     }
-    window_.Settings().WriteSetting("Logiciel", "Mode", app.OperatingMode);
+    window_.Settings().WriteSetting(Ini::ProgramSection, Ini::ModeKey, app.OperatingMode);
     if (app.OperatingMode != modeAtOpening_) {
         window_.ApplyMode();
         window_.ReloadMaterials();

@@ -6,6 +6,7 @@
 
 #include "core/Messages.h"
 #include "library/ProfileLoading.h"
+#include "settings/SettingsKeys.h"
 #include "ui/ApplyTexts.h"
 #include "ui/EditorPart.h"
 #include "ui/LoadMessages.h"
@@ -17,8 +18,10 @@ namespace plz::ui {
 
 namespace {
 
+// The project, and the drawing the export writes.
 QStringList SaveFilters(const LanguageSet& texts) {
-    return {NamedQs(texts, "filterProject.text") + " (*.plz)", NamedQs(texts, "filterDrawing.text") + " (*.dxf)"};
+    return {FileTypeFilter(texts, *ProfileFileTypeOf(ProfileFileKind::Project)),
+            FileTypeFilter(texts, *ProfileFileTypeOf(DrawingFormat::Dxf))};
 }
 
 // "DAO (*.dxf)" gives "dxf"; a filter of several patterns gives nothing.
@@ -64,7 +67,7 @@ void EditorPart::ConnectFileCommands() {
 }
 
 QString EditorPart::LastFolder() const {
-    return Qs(window_.Settings().ReadSetting("Fichiers", "DernierRepertoire", window_.App().ProgramFolder));
+    return Qs(window_.Settings().ReadSetting(Ini::FilesSection, Ini::LastFolderKey, window_.App().ProgramFolder));
 }
 
 // Msg::SaveBeforeReplacing before the project is replaced. Yes saves it first; when that save
@@ -119,7 +122,7 @@ void EditorPart::OpenChosenFile(const QString& path) {
             return;
         }
         if (!loaded.RememberFolder.empty())
-            window_.Settings().WriteSetting("Fichiers", "DernierRepertoire", loaded.RememberFolder);
+            window_.Settings().WriteSetting(Ini::FilesSection, Ini::LastFolderKey, loaded.RememberFolder);
         emit window_.PreviewChanged();
         if (!loaded.Note.empty()) window_.Person().ShowMessage(Msg::ElementsLeftOut, MessageIcon::Information);
         if (loaded.Incomplete) window_.Person().Show(IncompleteFileMessage(window_.Texts(), file, loaded));

@@ -9,6 +9,7 @@
 #include "core/Messages.h"
 #include "cutting/GcodeExport.h"
 #include "machine/grbl/GcodeWriter.h"
+#include "settings/SettingsKeys.h"
 #include "ui/CutPart.h"
 #include "ui/GcodeMachineDialog.h"
 #include "ui/MainWindow.h"
@@ -19,7 +20,7 @@ namespace plz::ui {
 namespace {
 
 // The G-code machine last chosen on the cut tab, empty for the built-in type.
-constexpr const char* ChoiceSection = "Machine";
+constexpr const char* ChoiceSection = Ini::MachineSection;
 constexpr const char* ChoiceKey = "MachineGCode";
 // A read of the serial port that finds nothing waits this long for a byte:
 // the cut's polling then sleeps between two replies instead of spinning.
@@ -103,7 +104,7 @@ bool GcodeCutPart::ExportCommand() {
     FileDialogRequest request;
     request.Save = true;
     request.Title = QString::fromUtf8("Exporter en G-code");
-    request.Folder = QString::fromStdString(window_.Settings().ReadSetting("Fichiers", "DernierRepertoire",
+    request.Folder = QString::fromStdString(window_.Settings().ReadSetting(Ini::FilesSection, Ini::LastFolderKey,
                                                                             window_.App().ProgramFolder));
     request.Filters = {QString::fromUtf8("G-code (*.nc)"), QString::fromUtf8("G-code (*.gcode)")};
     const FileDialogAnswer answer = AskFile(&window_, request);

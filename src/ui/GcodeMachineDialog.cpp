@@ -28,6 +28,7 @@ const struct {
     {"lblAvanceRapide", "Avance rapide (mm/min)", GcodeMachineField::RapidFeed},
     {"lblAvanceMaxi", "Avance de coupe maxi (mm/min)", GcodeMachineField::MaxFeed},
     {"lblPleineChauffe", "Pleine chauffe (S)", GcodeMachineField::HeatFullScale},
+    {"lblMiseEnTemperature", "Mise en température (s)", GcodeMachineField::WarmUp},
     {"lblAxes", "Axes", GcodeMachineField::Axes},
     {"lblPort", "Port série", GcodeMachineField::Port},
     {"lblBauds", "Bauds", GcodeMachineField::Baud},
@@ -54,16 +55,18 @@ GcodeMachineDialog::GcodeMachineDialog(MainWindow& window, QWidget* parent)
         numbers_[k] = Edit(this, NumberEdits[k]);
         form->addRow(Label(this, Fields[k + 1].Label, Fields[k + 1].Caption), numbers_[k]);
     }
+    warmUp_ = Edit(this, "txtMiseEnTemperature");
+    form->addRow(Label(this, Fields[7].Label, Fields[7].Caption), warmUp_);
     axes_ = Combo(this, "comboAxes");
     axes_->addItems({"XY", "XYZA"});
-    form->addRow(Label(this, Fields[7].Label, Fields[7].Caption), axes_);
+    form->addRow(Label(this, Fields[8].Label, Fields[8].Caption), axes_);
     homes_ = Check(this, "chkPriseOrigine", "Prise d'origine ($H)");
     form->addRow(homes_);
     port_ = Edit(this, "txtPort");
-    form->addRow(Label(this, Fields[8].Label, Fields[8].Caption), port_);
+    form->addRow(Label(this, Fields[9].Label, Fields[9].Caption), port_);
     baud_ = Combo(this, "comboBauds");
     for (int rate : GcodeBaudRates) baud_->addItem(QString::number(rate));
-    form->addRow(Label(this, Fields[9].Label, Fields[9].Caption), baud_);
+    form->addRow(Label(this, Fields[10].Label, Fields[10].Caption), baud_);
     column->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
@@ -115,7 +118,8 @@ void GcodeMachineDialog::NewMachine() {
 void GcodeMachineDialog::ShowMachine(const GcodeMachine& m) {
     name_->setText(QString::fromStdString(m.Name));
     const float values[] = {m.TravelX, m.TravelY, m.TravelMargin, m.RapidFeed, m.MaxFeed, m.HeatFullScale};
-    for (int k = 0; k < 6; ++k) numbers_[k]->setText(QString::fromStdString(FormatGeneral(values[k])));
+    for (int k = 0; k < 6; ++k) numbers_[k]->setText(QString::fromStdString(FormatNumber(values[k], ShortestDecimals, 0)));
+    warmUp_->setText(QString::number(m.WarmUpSeconds));
     axes_->setCurrentText(QString::fromStdString(m.AxisLetters));
     homes_->setChecked(m.Homes);
     port_->setText(QString::fromStdString(m.Port));
@@ -134,6 +138,11 @@ bool GcodeMachineDialog::SaveMachine() {
         else
             refused = Fields[k + 1].Field;
     }
+    const std::optional<int> warmUp = ParseWarmUpSeconds(warmUp_->text().trimmed().toStdString());
+    if (warmUp)
+        m.WarmUpSeconds = *warmUp;
+    else if (refused == GcodeMachineField::None)
+        refused = GcodeMachineField::WarmUp;
     m.AxisLetters = axes_->currentText().toStdString();
     m.Homes = homes_->isChecked();
     m.Port = port_->text().trimmed().toStdString();

@@ -40,6 +40,7 @@ private:
     QListWidget* list_ = nullptr;
     QLineEdit* name_ = nullptr;
     QLineEdit* numbers_[6] = {};  // travel X, Y, margin, rapid feed, highest feed, full-scale heat
+    QLineEdit* warmUp_ = nullptr;  // whole seconds
     QComboBox* axes_ = nullptr;
     QCheckBox* homes_ = nullptr;
     QLineEdit* port_ = nullptr;

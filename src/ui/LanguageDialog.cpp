@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "i18n/LanguageFile.h"
+#include "settings/SettingsKeys.h"
 #include "ui/Fonts.h"
 #include "ui/MainWindow.h"
 #include "ui/Widgets.h"
@@ -54,7 +55,7 @@ void LanguageDialog::Validate() {
         if (language.DialogOption != chosen) continue;
         window_.App().LanguageName = language.Code;
         window_.ReloadLanguage();
-        window_.Settings().WriteSetting("Parametres", "Langue", language.Code);
+        window_.Settings().WriteSetting(Ini::ParametersSection, Ini::LanguageKey, language.Code);
     }
     accept();
 }

@@ -25,6 +25,7 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Paths.h"
+#include "settings/SettingsKeys.h"
 #include "ui/ApplyTexts.h"
 #include "ui/DrawingSurface.h"
 #include "ui/Fonts.h"
@@ -379,7 +380,7 @@ void VectoriseWindow::ClearWork() {
 void VectoriseWindow::ImportCommand() {
     if (busy_) return;
     PictureFileRequest request;
-    request.Folder = Qs(window_.Settings().ReadSetting("Fichiers", "DernierRepertoire", window_.App().ProgramFolder));
+    request.Folder = Qs(window_.Settings().ReadSetting(Ini::FilesSection, Ini::LastFolderKey, window_.App().ProgramFolder));
     request.Filters = {Tr("filterImages.text") + " (*.bmp *.jpg *.jpeg *.png *.gif)"};
     const QString path = AskFile(this, request);
     // Cancelling the dialog keeps the picture and the outlines already there.
@@ -715,7 +716,7 @@ void VectoriseWindow::SaveCommand() {
     PictureFileRequest request;
     request.Save = true;
     request.Title = Tr("vectoriseSave.text");
-    request.Folder = Qs(window_.Settings().ReadSetting("Fichiers", "DernierRepertoire", window_.App().ProgramFolder));
+    request.Folder = Qs(window_.Settings().ReadSetting(Ini::FilesSection, Ini::LastFolderKey, window_.App().ProgramFolder));
     request.Filters = {Tr("filterContours.text") + " (*.dxf)"};
     request.DefaultSuffix = "dxf";
     const QString path = AskFile(this, request);
@@ -726,7 +727,7 @@ void VectoriseWindow::SaveCommand() {
         window_.Person().ShowMessage(Msg::OperationImpossible, MessageIcon::Error);
         return;
     }
-    window_.Settings().WriteSetting("Fichiers", "DernierRepertoire", DirectoryOf(file));
+    window_.Settings().WriteSetting(Ini::FilesSection, Ini::LastFolderKey, DirectoryOf(file));
     emit window_.LibraryFilesChanged();
     if (auto* library = window_.findChild<LibraryPart*>()) library->ShowNode(file);
 }

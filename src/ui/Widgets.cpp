@@ -204,23 +204,30 @@ QComboBox* Combo(QWidget* parent, const QString& name) {
     return c;
 }
 
+namespace {
+QString Pattern(const ProfileFileType& type) {
+    return "*." + QString::fromUtf8(type.Extension.data(), static_cast<qsizetype>(type.Extension.size()));
+}
+} // namespace
+
+QString FileTypeFilter(const LanguageSet& texts, const ProfileFileType& type) {
+    const QString name = type.FilterKey.empty()
+                             ? QString::fromUtf8(type.FilterName.data(), static_cast<qsizetype>(type.FilterName.size()))
+                             : NamedQs(texts, type.FilterKey);
+    return name + " (" + Pattern(type) + ")";
+}
+
 QStringList ProfileFileFilters(const LanguageSet& texts) {
-    auto filter = [&texts](const char* key, const char* patterns) {
-        return NamedQs(texts, key) + " (" + patterns + ")";
-    };
-    return {filter("filterProject.text", "*.plz"),
-            filter("filterDrawing.text", "*.dxf"),
-            filter("filterPoints.text", "*.txt"),
-            filter("filterAirfoil.text", "*.dat"),
-            filter("filterPlotter.text", "*.plt"),
-            filter("filterEps.text", "*.eps"),
-            filter("filterComplex.text", "*.cpx"),
-            filter("filterFc.text", "*.fc"),
-            // EPS drawings are known files too: without them here they could
-            // only be chosen through their own entry.
-            filter("filterKnown.text", "*.plz *.dxf *.txt *.dat *.plt *.eps *.svg *.cpx *.fc"),
-            // After the known files, so that the preselected entry keeps its place.
-            QString::fromUtf8("Scalable Vector Graphics (*.svg)")};
+    QStringList filters, named;
+    QStringList known;
+    for (const ProfileFileType& type : ProfileFileTypes()) {
+        // A type without a text of its own comes after the known files, so
+        // that the preselected entry keeps its place.
+        (type.FilterKey.empty() ? named : filters) << FileTypeFilter(texts, type);
+        known << Pattern(type);
+    }
+    filters << NamedQs(texts, "filterKnown.text") + " (" + known.join(' ') + ")";
+    return filters + named;
 }
 
 } // namespace plz::ui

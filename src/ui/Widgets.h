@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include "i18n/LanguageSet.h"
+#include "library/DrawingFormats.h"
 #include "machine/PanelState.h"
 
 namespace plz::ui {
@@ -53,8 +54,10 @@ QLineEdit* Edit(QWidget* parent, const QString& name);
 QProgressBar* Progress(QWidget* parent, const QString& name);
 QComboBox* Combo(QWidget* parent, const QString& name);
 
+// A file type as a dialog's filter: "DAO (*.dxf)".
+QString FileTypeFilter(const LanguageSet& texts, const ProfileFileType& type);
 // The file types of the profile dialogs (open, import into the library), the
-// known files together last.
+// known files together after the types the language names.
 QStringList ProfileFileFilters(const LanguageSet& texts);
 
 // The named widgets a panel writes its published state into, each found once:

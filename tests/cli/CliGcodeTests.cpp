@@ -1,5 +1,5 @@
-// plenzor-cli export --format gcode, run in a folder whose settings file
-// defines the G-code machine.
+// plenzor-cli export --format gcode, with a settings file that defines the
+// G-code machine.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -18,16 +18,17 @@ struct Outcome {
 };
 
 Outcome RunIn(const std::string& folder, const std::string& args) {
-    const std::string command = "cd '" + folder + "' && '" + PLENZOR_CLI + "' " + args + " >stdout 2>stderr";
+    const std::string command =
+        "cd '" + folder + "' && '" + PLENZOR_CLI + "' --settings atelier.ini " + args + " >stdout 2>stderr";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadBytes(folder + "/stderr")};
 }
 
 TEST(CliGcodeExport, WritesTheFileForAStoredMachineAndRefusesOthers) {
     test::TempFolder folder;
-    test::WriteBytes(folder.File("Plenzor_Software.ini"),
+    test::WriteBytes(folder.File("atelier.ini"),
                      "[MachineGCode_Atelier]\r\nCourseX=600\r\nCourseY=300\r\nMargeCourse=2\r\nAvanceRapide=1200\r\n"
-                     "AvanceMaxi=600\r\nPleineChauffe=1000\r\nAxes=XY\r\n");
+                     "AvanceMaxi=600\r\nPleineChauffe=1000\r\nMiseEnTemperature=9\r\nAxes=XY\r\n");
     test::WriteBytes(folder.File("square.plz"),
                      "[ParametresSequences]\r\nNombreSequences=1\r\n[Sequence1]\r\nNombrePoints=5\r\n"
                      "1=40.000000:20.000000:0\r\n2=60.000000:20.000000:0\r\n3=60.000000:40.000000:0\r\n"
@@ -37,7 +38,7 @@ TEST(CliGcodeExport, WritesTheFileForAStoredMachineAndRefusesOthers) {
     ASSERT_EQ(ok.code, 0) << ok.err;
     const std::string gcode = test::ReadBytes(folder.File("out.nc"));
     EXPECT_NE(gcode.find("(Project: square.plz)\n"), std::string::npos);
-    EXPECT_NE(gcode.find("\nM3 S600\n"), std::string::npos);
+    EXPECT_NE(gcode.find("\nM3 S600\nG4 P9\n"), std::string::npos);  // the machine's own warm-up
     EXPECT_NE(gcode.find("\nG1 X0 Y20 F240\nG1 X40 Y20\n"), std::string::npos);
     // plan shows the same cut for the G-code machine.
     const Outcome planned = RunIn(folder.Path(), "plan square.plz --machine Atelier --heat 60");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -194,12 +195,13 @@ std::string Quoted(const std::string& arg) {
 }
 
 // Runs the command in workingFolder when one is given; environment is a
-// prefix such as "env -u DISPLAY " for the command.
+// prefix such as "env -u DISPLAY " for the command; program is the one built
+// unless another copy is named.
 CliRun RunCli(const std::vector<std::string>& args, const std::string& workingFolder = "",
-              const std::string& environment = "") {
+              const std::string& environment = "", const std::string& program = PLENZOR_CLI) {
     test::TempFolder scratch;
     std::string command = workingFolder.empty() ? "" : "cd " + Quoted(workingFolder) + " && ";
-    command += environment + Quoted(PLENZOR_CLI);
+    command += environment + Quoted(program);
     for (const std::string& a : args) command += ' ' + Quoted(a);
     command += " 2>" + Quoted(scratch.File("stderr")) + " </dev/null";
     CliRun run;
@@ -488,6 +490,127 @@ TEST_F(CliCommands, FailedExportLeavesTheTargetAsItWas) {
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_EQ(test::ReadBytes(target), "the previous drawing");
     }
+}
+
+// A settings file with one G-code machine and one material.
+std::string SettingsWithMachine(const std::string& machine) {
+    return "[MachineGCode_" + machine + "]\r\nCourseX=600\r\nCourseY=300\r\nMargeCourse=2\r\nAvanceRapide=1200\r\n"
+           "AvanceMaxi=600\r\nPleineChauffe=1000\r\nAxes=XY\r\n[Matiere_Balsa]\r\nChauffeDecoupe=70\r\n"
+           "VitesseDecoupe=3.0\r\n";
+}
+
+// The program in a folder of its own, as a person who copies it there has it
+// (a hard link: the program knows its folder by the name it was started by).
+std::string ProgramIn(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    const std::string program = folder + "/plenzor-cli";
+    std::error_code error;
+    std::filesystem::create_hard_link(PLENZOR_CLI, program, error);
+    if (error) std::filesystem::copy_file(PLENZOR_CLI, program);
+    return program;
+}
+
+// The file a run reads: the one named with --settings, else the working
+// folder's, else the one beside the program, as the window has it there.
+TEST_F(CliCommands, SettingsFileIsTheOneNamedElseTheWorkingFoldersElseTheWindows) {
+    const std::string program = ProgramIn(folder.File("bin"));
+    test::WriteBytes(folder.File("bin/Plenzor_Software.ini"), SettingsWithMachine("Beside"));
+    std::filesystem::create_directory(folder.File("empty"));
+    std::filesystem::create_directory(folder.File("scripts"));
+    test::WriteBytes(folder.File("scripts/Plenzor_Software.ini"), SettingsWithMachine("Working"));
+    test::WriteBytes(folder.File("named.ini"), SettingsWithMachine("Named"));
+    WriteSquareProject(folder.File("square.plz"));
+    const struct {
+        const char* workingFolder;
+        std::vector<std::string> settings;  // the option, as given
+        std::string read;                   // the file named by --help
+        const char* machine;                // the G-code machine that file holds
+    } cases[] = {
+        {"empty", {}, folder.File("bin/Plenzor_Software.ini"), "Beside"},
+        {"scripts", {}, folder.File("scripts/Plenzor_Software.ini"), "Working"},
+        {"scripts", {"--settings", "../named.ini"}, folder.File("named.ini"), "Named"},
+        {"empty", {"--settings", folder.File("named.ini")}, folder.File("named.ini"), "Named"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.workingFolder) + " " + (c.settings.empty() ? "" : c.settings[1]));
+        const std::string where = folder.File(c.workingFolder);
+        std::vector<std::string> help = c.settings;
+        help.push_back("--help");
+        const CliRun usage = RunCli(help, where, "", program);
+        ASSERT_EQ(usage.exitCode, 0) << usage.err;
+        EXPECT_NE(usage.out.find("settings file: " + c.read + "\n"), std::string::npos) << usage.out;
+        // The option stands before the command or among its arguments alike.
+        std::vector<std::string> plan = {"plan", "../square.plz", "--machine", c.machine};
+        plan.insert(plan.end(), c.settings.begin(), c.settings.end());
+        const CliRun planned = RunCli(plan, where, "", program);
+        EXPECT_EQ(planned.exitCode, 0) << planned.err;
+        // The machines of the other files are not known.
+        plan[3] = std::string(c.machine) == "Beside" ? "Working" : "Beside";
+        const CliRun other = RunCli(plan, where, "", program);
+        EXPECT_EQ(other.exitCode, 1);
+        EXPECT_NE(other.err.find("unknown machine type: " + plan[3]), std::string::npos) << other.err;
+    }
+    // Without a file in the working folder nor beside the program, none is read and none is made.
+    std::filesystem::remove(folder.File("bin/Plenzor_Software.ini"));
+    const CliRun usage = RunCli({"--help"}, folder.File("empty"), "", program);
+    EXPECT_NE(usage.out.find("settings file: " + folder.File("bin/Plenzor_Software.ini") + " (not there"),
+              std::string::npos) << usage.out;
+    EXPECT_EQ(RunCli({"plan", "../square.plz"}, folder.File("empty"), "", program).exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("bin/Plenzor_Software.ini")));
+}
+
+TEST_F(CliCommands, ASettingsFileThatCannotServeStopsEveryCommand) {
+    WriteSquareProject(folder.File("square.plz"));
+    test::WriteBytes(folder.File("locked.ini"), SettingsWithMachine("Atelier"));
+    std::filesystem::permissions(folder.File("locked.ini"), std::filesystem::perms::none);
+    const struct {
+        std::vector<std::string> settings;
+        std::string says;
+    } cases[] = {
+        {{"--settings", folder.File("missing.ini")}, "the settings file " + folder.File("missing.ini") + " does not exist"},
+        {{"--settings", folder.Path()}, "is a folder, not a file"},
+        {{"--settings"}, "missing value for --settings"},
+        {{"--settings", folder.File("square.plz"), "--settings", folder.File("square.plz")}, "--settings is given twice"},
+        {{"--settings", folder.File("locked.ini")}, "cannot read the settings file"},
+    };
+    for (const auto& c : cases) {
+        // Root reads a file whatever its permissions say.
+        if (c.says.find("cannot read") != std::string::npos && geteuid() == 0) continue;
+        for (std::vector<std::string> args : {std::vector<std::string>{"plan", folder.File("square.plz")},
+                                              std::vector<std::string>{"texts", "francais"}}) {
+            SCOPED_TRACE(args[0] + ": " + c.says);
+            args.insert(args.end(), c.settings.begin(), c.settings.end());
+            const CliRun run = RunCli(args);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.out.empty()) << run.out.substr(0, 200);
+            EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        }
+    }
+}
+
+TEST_F(CliCommands, CommandsLeaveTheSettingsFileAsItWas) {
+    WriteSquareProject(folder.File("square.plz"));
+    const std::string settings = folder.File("settings.ini");
+    const std::string bytes = SettingsWithMachine("Atelier");
+    test::WriteBytes(settings, bytes);
+    const auto written = std::filesystem::last_write_time(settings);
+    const std::vector<std::string> commands[] = {
+        {"plan", "square.plz", "--machine", "Atelier", "--material", "Balsa"},
+        {"plan", "square.plz", "--material", "Balsa"},
+        {"cut", "square.plz", "--material", "Balsa"},
+        {"export", "--format", "gcode", "square.plz", "out.nc", "--machine", "Atelier"},
+        {"export", "square.plz", "out.dxf"},
+        {"plan", "square.plz", "--machine", "Missing"},
+        {"--help"},
+    };
+    for (std::vector<std::string> args : commands) {
+        SCOPED_TRACE(args[0] + " " + args.back());
+        args.insert(args.begin(), {"--settings", settings});
+        RunCli(args, folder.Path());
+        EXPECT_EQ(test::ReadBytes(settings), bytes);
+        EXPECT_EQ(std::filesystem::last_write_time(settings), written);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.File("Plenzor_Software.ini")));
 }
 
 // Letters of a font every Debian machine with the program has, set without a

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "core/Numbers.h"
 #include "core/Paths.h"
 
@@ -56,12 +59,46 @@ TEST(Rounding, HalfToEvenAndFloor) {
     }
 }
 
-TEST(Format, AlwaysAPoint) {
-    EXPECT_EQ(FormatFixed(2.5, 1), "2.5");
-    EXPECT_EQ(FormatFixed(4, 1), "4.0");
-    EXPECT_EQ(FormatFixed(-0.01, 1), "0.0");
-    EXPECT_EQ(FormatGeneral(70), "70");
-    EXPECT_EQ(FormatGeneral(65.5f), "65.5");
+TEST(Format, AlwaysAPointNeverAnExponentNorMinusZero) {
+    const struct {
+        double value;
+        int decimals, minDecimals;
+        const char* text;
+    } doubles[] = {
+        {2.5, 1, 1, "2.5"},
+        {4, 1, 1, "4.0"},
+        {-0.01, 1, 1, "0.0"},
+        {-0.0, 6, 6, "0.000000"},
+        {-1e-9, 6, 6, "0.000000"},
+        {-3.25, 6, 6, "-3.250000"},
+        {12.5, 3, 0, "12.5"},
+        {100, 3, 0, "100"},
+        {-0.0004, 3, 0, "0"},
+        {1.2346, 3, 0, "1.235"},  // rounded, not cut
+        {2.0004, 3, 1, "2.0"},
+        {0.1, ShortestDecimals, 0, "0.1"},
+        {-0.0, ShortestDecimals, 0, "0"},
+        {1e-7, ShortestDecimals, 0, "0.0000001"},
+        {1e21, 3, 0, "1000000000000000000000"},
+        {1e21, ShortestDecimals, 1, "1000000000000000000000.0"},
+        {1.0 / 3.0, ShortestDecimals, 0, "0.3333333333333333"},
+        {std::numeric_limits<double>::infinity(), 3, 0, "0"},
+        {std::nan(""), 6, 6, "0.000000"},
+    };
+    for (const auto& c : doubles)
+        EXPECT_EQ(FormatNumber(c.value, c.decimals, c.minDecimals), c.text) << c.value << " at " << c.decimals;
+    // Shortest for a float is what reads back as that float.
+    const struct {
+        float value;
+        int minDecimals;
+        const char* text;
+    } floats[] = {
+        {70.0f, 0, "70"}, {65.5f, 0, "65.5"}, {0.1f, 0, "0.1"}, {40.0f, 1, "40.0"},
+        {-0.0f, 1, "0.0"}, {1e-5f, 1, "0.00001"}, {1e10f, 0, "10000000000"}, {1.1f, 3, "1.100"},
+    };
+    for (const auto& c : floats) EXPECT_EQ(FormatNumber(c.value, ShortestDecimals, c.minDecimals), c.text) << c.value;
+    // A float rounded to a count of decimals is the double it converts to.
+    EXPECT_EQ(FormatNumber(0.1f, 10), "0.1000000015");
 }
 
 TEST(PathPieces, BothSeparators) {

@@ -1,6 +1,6 @@
 #pragma once
-// A scripted person, a recording cut view and a simulated machine wired into a
-// cut session, for the cutting tests.
+// A recording cut view and a simulated machine with its scripted person wired
+// into a cut session, for the cutting tests.
 #include <functional>
 #include <map>
 #include <memory>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SimulatedMachine.h"
 #include "TestSupport.h"
 #include "core/Project.h"
 #include "cutting/CutSession.h"
@@ -40,34 +41,6 @@ inline std::string FrenchLabel(int n) {
     const auto found = labels.find(n);
     return found == labels.end() ? "<label " + std::to_string(n) + ">" : found->second;
 }
-
-class CutOperator : public Operator {
-public:
-    std::vector<MessageRequest> Messages;
-    int Pumps = 0;
-    std::function<void(CutOperator&)> OnPump;
-    std::function<MessageAnswer(const MessageRequest&)> OnMessage;
-
-    MessageAnswer Show(const MessageRequest& box) override {
-        Messages.push_back(box);
-        if (OnMessage) return OnMessage(box);
-        return box.Buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
-    }
-    void ShowCuttingDisabled() override {
-        MessageRequest notice;
-        notice.Number = -1;  // the "Découpe inactive" window
-        Messages.push_back(notice);
-    }
-    void Pump() override {
-        ++Pumps;
-        if (OnPump) OnPump(*this);
-    }
-    std::vector<int> Numbers() const {
-        std::vector<int> numbers;
-        for (const auto& m : Messages) numbers.push_back(m.Number);
-        return numbers;
-    }
-};
 
 // What was drawn, call by call.
 class RecordingCanvas : public Canvas {
@@ -127,24 +100,13 @@ private:
 };
 
 // A cut session on a simulated machine with a virtual clock.
-struct CutRig {
-    AppState App;
-    VirtualClock Clock;
-    MachineType Type;
-    std::unique_ptr<SimulatedInterpolator> Machine;
-    CutOperator Person;
-    std::unique_ptr<MachineContext> Context;
+struct CutRig : SimRig {
     RecordingCanvas View;
     TableDrawing Table;
     std::unique_ptr<CutSession> Session;
     std::set<std::string> WarningsSeen;  // every text the tab's warning line showed
 
-    explicit CutRig(const std::string& model = "Plenzor_v1.2") {
-        App.MachineTypeName = model;
-        LoadMachineType(model, Type);
-        Machine = std::make_unique<SimulatedInterpolator>(Clock, Type);
-        Context = std::make_unique<MachineContext>(App, *Machine, Clock, Person);
-        Context->LoadMachineType();
+    explicit CutRig(const std::string& model = "Plenzor_v1.2") : SimRig(model, false) {
         BuildTableDrawing(model, Table);
         Session = std::make_unique<CutSession>(*Context, FrenchLabel);
         Context->Panels.Published = [this] { WarningsSeen.insert(Context->Panels.Cut.WarningText); };
@@ -155,11 +117,9 @@ struct CutRig {
         App.CurrentProject.BlockWidth = 280.0f;
         App.CurrentProject.BlockHeight = 200.0f;
     }
-    MachineContext& M() { return *Context; }
     CutSession& S() { return *Session; }
     // The interpolator behind the session, for where it says the wire stands.
     InterpolatorCutter& I() { return dynamic_cast<InterpolatorCutter&>(Context->Machine()); }
-    SimulatedInterpolator& Sim() { return *Machine; }
     const CutPanelState& Shown() const { return Context->Panels.Cut; }
 
     // Opens the cut tab and the validation panel.

@@ -53,7 +53,7 @@ protected:
     }
     // Presses Stop once the machine runs record k, past half its ticks.
     static void StopMidRecord(CutRig& r, int32_t k) {
-        r.Person.OnPump = [&r, k](test::CutOperator& person) {
+        r.Person.OnPump = [&r, k](test::ScriptedOperator& person, int) {
             MachineContext& m = r.M();
             if (!IsCutReply(m) || m.ReplyRecord() != k) return;
             const int64_t ticks = m.BurstRecords[static_cast<size_t>(k - 1)].Ticks;
@@ -106,7 +106,7 @@ TEST_F(CuttingRunTest, AirfoilIsCutFromHomingToTheEndAsPlanned) {
 TEST_F(CuttingRunTest, ProgressNamesTheSegmentAndFollowsTheWire) {
     rig.Prepare();
     bool progressDrawn = false;
-    rig.Person.OnPump = [&](test::CutOperator&) {
+    rig.Person.OnPump = [&](test::ScriptedOperator&, int) {
         if (rig.View.Items.empty()) return;
         const auto& last = rig.View.Items.back();
         if (last.Pen == cutcolours::Black && last.Width == 2 && last.On == Layer::Temporary) progressDrawn = true;
@@ -188,7 +188,7 @@ TEST_F(CuttingRunTest, GarbledTickCountsKeepTheStopPointOnItsSegment) {
     rig.Session->SetView(&rig.View, &rig.Table);
     rig.Prepare();
     const int32_t k = 30;
-    rig.Person.OnPump = [this, k](test::CutOperator& person) {
+    rig.Person.OnPump = [this, k](test::ScriptedOperator& person, int) {
         if (!IsCutReply(rig.M()) || rig.M().ReplyRecord() != k) return;
         person.StopRequested = true;
         person.OnPump = nullptr;
@@ -280,7 +280,7 @@ TEST_F(CuttingRunTest, StoppingTheReturnEndsItWithMessage42) {
     rig.S().LancerDecoupe();
     ASSERT_EQ(rig.S().Outcome, CutOutcome::Stopped);
     int pumps = 0;
-    rig.Person.OnPump = [&](test::CutOperator&) {
+    rig.Person.OnPump = [&](test::ScriptedOperator&, int) {
         if (++pumps == 3000) rig.S().StopRetour();  // during the way back
     };
     rig.S().LancerRetour();
@@ -308,7 +308,7 @@ TEST_F(CuttingRunTest, AbandonAfterAStopLeavesTheWireColdAndForgetsTheCut) {
 
 TEST_F(CuttingRunTest, MachineStopButtonInASegmentHandsOverLikeTheStopCommand) {
     rig.Prepare();
-    rig.Person.OnPump = [&](test::CutOperator& person) {
+    rig.Person.OnPump = [&](test::ScriptedOperator& person, int) {
         if (IsCutReply(rig.M()) && rig.M().ReplyRecord() == 20) {
             rig.Sim().PressStopButtonAt(rig.Clock.Now() + 0.1);
             person.OnPump = nullptr;
@@ -322,7 +322,7 @@ TEST_F(CuttingRunTest, MachineStopButtonInASegmentHandsOverLikeTheStopCommand) {
 
 TEST_F(CuttingRunTest, StopDuringTheWarmUpOrBeforeTheStartEndsWithMessage41) {
     rig.Prepare();
-    rig.Person.OnPump = [&](test::CutOperator& person) {
+    rig.Person.OnPump = [&](test::ScriptedOperator& person, int) {
         if (IsCutReply(rig.M()) && rig.M().ReplyRecord() == 1) person.StopRequested = true;
     };
     rig.S().LancerDecoupe();
@@ -337,7 +337,7 @@ TEST_F(CuttingRunTest, StopDuringTheWarmUpOrBeforeTheStartEndsWithMessage41) {
     UseAirfoil(r);
     r.Prepare();
     ASSERT_TRUE(EnsureInterpolatorReady(r.M()));
-    r.Person.OnPump = [](test::CutOperator& person) { person.StopRequested = true; };
+    r.Person.OnPump = [](test::ScriptedOperator& person, int) { person.StopRequested = true; };
     r.S().RunCut(false);
     EXPECT_EQ(r.S().Outcome, CutOutcome::StoppedBeforeMotion);
     EXPECT_EQ(r.Person.Messages.back().Number, Msg::StoppedBeforeMotion);
@@ -355,7 +355,7 @@ TEST_F(CuttingRunTest, SwitchLoopsOpeningDuringTheCutEndItWithTheirMessage) {
         CutRig r;
         UseAirfoil(r);
         r.Prepare();
-        r.Person.OnPump = [&r, c](test::CutOperator& person) {
+        r.Person.OnPump = [&r, c](test::ScriptedOperator& person, int) {
             if (IsCutReply(r.M()) && r.M().ReplyRecord() == 10) {
                 r.Sim().SetSwitchFault(c.which, SwitchFault::StuckOpen);
                 person.OnPump = nullptr;
@@ -390,7 +390,7 @@ TEST_F(CuttingRunTest, FailedSwitchTestAtTheStartOfStreamingEndsTheRunOnce) {
 TEST_F(CuttingRunTest, LostLinkDuringTheCutEndsItWithinTheBound) {
     rig.Prepare();
     double unplugged = -1.0;
-    rig.Person.OnPump = [&](test::CutOperator& person) {
+    rig.Person.OnPump = [&](test::ScriptedOperator& person, int) {
         if (IsCutReply(rig.M()) && rig.M().ReplyRecord() == 15) {
             rig.Sim().Unplug();
             unplugged = rig.Clock.Now();
@@ -410,7 +410,7 @@ TEST_F(CuttingRunTest, LostLinkDuringTheReturnEndsIt) {
     StopMidRecord(rig, 30);
     rig.S().LancerDecoupe();
     ASSERT_EQ(rig.S().Outcome, CutOutcome::Stopped);
-    rig.Person.OnPump = [&](test::CutOperator&) { rig.Sim().Unplug(); };
+    rig.Person.OnPump = [&](test::ScriptedOperator&, int) { rig.Sim().Unplug(); };
     const double start = rig.Clock.Now();
     rig.S().LancerRetour();
     EXPECT_EQ(rig.S().Outcome, CutOutcome::LinkLost);
@@ -422,7 +422,7 @@ TEST_F(CuttingRunTest, LostLinkDuringTheReturnEndsIt) {
 TEST_F(CuttingRunTest, HeatChangedDuringTheCutIsSentOnceAndConfirmed) {
     rig.Prepare();
     rig.Sim().KeepPacketLog(true);
-    rig.Person.OnPump = [&](test::CutOperator& person) {
+    rig.Person.OnPump = [&](test::ScriptedOperator& person, int) {
         if (IsCutReply(rig.M()) && rig.M().ReplyRecord() == 12) {
             rig.S().HeatDuringCutChanged(80);
             person.OnPump = nullptr;
@@ -538,15 +538,14 @@ TEST_F(CuttingRunTest, OffsetOnAPathThatTurnsBackStaysBesideThePath) {
 }
 
 TEST_F(CuttingRunTest, ChangedMaterialValuesAreOfferedForStorageBeforeTheCut) {
-    test::TempFolder folder;
-    test::WriteBytes(folder.File(SettingsFileName),
-                     "[Matiere_Reglage par defaut]\r\nChauffeDecoupe=65\r\nVitesseDecoupe=4.0\r\n");
-    MaterialDatabase materials(SettingsFile::InFolder(folder.Path()));
+    test::ProgramFolder folder;
+    folder.WriteSettings("[Matiere_Reglage par defaut]\r\nChauffeDecoupe=65\r\nVitesseDecoupe=4.0\r\n");
+    MaterialDatabase materials(folder.Settings());
     rig.App.CurrentMaterialName = DefaultMaterialName;
     materials.LoadMaterials(rig.App);
     rig.S().SetMaterials(&materials);
     rig.App.CutHeat = 72.0f;
-    rig.Person.OnMessage = [](const MessageRequest& box) {
+    rig.Person.OnMessage = [](test::ScriptedOperator&, const MessageRequest& box) {
         return box.Number == Msg::MaterialChanged ? MessageAnswer::Cancel : MessageAnswer::Ok;
     };
     rig.Prepare();
@@ -556,8 +555,7 @@ TEST_F(CuttingRunTest, ChangedMaterialValuesAreOfferedForStorageBeforeTheCut) {
     rig.Person.OnMessage = nullptr;  // Yes
     rig.S().Decouper();
     EXPECT_TRUE(rig.S().ValidationPanelVisible);
-    EXPECT_EQ(SettingsFile::InFolder(folder.Path()).ReadSetting("Matiere_Reglage par defaut", "ChauffeDecoupe", ""),
-              "72");
+    EXPECT_EQ(folder.Settings().ReadSetting("Matiere_Reglage par defaut", "ChauffeDecoupe", ""), "72");
 }
 
 TEST_F(CuttingRunTest, AnimationPlaysEveryTwoMillimetresAndRestoresTheControls) {

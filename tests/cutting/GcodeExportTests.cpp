@@ -8,6 +8,7 @@
 
 #include "CutTestSupport.h"
 #include "GcodeReader.h"
+#include "Profiles.h"
 #include "core/Messages.h"
 #include "cutting/GcodeExport.h"
 #include "machine/grbl/GcodeWriter.h"
@@ -17,17 +18,14 @@ namespace plz {
 namespace {
 
 Sequence Polyline(std::initializer_list<std::pair<float, float>> points, float speed = 0.0f) {
-    Sequence s;
-    for (const auto& [x, y] : points) {
-        s.Points.push_back(MakePoint(x, y));
-        s.Points.back().Speed = speed;
-    }
-    RecomputeBounds(s);
+    Sequence s = test::Profile(points);
+    for (SequencePoint& p : s.Points) p.Speed = speed;
     return s;
 }
 
-GcodeMachine Machine(float travelX, float travelY, const std::string& axes, float maxFeed) {
+GcodeMachine Machine(float travelX, float travelY, const std::string& axes, float maxFeed, int warmUp = 2) {
     GcodeMachine m;
+    m.WarmUpSeconds = warmUp;
     m.Name = "Test " + axes;
     m.TravelX = travelX;
     m.TravelY = travelY;
@@ -102,9 +100,10 @@ TEST_P(GcodeExport, ReadsBackAsThePlannedWire) {
         EXPECT_NEAR(m.Feed, written, 0.001);
         seconds += std::hypot(m.X - run.Moves[k - 1].X, m.Y - run.Moves[k - 1].Y) / feed * 60.0;
     }
-    // The warm-up dwell comes with the heat on, before the first cutting move.
+    // The machine's warm-up dwell comes with the heat on, before the first cutting move.
     ASSERT_EQ(run.Dwells.size(), 1u);
-    EXPECT_EQ(run.Dwells[0], cut.Session->WarmUpSeconds);
+    EXPECT_EQ(run.Dwells[0], c.machine.WarmUpSeconds);
+    EXPECT_EQ(cut.Session->WarmUpSeconds, c.machine.WarmUpSeconds);
     EXPECT_LT(run.FirstDwellLine, run.Moves[1].Line);
     EXPECT_GT(run.FirstDwellLine, run.Moves[0].Line);
     // Heat off, then back to the rest position.
@@ -120,7 +119,7 @@ TEST_P(GcodeExport, ReadsBackAsThePlannedWire) {
 const ExportCase ExportCases[] = {
     {"Airfoil", Machine(600, 300, "XY", 600), [] { return test::AirfoilProfile("cutting/e387.dat", 250.0f, 15.0f, 80.0f); },
      0.0f, 4.0f, false},
-    {"ClosedShapeWithOffset", Machine(400, 250, "XY", 600),
+    {"ClosedShapeWithOffset", Machine(400, 250, "XY", 600, 45),
      [] { return Polyline({{40, 20}, {60, 20}, {60, 40}, {40, 40}, {40, 20}}); }, 0.5f, 2.5f, false},
     {"ClippedToASmallerTravel", Machine(200, 150, "XY", 600),
      [] { return Polyline({{40, 20}, {250, 20}, {250, 60}, {40, 60}, {40, 20}}); }, 0.0f, 4.0f, true},

@@ -25,10 +25,10 @@ const std::string Tail = "[Decoupe]\r\nTypeEntree=0\r\nTypeSortie=2\r\n";
 
 class BadInputProject : public EditorTest {
 protected:
-    BadInputProject() : settings(folder.File("Plenzor_Software.ini")) {
+    BadInputProject() : settings(folder.Settings()) {
         settings.WriteSetting("Fichiers", "DernierProjet", "earlier.plz");
     }
-    TempFolder folder;
+    ProgramFolder folder;
     SettingsFile settings;
 };
 

@@ -3,31 +3,13 @@
 // margins 2 and 3), a 240 x 210 block, a 600 x 300 view and a 400 x 200 preview.
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <utility>
 
+#include "Profiles.h"
 #include "RecordingCanvas.h"
 #include "editor/Editor.h"
 
 namespace plz::test {
-
-inline Sequence Profile(std::initializer_list<std::pair<float, float>> points, int16_t selected = 0) {
-    Sequence s;
-    for (const auto& [x, y] : points) {
-        SequencePoint p;
-        p.X = x;
-        p.Y = y;
-        s.Points.push_back(p);
-    }
-    RecomputeBounds(s);
-    s.Selected = selected;
-    return s;
-}
-
-// A square of side a with its lower-left corner at (x, y), closed (5 points).
-inline Sequence Square(float x, float y, float a, int16_t selected = 0) {
-    return Profile({{x, y}, {x + a, y}, {x + a, y + a}, {x, y + a}, {x, y}}, selected);
-}
 
 class EditorTest : public ::testing::Test {
 protected:

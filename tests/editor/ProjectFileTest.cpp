@@ -112,8 +112,8 @@ TEST(ProjectFileFormat, BrokenFilesAreRefusedWithMessage10) {
 
 class ProjectCommands : public EditorTest {
 protected:
-    ProjectCommands() : settings(folder.File("Plenzor_Software.ini")) {}
-    TempFolder folder;
+    ProjectCommands() : settings(folder.Settings()) {}
+    ProgramFolder folder;
     SettingsFile settings;
 };
 

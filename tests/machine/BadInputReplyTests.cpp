@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "MachineTestSupport.h"
+#include "SimulatedMachine.h"
 #include "core/Messages.h"
 #include "machine/interpolator/Initialisation.h"
 #include "machine/interpolator/Moves.h"

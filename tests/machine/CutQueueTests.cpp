@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "MachineTestSupport.h"
+#include "SimulatedMachine.h"
 #include "machine/interpolator/Moves.h"
 
 namespace plz {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "MachineTestSupport.h"
+#include "SimulatedMachine.h"
 #include "TestSupport.h"
 #include "cutting/CutSession.h"
 #include "library/ProfileFiles.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "MachineTestSupport.h"
+#include "SimulatedMachine.h"
 #include "core/Messages.h"
 #include "machine/sim/GrblSimulator.h"
 #include "machine/ManualControl.h"

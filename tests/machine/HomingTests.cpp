@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "MachineTestSupport.h"
+#include "SimulatedMachine.h"
 #include "core/Messages.h"
 #include "machine/interpolator/Moves.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MachineTestSupport.h"
+#include "SimulatedMachine.h"
 #include "TestSupport.h"
 #include "core/Messages.h"
 #include "machine/interpolator/Initialisation.h"
@@ -190,8 +190,8 @@ TEST(Initialisation, MissingLibraryCannotBeCalled) {
 }
 
 TEST(Initialisation, ApplyMachineType) {
-    test::TempFolder folder;
-    const SettingsFile settings = SettingsFile::InFolder(folder.Path());
+    test::ProgramFolder folder;
+    const SettingsFile settings = folder.Settings();
     test::SimRig rig("Plenzor_v1.2", false);
     ASSERT_EQ(DetectInterpolator(rig.M()), StartupLink::Ready);
 

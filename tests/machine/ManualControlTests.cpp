@@ -4,7 +4,7 @@
 #include <functional>
 #include <map>
 
-#include "MachineTestSupport.h"
+#include "SimulatedMachine.h"
 #include "core/Messages.h"
 #include "machine/interpolator/Initialisation.h"
 #include "machine/interpolator/InterpolatorCutter.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "MachineTestSupport.h"
+#include "SimulatedMachine.h"
 #include "core/Labels.h"
 #include "core/Messages.h"
 #include "machine/ManualControl.h"

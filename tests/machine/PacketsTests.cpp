@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MachineTestSupport.h"
+#include "SimulatedMachine.h"
 #include "machine/interpolator/Packets.h"
 
 namespace plz {

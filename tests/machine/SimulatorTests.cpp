@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MachineTestSupport.h"
+#include "SimulatedMachine.h"
 #include "core/Messages.h"
 #include "machine/interpolator/Moves.h"
 

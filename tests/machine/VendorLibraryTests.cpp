@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "MachineTestSupport.h"
+#include "SimulatedMachine.h"
 #include "TestSupport.h"
 #include "core/Messages.h"
 #include "machine/interpolator/Initialisation.h"
@@ -118,8 +118,8 @@ TEST(VendorLibrary, SimulationChoiceMakesASimulatedMachine) {
 }
 
 TEST(VendorLibrary, SimulationSpeedFactorFromTheSettings) {
-    test::TempFolder folder;
-    const SettingsFile settings = SettingsFile::InFolder(folder.Path());
+    test::ProgramFolder folder;
+    const SettingsFile settings = folder.Settings();
     EXPECT_EQ(SimulationSpeedFactor(settings), 1.0);
     struct Case {
         const char* stored;

@@ -8,7 +8,7 @@
 #include "core/Messages.h"
 #include "machine/interpolator/Initialisation.h"
 #include "machine/sim/GrblSimulator.h"
-#include "machine/MachineTestSupport.h"
+#include "SimulatedMachine.h"
 #include "program/StartAndClose.h"
 #include "settings/Startup.h"
 
@@ -19,8 +19,8 @@ using test::ScriptedOperator;
 
 // A program folder, its settings, and the machine start-up opens in it.
 struct ProgramRun {
-    test::TempFolder folder;
-    SettingsFile settings{SettingsFile::InFolder(folder.Path())};
+    test::ProgramFolder folder;
+    SettingsFile settings{folder.Settings()};
     MaterialDatabase materials{settings};
     AppState app;
     VirtualClock clock;
@@ -121,8 +121,8 @@ TEST(Close, LeavesAGcodeControllerCold) {
 }
 
 TEST(Close, WithoutAMachineOnlyConfirms) {
-    test::TempFolder folder;
-    const SettingsFile settings = SettingsFile::InFolder(folder.Path());
+    test::ProgramFolder folder;
+    const SettingsFile settings = folder.Settings();
     MaterialDatabase materials(settings);
     AppState app;
     ScriptedOperator person;
@@ -173,8 +173,8 @@ TEST(Start, StoredMaterialValuesAboveTheMachineAreSaid) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.heat) + " " + c.speed);
-        test::TempFolder folder;
-        const SettingsFile settings = SettingsFile::InFolder(folder.Path());
+        test::ProgramFolder folder;
+        const SettingsFile settings = folder.Settings();
         settings.WriteSetting("BDDMatieres", "MatiereUtilisee", "Balsa");
         settings.WriteSetting("Matiere_Balsa", "ChauffeDecoupe", c.heat);
         settings.WriteSetting("Matiere_Balsa", "VitesseDecoupe", c.speed);

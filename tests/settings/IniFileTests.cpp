@@ -13,8 +13,8 @@ namespace {
 
 class SettingsFileTest : public ::testing::Test {
 protected:
-    test::TempFolder folder;
-    SettingsFile settings = SettingsFile::InFolder(folder.Path());
+    test::ProgramFolder folder;
+    SettingsFile settings = folder.Settings();
 };
 
 TEST_F(SettingsFileTest, MissingFileSectionOrKeyGivesTheDefault) {

@@ -16,8 +16,8 @@ constexpr const char* ThreeMaterials =
 
 class MaterialsTest : public ::testing::Test {
 protected:
-    void Write(std::string_view text) { test::WriteBytes(folder.File(SettingsFileName), text); }
-    SettingsFile Settings() const { return SettingsFile::InFolder(folder.Path()); }
+    void Write(std::string_view text) { folder.WriteSettings(text); }
+    SettingsFile Settings() const { return folder.Settings(); }
     std::string Read(std::string_view section, std::string_view key) const {
         return Settings().ReadSetting(section, key, "<missing>");
     }
@@ -35,7 +35,7 @@ protected:
         };
     }
 
-    test::TempFolder folder;
+    test::ProgramFolder folder;
     AppState state;
     MaterialOutcome lastOutcome;
 };
@@ -219,7 +219,7 @@ TEST_F(MaterialsTest, DeleteRemovesTheSectionAndFallsBackToTheDefault) {
     EXPECT_EQ(Read("Matiere_Balsa", "ChauffeDecoupe"), "65");
 
     db.DeleteCurrent(state, Answer(true, &asked));
-    const std::string file = test::ReadBytes(folder.File(SettingsFileName));
+    const std::string file = folder.SettingsBytes();
     EXPECT_EQ(file.find("[Matiere_Balsa]"), std::string::npos);
     EXPECT_NE(file.find("[Matiere_Balsa 2]"), std::string::npos);
     EXPECT_EQ(state.CurrentMaterialName, DefaultMaterialName);

@@ -10,8 +10,8 @@ namespace {
 
 class StartupTest : public ::testing::Test {
 protected:
-    test::TempFolder folder;
-    SettingsFile settings = SettingsFile::InFolder(folder.Path());
+    test::ProgramFolder folder;
+    SettingsFile settings = folder.Settings();
 };
 
 TEST_F(StartupTest, FirstStartWritesExactlyTheDefaults) {
@@ -66,28 +66,6 @@ TEST_F(StartupTest, DefaultMaterialIsRepaired) {
     EnsureDefaultMaterial(settings);
     EXPECT_EQ(settings.ReadSetting("Matiere_Reglage par defaut", "ChauffeDecoupe", ""), "65");
     EXPECT_EQ(settings.ReadSetting("Matiere_Reglage par defaut", "VitesseDecoupe", ""), "4.0");
-}
-
-TEST(ProgramFolder, InstalledProgramNeverWritesBesideItself) {
-    const std::string data = "/home/ana/.local/share/Plenzor/Plenzor Software";
-    const struct {
-        const char* executable;
-        bool writable;
-        const char* installed;
-        std::string expected;
-    } cases[] = {
-        {"/home/ana/plenzor/build", true, "/usr/bin", "/home/ana/plenzor/build"},  // a build tree or a copied folder
-        {"/opt/plenzor", false, "/usr/bin", data},                                 // read-only copy
-        {"/usr/bin", true, "/usr/bin", data},                                      // installed, started by root
-        {"/usr/bin", false, "/usr/bin", data},                                     // installed, started by a user
-        {"/usr/bin/", true, "/usr/bin", data},
-        {"/usr/bin", true, "/usr/./bin/", data},
-        {"/usr/bin2", true, "/usr/bin", "/usr/bin2"},  // a neighbour of the installed folder is not it
-        {"/usr/bin", true, "", "/usr/bin"},            // no installed folder known
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ChooseProgramFolder(c.executable, c.writable, c.installed, data), c.expected)
-            << c.executable << " writable " << c.writable << " installed " << c.installed;
 }
 
 TEST(SliderStart, StoredHeatAndSpeed) {

@@ -198,7 +198,7 @@ TEST(EditorFile, OpeningADrawingFillsThePreviewAndSaveStillWritesTheProject) {
     gui.Answers.push_back({QString::fromStdString(project), 0});
     gui.click("cmdSauver_0");
 
-    gui.part->OpenChosenFile(QString(PLENZOR_TEST_DATA) + "/cutting/e387.dat");
+    gui.part->OpenChosenFile(QString::fromStdString(test::DataFile("cutting/e387.dat")));
     EXPECT_GT(gui.window().App().PreviewCount(), 0);
     gui.part->Preview().Canvas().Flush();
     const QImage& picture = gui.preview()->PersistentLayer();
@@ -207,7 +207,7 @@ TEST(EditorFile, OpeningADrawingFillsThePreviewAndSaveStillWritesTheProject) {
         for (int x = 0; x < picture.width(); ++x) dark += qGray(picture.pixel(x, y)) < 128;
     EXPECT_GT(dark, 100);
     EXPECT_EQ(gui.window().Settings().ReadSetting("Fichiers", "DernierRepertoire", ""),
-              std::string(PLENZOR_TEST_DATA) + "/cutting/");
+              test::DataFile("cutting/"));
 
     gui.project().ProjectSequences[0].Points[0].X = 17.0f;
     gui.click("cmdSauver_1");

@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 
 #include "GuiTestSupport.h"
+#include "Profiles.h"
 #include "core/Sequence.h"
 #include "editor/Editor.h"
 #include "ui/DrawingSurface.h"
@@ -20,19 +21,6 @@
 #include "ui/PreviewPart.h"
 
 namespace plz::test {
-
-// A profile from X, Y pairs, its box computed.
-inline Sequence Profile(std::initializer_list<std::pair<float, float>> points) {
-    Sequence s;
-    for (const auto& [x, y] : points) {
-        SequencePoint p;
-        p.X = x;
-        p.Y = y;
-        s.Points.push_back(p);
-    }
-    RecomputeBounds(s);
-    return s;
-}
 
 struct EditorGui {
     EditorGui() {

@@ -16,10 +16,7 @@ namespace {
 
 using test::EditorGui;
 using test::Profile;
-
-Sequence Square(float x, float y, float size) {
-    return Profile({{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}, {x, y}});
-}
+using test::Square;
 
 // Clicks the middle of a profile's box.
 void ClickProfile(EditorGui& gui, size_t index, Qt::KeyboardModifiers keys = Qt::NoModifier) {

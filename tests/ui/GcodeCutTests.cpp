@@ -20,17 +20,27 @@ namespace plz {
 namespace {
 
 struct GcodeGui : test::SimulatedMachineGui {
+    using test::SimulatedMachineGui::SimulatedMachineGui;
     ui::GcodeCutPart* Part() { return window->findChild<ui::GcodeCutPart*>("GcodeCutPart"); }
 
-    // Stores a machine through the dialog as a person types it.
-    void DefineMachine(const QString& name, const QString& travelX) {
+    // Stores a machine through the dialog as a person types it (the warm-up
+    // left as the dialog offers it when none is given).
+    void DefineMachine(const QString& name, const QString& travelX, const QString& warmUp = {}) {
         ui::GcodeMachineDialog dialog(*window);
         dialog.Changed = [this] { Part()->FillMachines(); };
         dialog.findChild<QAbstractButton*>("cmdNouvelleMachine")->click();
         dialog.findChild<QLineEdit*>("txtNomMachine")->setText(name);
         dialog.findChild<QLineEdit*>("txtCourseX")->setText(travelX);
         dialog.findChild<QLineEdit*>("txtCourseY")->setText("150");
+        if (!warmUp.isEmpty()) dialog.findChild<QLineEdit*>("txtMiseEnTemperature")->setText(warmUp);
         dialog.findChild<QAbstractButton*>("cmdEnregistrerMachine")->click();
+    }
+    void PlanOnMachine(int row) {
+        window->Tabs()->setCurrentIndex(1);
+        auto* combo = Find<QComboBox>("comboMachineDecoupe");
+        combo->setCurrentIndex(row);
+        emit combo->activated(row);
+        Click("cmdDecouper");
     }
     void PlaceSquare() {
         Sequence s;
@@ -95,6 +105,37 @@ TEST(GcodeCutGui, DefinedMachinePlansTheCutWithItsTravelAndExportsIt) {
     emit combo->activated(0);
     EXPECT_FALSE(gui.Find<QAbstractButton>("cmdExporterGCode")->isEnabled());
     EXPECT_EQ(gui.window->Settings().ReadSetting("Machine", "MachineGCode", "?"), "");
+}
+
+// The dwell is the machine's own setting, whatever the interpolator type of
+// the welcome window (this one warms its wire for 28 s at 65 %).
+TEST(GcodeCutGui, TheWarmUpDwellIsTheMachinesOwnSetting) {
+    GcodeGui gui("Plenzor_v1.0");
+    gui.DefineMachine("Atelier", "400", "2,5");
+    ASSERT_FALSE(gui.person.Shown.empty());
+    EXPECT_NE(gui.person.Shown.back().Text.find("Mise en température (s)"), std::string::npos);
+    EXPECT_TRUE(ReadGcodeMachines(gui.window->Settings()).Machines.empty());
+
+    gui.DefineMachine("Atelier", "400", "7");
+    ASSERT_EQ(ReadGcodeMachines(gui.window->Settings()).Machines.size(), 1u);
+    EXPECT_EQ(gui.window->Settings().ReadSetting("MachineGCode_Atelier", "MiseEnTemperature", ""), "7");
+    {
+        ui::GcodeMachineDialog dialog(*gui.window);  // shows the stored value
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("txtMiseEnTemperature")->text(), "7");
+    }
+    gui.PlaceSquare();
+    gui.PlanOnMachine(1);
+    ASSERT_FALSE(gui.Hidden("pctValidationDecoupe"));
+    EXPECT_NE(gui.Find<QLabel>("lblDureeDecoupe")->text().toStdString().find(" 7 s. de mise en température"),
+              std::string::npos) << gui.Find<QLabel>("lblDureeDecoupe")->text().toStdString();
+    const std::string out = gui.folder.File("square.nc");
+    gui.Part()->AskFile = [&](QWidget*, const ui::FileDialogRequest&) {
+        return ui::FileDialogAnswer{QString::fromStdString(out), 0};
+    };
+    gui.Click("cmdExporterGCode");
+    const std::string gcode = test::ReadBytes(out);
+    EXPECT_NE(gcode.find("\nG4 P7\n"), std::string::npos) << gcode.substr(0, 600);
+    EXPECT_NE(gcode.find(", warm-up 7 s)"), std::string::npos);
 }
 
 } // namespace

@@ -64,7 +64,7 @@ public:
 // The main window started on a simulated machine with a virtual clock and a
 // person who can press buttons while a procedure polls.
 struct SimulatedMachineGui {
-    TempFolder folder;
+    ProgramFolder folder;
     VirtualClock clock;
     PumpingOperator person;
     std::unique_ptr<ui::MainWindow> window;
@@ -94,7 +94,7 @@ struct GuiFixture {
         return window->findChild<T*>(name);
     }
 
-    TempFolder folder;
+    ProgramFolder folder;
     VirtualClock clock;
     ScriptedOperator person;
     LinkKind kind;

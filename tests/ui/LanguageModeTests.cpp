@@ -38,8 +38,7 @@ QString U(const char* text) { return QString::fromUtf8(text); }
 // A program folder with its library and a settings file holding these lines.
 void PrepareFolder(GuiFixture& gui, const std::string& settings) {
     std::filesystem::create_directories(gui.folder.Path() + "/Bibliotheque/Mes Decoupes");
-    test::WriteBytes(gui.folder.File("Plenzor_Software.ini"),
-                     "[BDDMatieres]\r\nMatiereUtilisee=Reglage par defaut\r\n"
+    gui.folder.WriteSettings("[BDDMatieres]\r\nMatiereUtilisee=Reglage par defaut\r\n"
                      "[Matiere_Reglage par defaut]\r\nChauffeDecoupe=65\r\nVitesseDecoupe=4.0\r\n" +
                          settings);
 }

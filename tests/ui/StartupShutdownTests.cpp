@@ -30,7 +30,7 @@ TEST(Startup, FirstStartWritesDefaultsAndCreatesTheLibrary) {
     ASSERT_TRUE(gui.started);
     EXPECT_EQ(gui.person.Numbers(), std::vector<int>{Msg::LibraryFolderCreated});
     EXPECT_TRUE(std::filesystem::is_directory(gui.folder.Path() + "/Bibliotheque/Mes Decoupes"));
-    EXPECT_EQ(test::ReadBytes(gui.folder.File("Plenzor_Software.ini")),
+    EXPECT_EQ(gui.folder.SettingsBytes(),
               "[BDDMatieres]\r\nMatiereUtilisee=Reglage par defaut\r\n"
               "[Matiere_Reglage par defaut]\r\nChauffeDecoupe=65\r\nVitesseDecoupe=4.0\r\n"
               "[Fichiers]\r\nDernierRepertoire=" + gui.folder.Path() + "/Bibliotheque/Mes Decoupes/\r\n"
@@ -82,7 +82,7 @@ TEST(Startup, ClosingTheWelcomeWindowEndsTheProgramCleanly) {
         // No machine chosen, no library made: the next start is a first start again.
         EXPECT_EQ(gui.person.Numbers(), std::vector<int>{});
         EXPECT_FALSE(std::filesystem::exists(gui.folder.Path() + "/Bibliotheque"));
-        EXPECT_EQ(test::ReadBytes(gui.folder.File("Plenzor_Software.ini")).find("[Machine]"), std::string::npos);
+        EXPECT_EQ(gui.folder.SettingsBytes().find("[Machine]"), std::string::npos);
     }
 }
 
@@ -101,8 +101,7 @@ TEST(Startup, StoredHeatAndSpeedReachTheSliders) {
     for (const auto& c : cases) {
         GuiFixture gui;
         std::filesystem::create_directories(gui.folder.Path() + "/Bibliotheque/Mes Decoupes");
-        test::WriteBytes(gui.folder.File("Plenzor_Software.ini"),
-                         std::string("[BDDMatieres]\r\nMatiereUtilisee=Balsa\r\n[Matiere_Reglage par defaut]\r\n"
+        gui.folder.WriteSettings(std::string("[BDDMatieres]\r\nMatiereUtilisee=Balsa\r\n[Matiere_Reglage par defaut]\r\n"
                                      "ChauffeDecoupe=65\r\nVitesseDecoupe=4.0\r\n[Logiciel]\r\nMode=Expert\r\n"
                                      "[Matiere_Balsa]\r\nChauffeDecoupe=") +
                              c.heat + "\r\nVitesseDecoupe=" + c.speed + "\r\n");
@@ -117,12 +116,12 @@ TEST(Startup, StoredHeatAndSpeedReachTheSliders) {
 TEST(Startup, GarbageSettingsFileStillStarts) {
     GuiFixture gui;
     std::string bytes = "\x01\x02\xff\xfe garbage\r\n[Parametres]\r\nLangue=francais\r\n" + std::string(100000, 'x');
-    test::WriteBytes(gui.folder.File("Plenzor_Software.ini"), bytes);
+    gui.folder.WriteSettings(bytes);
     gui.Open();
     ASSERT_TRUE(gui.started);
     EXPECT_GT(gui.Find<QComboBox>("comboMatieres")->count(), 0);
     EXPECT_EQ(gui.Find<QSlider>("hscChauffeDecoupe")->value(), 65);
-    const std::string after = test::ReadBytes(gui.folder.File("Plenzor_Software.ini"));
+    const std::string after = gui.folder.SettingsBytes();
     EXPECT_NE(after.find("[Parametres]\r\nLangue=francais\r\n"), std::string::npos);
     EXPECT_NE(after.find(std::string(100000, 'x')), std::string::npos);
 }

@@ -30,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ImageFile(const std::string& name) { return std::string(PLENZOR_TEST_DATA) + "/images/" + name; }
+std::string ImageFile(const std::string& name) { return test::DataFile("images/" + name); }
 
 // A white picture with black rectangles.
 QImage Picture(int width, int height, std::initializer_list<QRect> black = {}) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Profiles.h"
 #include "VectoriseTestSupport.h"
 #include "vectorise/Vectorise.h"
 
@@ -98,15 +99,7 @@ TEST(VectoriserContour, FewerThanFourPointsStayAsTheyAre) {
 }
 
 Sequence Box(float minX, float minY, float maxX, float maxY) {
-    Sequence s;
-    for (auto [x, y] : {std::pair{minX, minY}, {minX, maxY}, {maxX, maxY}, {maxX, minY}, {minX, minY}}) {
-        SequencePoint p;
-        p.X = x;
-        p.Y = y;
-        s.Points.push_back(p);
-    }
-    RecomputeBounds(s);
-    return s;
+    return test::Profile({{minX, minY}, {minX, maxY}, {maxX, maxY}, {maxX, minY}, {minX, minY}});
 }
 
 TEST(MettreAEchelle, FitsTheDrawingToTheTravelLessTheMargin) {

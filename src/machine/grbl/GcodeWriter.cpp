@@ -1,9 +1,9 @@
 #include "machine/grbl/GcodeWriter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
+#include "core/Numbers.h"
 #include "settings/IniFile.h"
 
 namespace plz {
@@ -48,16 +48,7 @@ std::string AxisWords(const GcodeMachine& machine, double x, double y) {
 
 } // namespace
 
-std::string GcodeNumber(double value) {
-    if (!std::isfinite(value)) return "0";
-    char buffer[48];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
-    std::string text(buffer, result.ptr);
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-    if (text == "-0") text = "0";
-    return text;
-}
+std::string GcodeNumber(double value) { return FormatNumber(value, 3, 0); }
 
 double GcodeHeatValue(float heatPercent, float fullScale) {
     return static_cast<double>(heatPercent) * static_cast<double>(fullScale) / 100.0;

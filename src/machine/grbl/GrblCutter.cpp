@@ -7,7 +7,6 @@
 #include "core/Numbers.h"
 #include "machine/LinkLoss.h"
 #include "machine/grbl/GcodeWriter.h"
-#include "machine/interpolator/Bursts.h"
 
 namespace plz {
 namespace {
@@ -72,7 +71,8 @@ CutterState GrblCutter::State() const {
 
 bool GrblCutter::Connected() const { return grbl_.Connected(); }
 
-int GrblCutter::WarmUpSeconds(float heatPercent) const { return WarmUpTime(m_.App.MachineTypeName, heatPercent); }
+// The dwell is the machine's own setting, whatever the heat.
+int GrblCutter::WarmUpSeconds(float) const { return Machine().WarmUpSeconds; }
 
 MachineTiming GrblCutter::Time(const CutJob& job) const {
     MachineTiming timing;

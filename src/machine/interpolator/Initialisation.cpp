@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "settings/SettingsKeys.h"
 
 namespace plz {
 
@@ -117,7 +118,7 @@ ApplyMachineTypeResult ApplyMachineType(MachineContext& m, const SettingsFile& s
     // identification and heating limit: configure it again.
     if (name != m.App.MachineTypeName) m.App.InterpolatorReady = false;
     m.App.MachineTypeName = name;
-    settings.WriteSetting("Machine", "Type", name);
+    settings.WriteSetting(Ini::MachineSection, Ini::MachineTypeKey, name);
     m.LoadMachineType();
     m.ResetLinkWatch();
     if (m.Link->IsConnected() != 1) {

@@ -8,6 +8,7 @@
 
 #include "machine/interpolator/Packets.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsKeys.h"
 
 namespace plz {
 
@@ -49,7 +50,7 @@ LinkChoice MakeInterpolatorLink(LinkKind kind, const std::string& programFolder,
 // How much faster than the wall clock the simulated machine runs in the
 // program: "Machine"/"FacteurSimulation" of the settings file, 1 when absent,
 // unreadable or not above 0.
-inline constexpr const char* SimulationSpeedSection = "Machine";
+inline constexpr const char* SimulationSpeedSection = Ini::MachineSection;
 inline constexpr const char* SimulationSpeedKey = "FacteurSimulation";
 double SimulationSpeedFactor(const SettingsFile& settings);
 

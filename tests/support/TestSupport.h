@@ -1,8 +1,11 @@
 #pragma once
-// Shared test helpers: a temporary folder that cleans up after itself, and
-// file reading and writing in one call.
+// Shared test helpers: a temporary folder that cleans up after itself, a
+// program folder with its settings file, file reading and writing in one
+// call, and the files of tests/data.
 #include <string>
 #include <string_view>
+
+#include "settings/SettingsFile.h"
 
 namespace plz::test {
 
@@ -17,6 +20,16 @@ public:
 
 private:
     std::string path_;
+};
+
+// A temporary program folder: the settings file and the library of a test's
+// own, the file not there until something writes it.
+class ProgramFolder : public TempFolder {
+public:
+    std::string SettingsPath() const { return File(SettingsFileName); }
+    SettingsFile Settings() const { return SettingsFile::InFolder(Path()); }
+    void WriteSettings(std::string_view bytes) const;
+    std::string SettingsBytes() const;
 };
 
 std::string ReadBytes(const std::string& path);

@@ -1,15 +1,17 @@
 #pragma once
 // A scripted person at the machine and a simulated machine wired into a
-// machine context, for the machine procedures' tests.
+// machine context, for the tests of the machine procedures and of what runs
+// them (start and close, the cut session).
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Project.h"
-#include "machine/sim/Clock.h"
 #include "machine/MachineContext.h"
 #include "machine/Operator.h"
+#include "machine/interpolator/Initialisation.h"
+#include "machine/sim/Clock.h"
 #include "machine/sim/SimulatedInterpolator.h"
 
 namespace plz::test {
@@ -32,7 +34,8 @@ public:
     void ShowCuttingDisabled() override { ++CuttingDisabledShown; }
     void Pump() override {
         ++Pumps;
-        if (OnPump) OnPump(*this, Pumps);
+        // A copy: the callback may clear OnPump while it runs.
+        if (auto callback = OnPump) callback(*this, Pumps);
     }
 
     std::vector<int> Numbers() const {
@@ -46,21 +49,24 @@ public:
 struct SimRig {
     AppState App;
     VirtualClock Clock;
+    MachineType Type;
     std::unique_ptr<SimulatedInterpolator> Machine;
     ScriptedOperator Person;
     std::unique_ptr<MachineContext> Context;
 
     explicit SimRig(const std::string& model = "Plenzor_v1.2", bool initialise = true) {
         App.MachineTypeName = model;
-        MachineType type;
-        LoadMachineType(model, type);
-        Machine = std::make_unique<SimulatedInterpolator>(Clock, type);
+        LoadMachineType(model, Type);
+        Machine = std::make_unique<SimulatedInterpolator>(Clock, Type);
         Context = std::make_unique<MachineContext>(App, *Machine, Clock, Person);
         Context->LoadMachineType();
         if (initialise) Initialise();
     }
-    void Initialise();
+    void Initialise() {
+        if (InitialiseInterpolator(*Context) == LinkDone) App.InterpolatorReady = true;
+    }
     MachineContext& M() { return *Context; }
+    SimulatedInterpolator& Sim() { return *Machine; }
 };
 
 } // namespace plz::test

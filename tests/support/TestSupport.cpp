@@ -33,6 +33,9 @@ void WriteBytes(const std::string& path, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+void ProgramFolder::WriteSettings(std::string_view bytes) const { WriteBytes(SettingsPath(), bytes); }
+std::string ProgramFolder::SettingsBytes() const { return ReadBytes(SettingsPath()); }
+
 std::string DataFile(std::string_view name) { return std::string(PLENZOR_TEST_DATA) + "/" + std::string(name); }
 
 std::string NoiseBytes(size_t size) {
