@@ -7,7 +7,7 @@
 
 #include "Commands.h"
 #include "Json.h"
-#include "cutting/GcodeExport.h"
+#include "panels/GcodeExport.h"
 #include "machine/grbl/GcodeWriter.h"
 #include "CutArguments.h"
 #include "i18n/LanguageFile.h"

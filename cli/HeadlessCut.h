@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/Project.h"
-#include "cutting/CutSession.h"
+#include "panels/CutSession.h"
 #include "machine/sim/Clock.h"
 #include "machine/MachineContext.h"
 #include "machine/sim/SimulatedInterpolator.h"

@@ -17,7 +17,7 @@
 #include "HeadlessCut.h"
 #include "machine/sim/Clock.h"
 #include "machine/interpolator/Initialisation.h"
-#include "machine/ManualControl.h"
+#include "panels/ManualControl.h"
 #include "machine/MachineContext.h"
 #include "machine/interpolator/Moves.h"
 

@@ -10,7 +10,7 @@
 #include "machine/sim/Clock.h"
 #include "machine/interpolator/InterpolatorLink.h"
 #include "machine/MachineContext.h"
-#include "machine/ManualControl.h"
+#include "panels/ManualControl.h"
 #include "machine/Operator.h"
 #include "settings/Materials.h"
 #include "settings/SettingsFile.h"

@@ -10,7 +10,7 @@
 
 #include <QObject>
 
-#include "cutting/CutSession.h"
+#include "panels/CutSession.h"
 #include "ui/PainterCanvas.h"
 #include "ui/Widgets.h"
 

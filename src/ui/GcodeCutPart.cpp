@@ -7,7 +7,7 @@
 
 #include "core/Labels.h"
 #include "core/Messages.h"
-#include "cutting/GcodeExport.h"
+#include "panels/GcodeExport.h"
 #include "machine/grbl/GcodeWriter.h"
 #include "settings/SettingsKeys.h"
 #include "ui/CutPart.h"

@@ -15,7 +15,7 @@
 #include "machine/sim/Clock.h"
 #include "machine/interpolator/InterpolatorLink.h"
 #include "machine/MachineContext.h"
-#include "machine/ManualControl.h"
+#include "panels/ManualControl.h"
 #include "settings/Materials.h"
 #include "settings/SettingsFile.h"
 #include "settings/TableDrawing.h"

@@ -8,7 +8,7 @@
 
 #include <QObject>
 
-#include "machine/ManualControl.h"
+#include "panels/ManualControl.h"
 #include "ui/Widgets.h"
 
 class QTimer;

@@ -11,7 +11,7 @@
 #include "SimulatedMachine.h"
 #include "TestSupport.h"
 #include "core/Project.h"
-#include "cutting/CutSession.h"
+#include "panels/CutSession.h"
 #include "editor/Canvas.h"
 #include "library/ProfileFiles.h"
 #include "machine/sim/Clock.h"

@@ -10,7 +10,7 @@
 #include "GcodeReader.h"
 #include "Profiles.h"
 #include "core/Messages.h"
-#include "cutting/GcodeExport.h"
+#include "panels/GcodeExport.h"
 #include "machine/grbl/GcodeWriter.h"
 #include "HeadlessCut.h"
 

@@ -12,7 +12,7 @@
 
 #include "SimulatedMachine.h"
 #include "TestSupport.h"
-#include "cutting/CutSession.h"
+#include "panels/CutSession.h"
 #include "library/ProfileFiles.h"
 #include "machine/Cutter.h"
 #include "machine/MachineContext.h"

@@ -13,7 +13,7 @@
 #include "SimulatedMachine.h"
 #include "core/Messages.h"
 #include "machine/sim/GrblSimulator.h"
-#include "machine/ManualControl.h"
+#include "panels/ManualControl.h"
 #include "core/Labels.h"
 
 namespace plz {

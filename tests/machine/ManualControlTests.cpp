@@ -8,7 +8,7 @@
 #include "core/Messages.h"
 #include "machine/interpolator/Initialisation.h"
 #include "machine/interpolator/InterpolatorCutter.h"
-#include "machine/ManualControl.h"
+#include "panels/ManualControl.h"
 #include "machine/interpolator/Moves.h"
 
 namespace plz {

@@ -9,7 +9,7 @@
 #include "SimulatedMachine.h"
 #include "core/Labels.h"
 #include "core/Messages.h"
-#include "machine/ManualControl.h"
+#include "panels/ManualControl.h"
 #include "machine/sim/GrblSimulator.h"
 
 namespace plz {

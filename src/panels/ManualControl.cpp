@@ -1,4 +1,4 @@
-#include "machine/ManualControl.h"
+#include "panels/ManualControl.h"
 
 #include "core/Messages.h"
 #include "core/Numbers.h"

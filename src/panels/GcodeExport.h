@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Project.h"
-#include "cutting/CutSession.h"
+#include "panels/CutSession.h"
 
 namespace plz {
 

@@ -1,4 +1,4 @@
-#include "cutting/CutSession.h"
+#include "panels/CutSession.h"
 
 #include "cutting/CutPlan.h"
 

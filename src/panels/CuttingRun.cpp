@@ -8,7 +8,7 @@
 #include "core/Labels.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
-#include "cutting/CutSession.h"
+#include "panels/CutSession.h"
 
 namespace plz {
 

@@ -1,4 +1,4 @@
-#include "cutting/GcodeExport.h"
+#include "panels/GcodeExport.h"
 
 
 namespace plz {
