@@ -33,6 +33,8 @@ public:
     void RequestStop(StopReason why) {
         reason_ = why;
         person_.StopRequested = true;
+        // Closing and Ctrl-C end a jog as its own STOP does.
+        if (why != StopReason::Button) person_.JogStop = true;
     }
     StopReason Reason() const { return reason_; }
 

@@ -97,6 +97,14 @@ void ManualControl::ShowResult(const MachineResult& result, MessageIcon icon) {
     Person().Show(box);
 }
 
+// False, with the message, when another procedure holds the machine.
+bool ManualControl::MachineFree() {
+    if (!m_.Gate.Running()) return true;
+    LastOutcome = ManualOutcome::Refused;
+    Person().ShowMessage(Msg::ProcedureRunning, MessageIcon::Information);
+    return false;
+}
+
 void ManualControl::EnableGo() {
     // GO waits for the end of a warm-up and of a homing.
     if (!Panel().WarmUpTimerRunning && !HomingRunning) Panel().GoEnabled = true;
@@ -128,10 +136,11 @@ void ManualControl::GoClicked(int index) {
         StopJog();
         return;
     }
-    if (Panel().GoSelected || JogRunning || HomingRunning || !Ready(false)) {
+    if (Panel().GoSelected || JogRunning || HomingRunning || !MachineFree() || !Ready(false)) {
         Changed();
         return;
     }
+    const ProcedureScope procedure(m_.Gate, Procedure::Jog);
     Operator& person = Person();
     person.JogStop = false;
     m_.App.WireAtRest = false;
@@ -352,11 +361,12 @@ void ManualControl::HomeClicked(HomeOption axis) {
     const CutterCapabilities can = Machine().Capabilities();
     // One homing at a time: a click while one runs changes nothing. A machine
     // that does not home has its options greyed.
-    if (HomingRunning || Panel().Home == axis || !can.Homing) {
+    if (HomingRunning || Panel().Home == axis || !can.Homing || !MachineFree()) {
         if (!can.Homing) LastOutcome = ManualOutcome::Refused;
         Changed();
         return;
     }
+    const ProcedureScope procedure(m_.Gate, Procedure::Homing);
     Operator& person = Person();
     Panel().Home = axis;
     EnableHomeOption(OtherAxis(axis), false);
@@ -500,10 +510,11 @@ void ManualControl::Park() {
 // wire to rest, or to its parking place. Only a parking leaves the wire where
 // it may rest when the program ends; the close sequence asks its own question.
 void ManualControl::MoveToRest(bool parking, bool closing) {
-    if (!Ready(true)) {
+    if (!MachineFree() || !Ready(true)) {
         Changed();
         return;
     }
+    const ProcedureScope procedure(m_.Gate, Procedure::MoveToRest);
     Operator& person = Person();
     ShowProcedurePanel(parking ? Lbl::PreparingParking : Lbl::ReturnToRest);
     const int question = parking ? Msg::ParkingQuestion : Msg::ReturnQuestion;

@@ -89,6 +89,7 @@ public:
     void ShowMachine();
 
 private:
+    bool MachineFree();
     Operator& Person() { return *m_.Person; }
     Cutter& Machine() { return m_.Machine(); }
     std::string Label(int number) const { return labels_ ? labels_(number) : std::string(); }

@@ -21,6 +21,7 @@
 #include "library/ProfileFiles.h"
 #include "machine/interpolator/Packets.h"
 #include "machine/sim/SimulatedInterpolator.h"
+#include "panels/ManualControl.h"
 #include "ui/CutPart.h"
 #include "ui/GcodeCutPart.h"
 #include "ui/DrawingSurface.h"
@@ -455,6 +456,58 @@ TEST(CutPartGui, NoToClosingDuringACutLeavesTheCutRunning) {
     CutSession& session = *gui.window->findChild<ui::GcodeCutPart*>("GcodeCutPart")->Cut().Session();
     EXPECT_EQ(session.Outcome, CutOutcome::Completed);
     EXPECT_TRUE(gui.window->isVisible());
+}
+
+} // namespace
+} // namespace plz
+
+namespace plz {
+namespace {
+
+// One machine procedure at a time: while the cut runs, the manual panel's
+// jog and return are refused with a message and move nothing; the cut goes
+// on to its end.
+TEST(CutPartGui, AProcedureStartedDuringACutIsRefused) {
+    CutGui gui;
+    gui.OpenValidationPanel();
+    bool tried = false;
+    gui.person.OnPump = [&](int) {
+        if (tried || gui.M().Panels.Cut.Phase != CutPhase::Cutting) return;
+        tried = true;
+        gui.window->Manual().GoClicked(0);
+        gui.window->Manual().ReturnToOrigin();
+        gui.window->Manual().HomeClicked(HomeOption::X);
+    };
+    gui.Click("cmdFaireOrigineAvantDecoupe");
+    ASSERT_TRUE(tried);
+    const std::vector<int> shown = gui.person.Numbers();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), Msg::ProcedureRunning), 3);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), Msg::ReturnQuestion), 0);
+    CutSession& session = *gui.window->findChild<ui::GcodeCutPart*>("GcodeCutPart")->Cut().Session();
+    EXPECT_EQ(session.Outcome, CutOutcome::Completed);
+    EXPECT_EQ(gui.window->Manual().LastOutcome, ManualOutcome::Refused);
+}
+
+// Closing the window during a jog: asked, the jog stops, then the window closes.
+TEST(CutPartGui, ClosingDuringAJogStopsItThenCloses) {
+    CutGui gui;
+    gui.window->show();
+    gui.Click("cmdDeplacementsManuels");
+    int jogPumps = 0;
+    gui.person.OnPump = [&gui, &jogPumps](int) {
+        if (!gui.window->Manual().JogRunning || ++jogPumps < 50) return;
+        gui.person.OnPump = nullptr;
+        gui.window->close();
+    };
+    gui.Click("optGoManuel_0");
+    QApplication::processEvents();
+    const std::vector<int> shown = gui.person.Numbers();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), Msg::CloseDuringProcedure), 1);
+    EXPECT_FALSE(gui.window->Manual().JogRunning);
+    // Stopped away from rest and out of the foam: the parking is offered, the close not asked again.
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), Msg::ParkBeforeClosing), 1);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), Msg::ConfirmCloseSimulation), 0);
+    EXPECT_FALSE(gui.window->isVisible());
 }
 
 } // namespace
