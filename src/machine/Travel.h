@@ -9,6 +9,9 @@ struct TravelZone {
     float TravelY = 266.0f;
     float TravelMargin = 2.0f;
     float TravelBottom = 2.0f;
+    // How far from the travel's edges the editor places what it is given.
+    float PlacementMarginX = 3.0f;
+    float PlacementMarginY = 3.0f;
 };
 
 // The foam block stands on the table from the margin on: a wire inside it

@@ -110,6 +110,14 @@ EditorPart::EditorPart(MainWindow& window)
         editor_.RedrawViewOnly();
         Sync(true);
     });
+    connect(&window, &MainWindow::MachineChosen, this, [this] {
+        if (!started_) return;
+        // Another travel, the same block: the view shows it.
+        ApplyMachine();
+        if (viewFitted_ && !editor_.View().ZoomBloc) editor_.ZoomAutoToutVoir();
+        editor_.RedrawViewOnly();
+        Sync(true);
+    });
     connect(&window, &MainWindow::MachineTypeChanged, this, [this] {
         if (!started_) return;
         // Another travel and a new default block: the view shows them, the caption keeps the file.
@@ -308,16 +316,17 @@ void EditorPart::ConnectKeys() {
     qApp->installEventFilter(this);
 }
 
+// The editor shows the travel of the machine chosen, whichever kind it is.
 void EditorPart::ApplyMachine() {
-    const MachineType& type = window_.Machine().Type;
-    if (!(type.TravelX > 0.0f) || !(type.TravelY > 0.0f)) return;
+    const TravelZone zone = window_.Machine().Machine().Travel();
+    if (!(zone.TravelX > 0.0f) || !(zone.TravelY > 0.0f)) return;
     MachineLimits limits;
-    limits.TravelX = type.TravelX;
-    limits.TravelY = type.TravelY;
-    limits.TravelMargin = type.TravelMargin;
-    limits.TravelBottom = type.TravelBottom;
-    limits.PlacementMarginX = type.PlacementMarginX;
-    limits.PlacementMarginY = type.PlacementMarginY;
+    limits.TravelX = zone.TravelX;
+    limits.TravelY = zone.TravelY;
+    limits.TravelMargin = zone.TravelMargin;
+    limits.TravelBottom = zone.TravelBottom;
+    limits.PlacementMarginX = zone.PlacementMarginX;
+    limits.PlacementMarginY = zone.PlacementMarginY;
     editor_.SetMachine(limits);
 }
 

@@ -56,6 +56,9 @@ MainWindow::MainWindow(MainWindowOptions options)
     BuildControls();
 
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::OnTabChanged);
+    connect(this, &MainWindow::MachineChosen, this, [this] {
+        if (machine_) ShowBlockLimits();
+    });
     connect(Control<QSlider>("hscChauffeDecoupe"), &QSlider::valueChanged, this, &MainWindow::ApplyCutHeat);
     connect(Control<QSlider>("hscVitesseBDD"), &QSlider::valueChanged, this, &MainWindow::ApplySpeedSlider);
     connect(Control<QComboBox>("comboMatieres"), &QComboBox::activated, this, [this](int index) {
@@ -130,13 +133,19 @@ void MainWindow::DeriveBlockBounds() {
     const BlockSize block = DefaultBlockSize(machine_->Type);
     app_.CurrentProject.BlockWidth = block.Width;
     app_.CurrentProject.BlockHeight = block.Height;
-    const MachineType& type = machine_->Type;
     Control<QLineEdit>("txtBloc", 0)->setText(QString::number(RoundHalfEven(block.Height)));
     Control<QLineEdit>("txtBloc", 1)->setText(QString::number(RoundHalfEven(block.Width)));
-    Control<QLabel>("lblBlocMaxi", 0)->setText(QString("< %1 mm").arg(RoundHalfEven(type.TravelY - type.TravelMargin)));
-    Control<QLabel>("lblBlocMaxi", 1)->setText(
-        QString("< %1 mm").arg(RoundHalfEven(type.TravelX - 2 * type.TravelMargin)));
+    ShowBlockLimits();
 }
+
+// The largest block the chosen machine takes.
+void MainWindow::ShowBlockLimits() {
+    const TravelZone zone = machine_->Machine().Travel();
+    Control<QLabel>("lblBlocMaxi", 0)->setText(QString("< %1 mm").arg(RoundHalfEven(zone.TravelY - zone.TravelMargin)));
+    Control<QLabel>("lblBlocMaxi", 1)->setText(
+        QString("< %1 mm").arg(RoundHalfEven(zone.TravelX - 2 * zone.TravelMargin)));
+}
+
 
 void MainWindow::MachineTypeApplied() {
     DeriveBlockBounds();

@@ -130,7 +130,8 @@ signals:
     // A machine procedure published the panels' state: each panel maps it onto its widgets.
     void PanelsPublished();
     // The cut tab chose its machine (the built-in type or a G-code machine):
-    // the panels grey what it cannot do.
+    // the panels grey what it cannot do, the block limits and the editor
+    // follow its travel.
     void MachineChosen();
 
 protected:
@@ -159,6 +160,7 @@ private:
     void LayoutOnResize();
     void LoadLanguageTexts();
     void DeriveBlockBounds();
+    void ShowBlockLimits();
     void ApplyMachineCaption();
     void ApplyCutHeat(int sliderValue);
     void ApplySpeedSlider(int sliderValue);

@@ -171,3 +171,23 @@ TEST(GcodeCutGui, TheSimulatedControllerCanBeChosenAndAnswers) {
 
 } // namespace
 } // namespace plz
+
+namespace plz {
+namespace {
+
+// The block limits the editor shows come from the machine chosen, not from
+// the interpolator's type when a smaller G-code machine is chosen.
+TEST(GcodeCutGui, TheBlockLimitsFollowTheChosenMachine) {
+    GcodeGui gui;
+    const QString builtInX = gui.Find<QLabel>("lblBlocMaxi_1")->text();
+    gui.DefineMachine("Petit", "200");  // 200 x 150 mm, 2 mm margins
+    auto* combo = gui.Find<QComboBox>("comboMachineDecoupe");
+    gui.Part()->MachineChosen(combo->findText("Petit"));
+    EXPECT_EQ(gui.Find<QLabel>("lblBlocMaxi_1")->text(), QString("< 196 mm"));
+    EXPECT_EQ(gui.Find<QLabel>("lblBlocMaxi_0")->text(), QString("< 148 mm"));
+    gui.Part()->MachineChosen(0);
+    EXPECT_EQ(gui.Find<QLabel>("lblBlocMaxi_1")->text(), builtInX);
+}
+
+} // namespace
+} // namespace plz

@@ -60,7 +60,8 @@ CutterCapabilities GrblCutter::Capabilities() const {
 
 TravelZone GrblCutter::Travel() const {
     const GcodeMachine& machine = Machine();
-    return TravelZone{machine.TravelX, machine.TravelY, machine.TravelMargin, machine.TravelMargin};
+    return TravelZone{machine.TravelX,      machine.TravelY,      machine.TravelMargin,
+                      machine.TravelMargin, machine.TravelMargin, machine.TravelMargin};
 }
 
 CutterState GrblCutter::State() const {

@@ -58,7 +58,8 @@ CutterCapabilities InterpolatorCutter::Capabilities() const {
 }
 
 TravelZone InterpolatorCutter::Travel() const {
-    return TravelZone{m_.Type.TravelX, m_.Type.TravelY, m_.Type.TravelMargin, m_.Type.TravelBottom};
+    return TravelZone{m_.Type.TravelX,      m_.Type.TravelY,          m_.Type.TravelMargin,
+                      m_.Type.TravelBottom, m_.Type.PlacementMarginX, m_.Type.PlacementMarginY};
 }
 
 CutterState InterpolatorCutter::State() const {
