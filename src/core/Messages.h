@@ -76,5 +76,6 @@ inline constexpr int ProcedureRunning = 70;      // another machine procedure ru
 inline constexpr int CloseDuringProcedure = 71;  // closing while the machine works: stop it and close?
 inline constexpr int CloseWithWireInFoam = 72;   // closing with the wire in the foam: leave it there?
 inline constexpr int LinkLost = 73;              // the link was lost with the heat last known off
+inline constexpr int GrblPositionUnknown = 74;   // the controller restarted: is the wire where it says? (position)
 
 } // namespace plz::Msg

@@ -16,6 +16,8 @@
 #include "panels/ManualControl.h"
 #include "core/Labels.h"
 
+#include "machine/grbl/GrblCutter.h"
+
 namespace plz {
 namespace {
 
@@ -71,10 +73,12 @@ struct GrblManualRig {
             if (lines[k].rfind(prefix, 0) == 0) out.push_back(lines[k]);
         return out;
     }
-    // Puts the wire at (x, y) through the controller, as a move would.
+    // Puts the wire at (x, y) through the controller, as a move would, where
+    // the person knows it stands.
     void PlaceWire(double x, double y) {
         ASSERT_TRUE(panel->OpenManualControl());
         ASSERT_EQ(rig.M().Grbl.Link()->MoveTo(x, y, 1200, machine.AxisLetters == "XYZA"), GrblEnd::Completed);
+        dynamic_cast<GrblCutter&>(rig.M().Machine()).ConfirmPosition();
     }
 };
 
@@ -144,13 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RestCase{"ReturnAfterHoming", false, true, "XY", false, nullptr, {Msg::ReturnQuestion, Msg::AtRest},
                  ManualOutcome::Done},
-        RestCase{"ReturnWithoutHoming", false, false, "XY", false, nullptr, {Msg::ReturnQuestion, Msg::AtRest},
-                 ManualOutcome::Done},
-        RestCase{"ParkOnFourAxes", true, false, "XYZA", false, nullptr, {Msg::ParkingQuestion, Msg::Parked},
-                 ManualOutcome::Done},
+        // A controller that does not home asks first whether the wire stands where it says.
+        RestCase{"ReturnWithoutHoming", false, false, "XY", false, nullptr,
+                 {Msg::ReturnQuestion, Msg::GrblPositionUnknown, Msg::AtRest}, ManualOutcome::Done},
+        RestCase{"ParkOnFourAxes", true, false, "XYZA", false, nullptr,
+                 {Msg::ParkingQuestion, Msg::GrblPositionUnknown, Msg::Parked}, ManualOutcome::Done},
         RestCase{"ReturnDeclined", false, false, "XY", true, nullptr, {Msg::ReturnQuestion}, ManualOutcome::Declined},
-        RestCase{"ReturnStopped", false, false, "XY", false, "Run", {Msg::ReturnQuestion, Msg::Cancelled},
-                 ManualOutcome::Stopped},
+        RestCase{"ReturnStopped", false, false, "XY", false, "Run",
+                 {Msg::ReturnQuestion, Msg::GrblPositionUnknown, Msg::Cancelled}, ManualOutcome::Stopped},
         RestCase{"ParkStoppedWhileHoming", true, true, "XY", false, "Home", {Msg::ParkingQuestion, Msg::Cancelled},
                  ManualOutcome::Stopped}),
     [](const ::testing::TestParamInfo<RestCase>& info) { return std::string(info.param.name); });
@@ -175,7 +180,7 @@ TEST(GrblManualJog, StopsAtTheSmallerTravelOfTheController) {
     r.panel->ArrowClicked(4);  // right
     r.panel->GoClicked(0);
     EXPECT_EQ(r.panel->LastOutcome, ManualOutcome::Done);
-    EXPECT_TRUE(r.rig.Person.Messages.empty());
+    EXPECT_EQ(r.rig.Person.Numbers(), std::vector<int>{Msg::GrblPositionUnknown});  // asked once, before the move
     EXPECT_EQ(r.sim.Position[0], 600.0);
     EXPECT_EQ(r.sim.Position[1], 0.0);
 }
@@ -368,6 +373,42 @@ TEST(GrblManualHeat, AHeatCommandDuringAJogReachesTheController) {
         EXPECT_NE(r.sim.State, "Jog");
         EXPECT_FALSE(r.Shown().GoSelected);
     }
+}
+
+} // namespace
+} // namespace plz
+
+namespace plz {
+namespace {
+
+// After a restart a controller that does not home counts from wherever it
+// woke up: nothing moves until the person says the wire stands where the
+// controller says; No moves nothing. A reconnection asks again.
+TEST(GrblManualPosition, NoMoveBeforeThePersonConfirmsWhereTheWireStands) {
+    GrblManualRig r(false, "XY");
+    ASSERT_TRUE(r.panel->OpenManualControl());
+    r.rig.Person.OnMessage = [](test::ScriptedOperator& person, const MessageRequest&) {
+        person.OnMessage = nullptr;  // No once, then Yes
+        return MessageAnswer::No;
+    };
+    r.panel->ArrowClicked(4);
+    r.panel->GoClicked(0);
+    EXPECT_EQ(r.rig.Person.Numbers(), std::vector<int>{Msg::GrblPositionUnknown});
+    EXPECT_NE(r.rig.Person.Messages.back().Suffix.find("X 0"), std::string::npos) << r.rig.Person.Messages.back().Suffix;
+    EXPECT_TRUE(r.SentFrom(0, "$J=").empty());
+    EXPECT_EQ(r.sim.Position[0], 0.0);
+
+    r.rig.Person.Messages.clear();
+    r.panel->GoClicked(0);  // Yes this time: the jog runs, and is not asked again
+    r.panel->GoClicked(0);
+    EXPECT_EQ(r.rig.Person.Numbers(), std::vector<int>{Msg::GrblPositionUnknown});
+    EXPECT_FALSE(r.SentFrom(0, "$J=").empty());
+
+    // The link dropped and opened again: the controller restarted.
+    r.rig.M().Grbl.Drop();
+    r.rig.Person.Messages.clear();
+    r.panel->GoClicked(0);
+    EXPECT_EQ(r.rig.Person.Numbers(), std::vector<int>{Msg::GrblPositionUnknown});
 }
 
 } // namespace

@@ -33,6 +33,7 @@ GrblEnd GrblConnection::Connect(Operator& person) {
         Drop();
         return end == GrblEnd::LinkLost ? GrblEnd::LinkLost : GrblEnd::NoController;
     }
+    ++openings_;
     portName_ = Chosen->Port;
     baud_ = Chosen->Baud;
     return GrblEnd::Completed;

@@ -40,6 +40,9 @@ public:
     // then says what happened); the link is dropped on every failure.
     GrblEnd Connect(Operator& person);
     GrblLink* Link() { return link_.get(); }
+    // Counts the links opened: a new one means the controller restarted
+    // (opening a port resets most boards).
+    int Openings() const { return openings_; }
     bool Connected() const { return link_ != nullptr; }
     // Forgets the link and closes the port (after a loss or a failure).
     void Drop();
@@ -54,6 +57,7 @@ private:
     std::unique_ptr<SerialPort> port_;
     std::unique_ptr<GrblLink> link_;
     std::string portName_;
+    int openings_ = 0;
     int baud_ = 0;
 };
 

@@ -112,9 +112,39 @@ GrblLink* GrblCutter::Link(MachineResult& why) {
     return nullptr;
 }
 
+bool GrblCutter::PositionConfirmed(GrblLink& link, MachineResult& why) {
+    if (grbl_.Openings() != knownOpening_) {
+        knownOpening_ = grbl_.Openings();
+        positionKnown_ = false;
+    }
+    if (positionKnown_) return true;
+    if (!link.WaitHoldComplete(2.0)) {
+        why = Lost();
+        return false;
+    }
+    MessageRequest box;
+    box.Number = Msg::GrblPositionUnknown;
+    box.Icon = MessageIcon::Question;
+    box.Buttons = MessageButtons::YesNo;
+    box.Suffix = "X " + FormatNumber(link.LastStatus.Position[0], 3) + "  Y " + FormatNumber(link.LastStatus.Position[1], 3);
+    if (m_.Person->Show(box) != MessageAnswer::Yes) {
+        why = End(MachineEnd::Refused);
+        return false;
+    }
+    positionKnown_ = true;
+    return true;
+}
+
+// A homing that ran to its end: the controller knows where the wire is.
+void GrblCutter::Homed() {
+    knownOpening_ = grbl_.Openings();
+    positionKnown_ = true;
+}
+
 // As with the interpolator: the heat may still be on, nothing more can be said to it.
 MachineResult GrblCutter::Lost() {
     grbl_.Drop();
+    positionKnown_ = false;
     lost_ = true;
     streaming_ = false;
     m_.Panels.Cut.WarningShown = false;
@@ -126,6 +156,8 @@ MachineResult GrblCutter::Lost() {
 MachineResult GrblCutter::Failed(GrblEnd end) {
     streaming_ = false;
     if (end == GrblEnd::LinkLost || end == GrblEnd::NoController) return Lost();
+    // An alarm stops the motors wherever they are: the position is lost.
+    if (end == GrblEnd::Alarm) positionKnown_ = false;
     // The link has stopped the controller and made the wire cold.
     m_.Panels.Wire.Hot = heatMayBeOn_ = false;
     m_.Panels.Publish();
@@ -229,6 +261,9 @@ MachineResult GrblCutter::HomeForCut() {
             return End(MachineEnd::Stopped, Msg::Interrupted);
         }
         if (homed != GrblEnd::Completed) return Failed(homed);
+        Homed();
+    } else if (!PositionConfirmed(*link, why)) {
+        return why;
     }
     // STOP while connecting or homing: the cut does not start.
     if (person.StopRequested) {

@@ -48,6 +48,12 @@ public:
     MachineResult MoveToRest(bool parking, float speedMmPerS, const RestObserver& observer) override;
 
     const GcodeMachine& Machine() const { return *grbl_.Chosen; }
+    // The person has put the wire where the controller says it is (as the
+    // question before the first move after a restart asks).
+    void ConfirmPosition() {
+        knownOpening_ = grbl_.Openings();
+        positionKnown_ = grbl_.Link() != nullptr;
+    }
 
 private:
     // The link, connected; null when it cannot be (LinkLost or Refused in why,
@@ -68,6 +74,13 @@ private:
     MachineContext& m_;
     GrblConnection& grbl_;
     bool lost_ = false;
+    // After a reset or a reconnection the controller counts from wherever it
+    // woke up: its position is known again once it homes, or once the person
+    // says the wire stands where the controller says.
+    bool PositionConfirmed(GrblLink& link, MachineResult& why);
+    void Homed();
+    int knownOpening_ = -1;  // the link the position is known on
+    bool positionKnown_ = false;
     // A program or a line that heats was sent and the controller has not
     // been made cold since: the heat may be on before a report says so.
     bool heatMayBeOn_ = false;

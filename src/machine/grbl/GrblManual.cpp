@@ -120,6 +120,7 @@ MachineResult GrblCutter::Jog(int dx, int dy, float speedMmPerS) {
     GrblLink* link = PanelLink(why);
     if (!link) return why;
     Operator& person = *m_.Person;
+    if (!PositionConfirmed(*link, why)) return why;
     // From where the wire stands, read once it stands.
     if (!link->WaitHoldComplete(2.0)) return Lost();
     const GcodeMachine& machine = Machine();
@@ -164,7 +165,10 @@ MachineResult GrblCutter::HomeAxis(HomeOption axis, float) {
     if (!link) return why;
     Operator& person = *m_.Person;
     const GrblEnd homed = link->Home();
-    if (homed == GrblEnd::Completed) return End(MachineEnd::Done);
+    if (homed == GrblEnd::Completed) {
+        Homed();
+        return End(MachineEnd::Done);
+    }
     if (homed != GrblEnd::Abandoned) return CommandFailed(homed, false);
     // Only a reset ends a homing cycle, and it takes the heat with it: a
     // homing cancelled by the heat switched on gives it back.
@@ -198,6 +202,9 @@ MachineResult GrblCutter::MoveToRest(bool parking, float speedMmPerS, const Rest
             return End(MachineEnd::Stopped, stop ? Msg::Cancelled : 0);
         }
         if (homed != GrblEnd::Completed) return CommandFailed(homed, false);
+        Homed();
+    } else if (!PositionConfirmed(*link, why)) {
+        return why;
     }
     // No parking place apart from the rest position: a parking ends there too.
     if (observer) observer(RestStep::ToRest);
