@@ -23,6 +23,7 @@ CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::
         }
         return ParseNumber(text);
     };
+    bool machineGiven = false;
     for (size_t k = 0; k < args.size() && out.Error.empty(); ++k) {
         const std::string& option = args[k];
         if (option.rfind("--", 0) != 0) {
@@ -37,6 +38,7 @@ CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::
         const std::string value = args[++k];
         if (option == "--machine") {
             out.Settings.Machine = value;
+            machineGiven = true;
         } else if (option == "--material") {
             material = value;
         } else if (option == "--mode") {
@@ -75,6 +77,14 @@ CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::
     if (OffsetButtonFor(out.Settings.Offset, out.Settings.Mode) < 0 && out.Settings.Offset != 0.0f) {
         out.Error = "no offset button of " + FormatNumber(out.Settings.Offset, ShortestDecimals, 0) + " mm in " + out.Settings.Mode + " mode";
         return out;
+    }
+    if (!machineGiven) {
+        // The machine chosen in the window, as it stored it; its simulated
+        // controller is the command line's simulated machine.
+        const SettingsFile stored(settingsPath);
+        const std::string gcode = ChosenGcodeMachineName(stored);
+        if (!gcode.empty() && gcode != SimulatedGrblPortName) out.Settings.Machine = gcode;
+        else out.Settings.Machine = stored.ReadSetting(Ini::MachineSection, Ini::MachineTypeKey, MachineTypeV12);
     }
     MachineType builtIn;
     if (!LoadMachineType(out.Settings.Machine, builtIn)) {

@@ -1,5 +1,7 @@
 #include "settings/GcodeMachine.h"
 
+#include "settings/SettingsKeys.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -116,6 +118,14 @@ std::string CheckGcodeMachine(const GcodeMachine& m) {
     case GcodeMachineField::Baud: return "the baud rate is not one a serial port offers";
     }
     return {};
+}
+
+std::string ChosenGcodeMachineName(const SettingsFile& settings) {
+    return settings.ReadSetting(Ini::MachineSection, Ini::ChosenGcodeMachineKey, "");
+}
+
+bool StoreChosenGcodeMachine(const SettingsFile& settings, const std::string& name) {
+    return settings.WriteSetting(Ini::MachineSection, Ini::ChosenGcodeMachineKey, name);
 }
 
 GcodeMachine SimulatedGrblMachine(std::string name) {

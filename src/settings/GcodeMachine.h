@@ -34,6 +34,12 @@ inline constexpr const char* GcodeMachineSectionPrefix = "MachineGCode_";
 inline constexpr const char* SimulatedGrblPortName = "(simulator)";
 // A machine of 600 x 300 mm that homes, on the simulated controller.
 GcodeMachine SimulatedGrblMachine(std::string name);
+
+// The machine chosen on the cut tab, stored once for the window, its panels
+// and the command line: a G-code machine's name, SimulatedGrblPortName, or
+// empty for the built-in machine type.
+std::string ChosenGcodeMachineName(const SettingsFile& settings);
+bool StoreChosenGcodeMachine(const SettingsFile& settings, const std::string& name);
 inline constexpr int GcodeBaudRates[] = {9600, 19200, 38400, 57600, 115200, 230400, 250000, 500000, 1000000};
 inline constexpr int GcodeMaxWarmUpSeconds = 300;
 

@@ -29,5 +29,7 @@ inline constexpr const char* ModeKey = "Mode";
 // The machine type chosen in the welcome window, and the machine's other choices.
 inline constexpr const char* MachineSection = "Machine";
 inline constexpr const char* MachineTypeKey = "Type";
+// The G-code machine chosen on the cut tab (its name; empty for the built-in type).
+inline constexpr const char* ChosenGcodeMachineKey = "MachineGCode";
 
 } // namespace plz::Ini

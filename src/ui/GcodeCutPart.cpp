@@ -19,9 +19,6 @@
 namespace plz::ui {
 namespace {
 
-// The G-code machine last chosen on the cut tab, empty for the built-in type.
-constexpr const char* ChoiceSection = Ini::MachineSection;
-constexpr const char* ChoiceKey = "MachineGCode";
 // A read of the serial port that finds nothing waits this long for a byte:
 // the cut's polling then sleeps between two replies instead of spinning.
 constexpr int SerialWaitMilliseconds = 5;
@@ -41,7 +38,7 @@ GcodeCutPart::GcodeCutPart(MainWindow& window, CutPart& cut) : QObject(&window),
 
 void GcodeCutPart::FillMachines() {
     CutSession* session = cut_.Session();
-    const std::string chosen = window_.Settings().ReadSetting(ChoiceSection, ChoiceKey, "");
+    const std::string chosen = ChosenGcodeMachineName(window_.Settings());
     GcodeMachineList list = ReadGcodeMachines(window_.Settings());
     // Last, the simulated controller, chosen under its port's name.
     list.Machines.push_back(SimulatedGrblMachine(window_.Texts().Labels(Lbl::GrblSimulator)));
@@ -88,7 +85,7 @@ std::unique_ptr<SerialPort> GcodeCutPart::OpenSimulator() {
 
 void GcodeCutPart::MachineChosen(int index) {
     const std::string name = index > 0 ? combo_->itemData(index).toString().toStdString() : std::string();
-    window_.Settings().WriteSetting(ChoiceSection, ChoiceKey, name);
+    StoreChosenGcodeMachine(window_.Settings(), name);
     FillMachines();
 }
 

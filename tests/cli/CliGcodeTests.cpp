@@ -66,3 +66,37 @@ TEST(CliGcodeExport, WritesTheFileForAStoredMachineAndRefusesOthers) {
 
 } // namespace
 } // namespace plz
+
+namespace plz {
+namespace {
+
+// Without --machine the command line plans for the machine the window chose,
+// read from the same settings file: a G-code machine, or the built-in type.
+TEST(CliGcodeExport, WithoutMachineTheWindowsChoiceIsPlannedFor) {
+    const struct {
+        std::string chosen;
+        bool gcode;  // planned for the G-code machine (no interpolator records)
+    } cases[] = {{"Atelier", true}, {"", false}, {"(simulator)", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        test::TempFolder folder;
+        test::WriteBytes(folder.File("atelier.ini"),
+                         "[Machine]\r\nType=Plenzor_v1.2\r\nMachineGCode=" + c.chosen +
+                             "\r\n[MachineGCode_Atelier]\r\nCourseX=600\r\nCourseY=300\r\nMargeCourse=2\r\n"
+                             "AvanceRapide=1200\r\nAvanceMaxi=600\r\nPleineChauffe=1000\r\nAxes=XY\r\n");
+        test::WriteBytes(folder.File("square.plz"),
+                         "[ParametresSequences]\r\nNombreSequences=1\r\n[Sequence1]\r\nNombrePoints=5\r\n"
+                         "1=40.000000:20.000000:0\r\n2=60.000000:20.000000:0\r\n3=60.000000:40.000000:0\r\n"
+                         "4=40.000000:40.000000:0\r\n5=40.000000:20.000000:0\r\n"
+                         "[Bloc]\r\nBlocX=200.000000\r\nBlocY=100.000000\r\n[Decoupe]\r\nTypeEntree=0\r\nTypeSortie=0\r\n");
+        const Outcome planned = RunIn(folder.Path(), "plan square.plz --heat 60");
+        ASSERT_EQ(planned.code, 0) << planned.err;
+        const std::string out = test::ReadBytes(folder.File("stdout"));
+        EXPECT_EQ(out.find("\"records\": 0}") != std::string::npos, c.gcode) << out.substr(out.size() - 120);
+        // The wire starts at the rest position of the machine planned for: 300 mm up, or 266.
+        EXPECT_NE(out.find(c.gcode ? "\"wire\": [[0, 300]" : "\"wire\": [[0, 266]"), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace plz
