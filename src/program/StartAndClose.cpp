@@ -92,10 +92,20 @@ bool RunCloseSequence(CloseContext close) {
     const bool inFoam = m && m->Panels.Wire.Known &&
                         InsideBlock(m->Panels.Wire.X, m->Panels.Wire.Y, m->Machine().Travel(), project.BlockWidth,
                                     project.BlockHeight);
-    if (m && m->Panels.Cut.ResumeShown && inFoam &&
-        close.Person.ShowMessage(Msg::CloseWithWireInFoam, MessageIcon::Warning, MessageButtons::YesNo) !=
-            MessageAnswer::Yes)
-        return false;
+    // A stopped cut can still be resumed or taken out of the foam: nothing of
+    // it is given up before the person has said to close.
+    if (m && m->Panels.Cut.ResumeShown) {
+        if (inFoam) {
+            if (close.Person.ShowMessage(Msg::CloseWithWireInFoam, MessageIcon::Warning, MessageButtons::YesNo) !=
+                MessageAnswer::Yes)
+                return false;
+        } else if (!close.Confirmed) {
+            const int confirm = close.Simulated ? Msg::ConfirmCloseSimulation : Msg::ConfirmClose;
+            if (close.Person.ShowMessage(confirm, MessageIcon::Warning, MessageButtons::YesNo) != MessageAnswer::Yes)
+                return false;
+            close.Confirmed = true;
+        }
+    }
     if (m && m->Machine().Connected()) {
         Cutter& machine = m->Machine();
         if (close.Manual && m->Panels.Manual.Shown) {

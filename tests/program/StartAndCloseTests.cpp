@@ -120,6 +120,35 @@ TEST(Close, LeavesAGcodeControllerCold) {
     EXPECT_FALSE(run.machine.Context->Panels.Wire.Hot);
 }
 
+// A cut stopped out of the foam, held by the controller with its heat for the
+// resume: closing asks first, and No leaves the controller as it was, held
+// and hot, so the cut can still go on; Yes then leaves it cold, asked once.
+TEST(Close, AStoppedCutIsGivenUpOnlyOnceTheCloseIsConfirmed) {
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close);
+        ProgramRun run(LinkKind::VendorLibrary);
+        GrblSimulator sim(run.clock, GrblSimulator::Setup{2, 600, 300, false, 1200, 2});
+        GrblConnection& grbl = run.machine.Context->Grbl;
+        GcodeMachine machine;
+        machine.Name = "Atelier";
+        machine.Port = "/dev/ttyGRBL";
+        grbl.Chosen = machine;
+        grbl.Time = &run.clock;
+        grbl.OpenPort = [&sim](const std::string&, int) { return std::make_unique<SimulatedGrblPort>(sim); };
+        ASSERT_TRUE(run.manual->OpenManualControl());
+        run.manual->HeatClicked(0);
+        ASSERT_TRUE(sim.SpindleOn);
+        run.machine.Context->Panels.Cut.ResumeShown = true;  // the stop panel of a stopped cut
+        run.app.WireAtRest = false;
+        run.person.OnMessage = [close](ScriptedOperator&, const MessageRequest&) {
+            return close ? MessageAnswer::Yes : MessageAnswer::No;
+        };
+        EXPECT_EQ(run.Close(false), close);
+        EXPECT_EQ(run.person.Numbers(), std::vector<int>{Msg::ConfirmClose});
+        EXPECT_EQ(sim.SpindleOn, !close);
+    }
+}
+
 TEST(Close, WithoutAMachineOnlyConfirms) {
     test::ProgramFolder folder;
     const SettingsFile settings = folder.Settings();

@@ -413,6 +413,7 @@ void GrblCutter::MakeSafe() {
     if (GrblLink* link = grbl_.Link()) {
         if (link->Abandon() == GrblEnd::LinkLost) grbl_.Drop();
         m_.Panels.Wire.Hot = heatMayBeOn_ = false;
+        m_.Panels.Publish();
     }
 }
 

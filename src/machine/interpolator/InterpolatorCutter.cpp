@@ -473,7 +473,7 @@ void InterpolatorCutter::MakeSafe() {
     if (!Connected()) return;
     m_.ResetLinkWatch();
     SendStopUntilConfirmed(m_);
-    SendPowerUntilConfirmed(m_, false, 0);
+    HeatOff();
 }
 
 } // namespace plz
