@@ -73,7 +73,7 @@ void CutSession::ClearPreparedCut() {
 
 void CutSession::SelectTab(int tab) {
     // The animation never outlives the tab it plays on.
-    if (SimulationRunning) EndAnimation();
+    if (AnimationPlaying) EndAnimation();
     if (tab == 1) {
         Panel().TabShown = true;
         CutTabShown = true;
@@ -127,7 +127,7 @@ void CutSession::TraceDecoupe() {
     if (!view_) return;
     CutDrawing how;
     how.ProjectEmpty = ProjectEmpty();
-    how.IntoBackground = SimulationRunning;
+    how.IntoBackground = AnimationPlaying;
     how.ShowOffset = ValidationPanelVisible && !OffsetIsZero();
     plz::TraceDecoupe(*view_, Cut, pixel_, how);
     drawnX_ = drawnY_ = INT32_MIN;
@@ -219,18 +219,18 @@ bool CutSession::CalculDureeDecoupe() {
     return true;
 }
 
-void CutSession::SimulationClicked() {
-    if (!SimulationRunning) {
+void CutSession::AnimationClicked() {
+    if (!AnimationPlaying) {
         if (ProjectEmpty()) return;
         BlinkCount = 4.0f;
         BlinkTimerRunning = true;
-        SimulationRunning = true;
+        AnimationPlaying = true;
         Panel().AnimationRunning = true;
         Publish();
         TraceDecoupe();  // into the background: each frame clears back to it
-        SimulationFrames = AnimationFrames(Cut.Entry, Cut.Path, Cut.Exit);
-        SimulationFrame = 1;
-        if (SimulationFrames.empty()) EndAnimation();
+        AnimationPoints = AnimationFrames(Cut.Entry, Cut.Path, Cut.Exit);
+        AnimationFrame = 1;
+        if (AnimationPoints.empty()) EndAnimation();
         return;
     }
     Panel().WarningShown = false;
@@ -239,17 +239,17 @@ void CutSession::SimulationClicked() {
 }
 
 void CutSession::EndAnimation() {
-    SimulationRunning = false;
+    AnimationPlaying = false;
     RedrawAll();
     Panel().AnimationRunning = false;
     Publish();
 }
 
-bool CutSession::SimulationTick() {
-    if (!SimulationRunning) return false;
+bool CutSession::AnimationTick() {
+    if (!AnimationPlaying) return false;
     if (view_) view_->ClearLayer(Layer::Temporary);
-    if (SimulationFrame >= 1 && SimulationFrame <= static_cast<int32_t>(SimulationFrames.size())) {
-        const FramePoint& p = SimulationFrames[static_cast<size_t>(SimulationFrame - 1)];
+    if (AnimationFrame >= 1 && AnimationFrame <= static_cast<int32_t>(AnimationPoints.size())) {
+        const FramePoint& p = AnimationPoints[static_cast<size_t>(AnimationFrame - 1)];
         if (view_) {
             view_->SetLayer(Layer::Temporary);
             view_->SetPen(cutcolours::Offset, 1);
@@ -259,12 +259,12 @@ bool CutSession::SimulationTick() {
             view_->SetLayer(Layer::Persistent);
         }
     }
-    if (SimulationFrame >= static_cast<int32_t>(SimulationFrames.size())) {
+    if (AnimationFrame >= static_cast<int32_t>(AnimationPoints.size())) {
         EndAnimation();
-        ++SimulationFrame;
+        ++AnimationFrame;
         return false;
     }
-    ++SimulationFrame;
+    ++AnimationFrame;
     return true;
 }
 

@@ -72,9 +72,9 @@ public:
     std::vector<int> MessagesShown;  // every message number shown by the session, in order
 
     // Animation.
-    bool SimulationRunning = false;
-    std::vector<FramePoint> SimulationFrames;
-    int32_t SimulationFrame = 0;  // 1-based index of the next frame
+    bool AnimationPlaying = false;
+    std::vector<FramePoint> AnimationPoints;
+    int32_t AnimationFrame = 0;  // 1-based index of the next frame
     float BlinkCount = 0.0f;
     bool BlinkTimerRunning = false;
 
@@ -108,9 +108,9 @@ public:
 
     // --- Duration and animation ---
     bool CalculDureeDecoupe();
-    void SimulationClicked();
+    void AnimationClicked();
     // TimerFilm: false once the animation is over (stop the timer).
-    bool SimulationTick();
+    bool AnimationTick();
     // TimerClignotement: false once the blinking is over.
     bool BlinkTick();
 

@@ -172,8 +172,8 @@ void CutPart::Connect() {
     connect(window_.findChild<QCheckBox*>("chkZoomDecoupe"), &QCheckBox::stateChanged, this,
             [this](int state) { Run([state](CutSession& s) { s.ZoomBlockClicked(ZoomState(state)); }); });
     connect(button("cmdSimulation"), &QAbstractButton::clicked, this,
-            [this] { Run([](CutSession& s) { s.SimulationClicked(); }); });
-    connect(filmTimer_, &QTimer::timeout, this, [this] { Run([](CutSession& s) { s.SimulationTick(); }); });
+            [this] { Run([](CutSession& s) { s.AnimationClicked(); }); });
+    connect(filmTimer_, &QTimer::timeout, this, [this] { Run([](CutSession& s) { s.AnimationTick(); }); });
     connect(blinkTimer_, &QTimer::timeout, this, [this] { Run([](CutSession& s) { s.BlinkTick(); }); });
 
     connect(button("cmdDecouper"), &QAbstractButton::clicked, this,
@@ -265,8 +265,8 @@ void CutPart::Show() {
     W::Front(button(ArrayName("optChauffePendantDecoupe", locked ? 0 : 1)),
              button(ArrayName("optChauffePendantDecoupe", locked ? 1 : 0)));
 
-    if (s.SimulationRunning && !filmTimer_->isActive()) filmTimer_->start();
-    if (!s.SimulationRunning && filmTimer_->isActive()) filmTimer_->stop();
+    if (s.AnimationPlaying && !filmTimer_->isActive()) filmTimer_->start();
+    if (!s.AnimationPlaying && filmTimer_->isActive()) filmTimer_->stop();
     if (s.BlinkTimerRunning && !blinkTimer_->isActive()) blinkTimer_->start();
     if (!s.BlinkTimerRunning && blinkTimer_->isActive()) blinkTimer_->stop();
 }
@@ -295,8 +295,8 @@ void CutPart::ShowWire(const WireState& wire) {
 
 void CutPart::StopKey() {
     if (!session_) return;
-    if (session_->SimulationRunning) {
-        Run([](CutSession& s) { s.SimulationClicked(); });
+    if (session_->AnimationPlaying) {
+        Run([](CutSession& s) { s.AnimationClicked(); });
         return;
     }
     const CutPanelState& panel = session_->Panel();

@@ -560,22 +560,22 @@ TEST_F(CuttingRunTest, ChangedMaterialValuesAreOfferedForStorageBeforeTheCut) {
 
 TEST_F(CuttingRunTest, AnimationPlaysEveryTwoMillimetresAndRestoresTheControls) {
     rig.S().SelectTab(1);
-    rig.S().SimulationClicked();
-    ASSERT_TRUE(rig.S().SimulationRunning);
+    rig.S().AnimationClicked();
+    ASSERT_TRUE(rig.S().AnimationPlaying);
     EXPECT_TRUE(rig.Shown().AnimationRunning);
-    const size_t frames = rig.S().SimulationFrames.size();
+    const size_t frames = rig.S().AnimationPoints.size();
     EXPECT_GT(frames, 100u);
     size_t ticks = 1;
-    while (rig.S().SimulationTick()) ++ticks;
+    while (rig.S().AnimationTick()) ++ticks;
     EXPECT_EQ(ticks, frames);
-    EXPECT_FALSE(rig.S().SimulationRunning);
+    EXPECT_FALSE(rig.S().AnimationPlaying);
     EXPECT_FALSE(rig.Shown().AnimationRunning);
 
     // A second click stops it at once.
-    rig.S().SimulationClicked();
-    rig.S().SimulationTick();
-    rig.S().SimulationClicked();
-    EXPECT_FALSE(rig.S().SimulationRunning);
+    rig.S().AnimationClicked();
+    rig.S().AnimationTick();
+    rig.S().AnimationClicked();
+    EXPECT_FALSE(rig.S().AnimationPlaying);
     EXPECT_FALSE(rig.Shown().AnimationRunning);
     EXPECT_TRUE(rig.S().BlinkTick());
     EXPECT_FALSE(rig.S().BlinkTick());
