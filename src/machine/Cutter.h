@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Axes.h"
 #include "core/Sequence.h"
 #include "machine/PanelState.h"
 #include "machine/Travel.h"
@@ -34,8 +35,7 @@ struct CutterCapabilities {
     bool Folding = true;         // a parking place apart from the rest position
     bool Simulated = false;      // no real machine behind it
     bool ReadsGcode = false;     // its cut can be written as a G-code file
-    int AxisCount = 4;           // motors driven
-    std::string AxisLetters;     // names of the axes, in channel order
+    MachineAxes Axes = MachineAxes::Four();  // the motors driven, named
     // Why a missing capability is missing (a language label number), for the
     // tooltip of the control it greys; 0 when the capability is there.
     int HomingMissingLabel = 0;

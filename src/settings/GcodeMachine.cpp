@@ -66,9 +66,7 @@ std::optional<GcodeMachine> ReadSection(const IniDocument& doc, const std::strin
         }
         m.WarmUpSeconds = *seconds;
     }
-    m.AxisLetters = doc.Get(section, "Axes", "XY");
-    std::transform(m.AxisLetters.begin(), m.AxisLetters.end(), m.AxisLetters.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    m.Axes = MachineAxes(doc.Get(section, "Axes", "XY"));
     m.Homes = doc.Get(section, "PriseOrigine", "1") != "0";
     m.Port = doc.Get(section, "Port", "");
     const std::optional<float> baud = ReadNumber(doc, section, "Bauds");
@@ -95,7 +93,7 @@ GcodeMachineField CheckGcodeMachineField(const GcodeMachine& m) {
     if (!Within(m.MaxFeed, 1.0f, 100000.0f)) return F::MaxFeed;
     if (!Within(m.HeatFullScale, 1.0f, 100000.0f)) return F::HeatFullScale;
     if (m.WarmUpSeconds < 0 || m.WarmUpSeconds > GcodeMaxWarmUpSeconds) return F::WarmUp;
-    if (m.AxisLetters != "XY" && m.AxisLetters != "XYZA") return F::Axes;
+    if (!m.Axes.Valid()) return F::Axes;
     if (m.Port.find_first_of("\r\n") != std::string::npos) return F::Port;
     if (std::find(std::begin(GcodeBaudRates), std::end(GcodeBaudRates), m.Baud) == std::end(GcodeBaudRates))
         return F::Baud;
@@ -181,7 +179,7 @@ bool WriteGcodeMachine(const SettingsFile& settings, const GcodeMachine& m) {
     doc.Set(section, "AvanceMaxi", FormatNumber(m.MaxFeed, ShortestDecimals, 0));
     doc.Set(section, "PleineChauffe", FormatNumber(m.HeatFullScale, ShortestDecimals, 0));
     doc.Set(section, WarmUpKey, std::to_string(m.WarmUpSeconds));
-    doc.Set(section, "Axes", m.AxisLetters);
+    doc.Set(section, "Axes", m.Axes.Letters());
     doc.Set(section, "PriseOrigine", m.Homes ? "1" : "0");
     doc.Set(section, "Port", m.Port);
     doc.Set(section, "Bauds", std::to_string(m.Baud));

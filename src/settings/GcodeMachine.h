@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Axes.h"
+
 namespace plz {
 
 class SettingsFile;
@@ -20,7 +22,7 @@ struct GcodeMachine {
     float MaxFeed = 600.0f;        // mm/min, highest cutting feed
     float HeatFullScale = 1000.0f; // the S value of full heat (the controller's $30)
     int WarmUpSeconds = 2;         // the dwell with the heat on before the wire moves (G4 P)
-    std::string AxisLetters = "XY";  // "XY", or "XYZA" when the second tower (Z, A) follows the first
+    MachineAxes Axes;              // XY, or XYZA when the second tower (Z, A) follows the first
     bool Homes = true;             // the controller homes with $H
     std::string Port;              // serial port of the link
     int Baud = 115200;

@@ -58,7 +58,7 @@ GcodeMachineDialog::GcodeMachineDialog(MainWindow& window, QWidget* parent)
     warmUp_ = Edit(this, "txtMiseEnTemperature");
     form->addRow(Label(this, Fields[7].Label, Fields[7].Caption), warmUp_);
     axes_ = Combo(this, "comboAxes");
-    axes_->addItems({"XY", "XYZA"});
+    axes_->addItems({QString::fromStdString(MachineAxes::Two().Letters()), QString::fromStdString(MachineAxes::Four().Letters())});
     form->addRow(Label(this, Fields[8].Label, Fields[8].Caption), axes_);
     homes_ = Check(this, "chkPriseOrigine", "Prise d'origine ($H)");
     form->addRow(homes_);
@@ -120,7 +120,7 @@ void GcodeMachineDialog::ShowMachine(const GcodeMachine& m) {
     const float values[] = {m.TravelX, m.TravelY, m.TravelMargin, m.RapidFeed, m.MaxFeed, m.HeatFullScale};
     for (int k = 0; k < 6; ++k) numbers_[k]->setText(QString::fromStdString(FormatNumber(values[k], ShortestDecimals, 0)));
     warmUp_->setText(QString::number(m.WarmUpSeconds));
-    axes_->setCurrentText(QString::fromStdString(m.AxisLetters));
+    axes_->setCurrentText(QString::fromStdString(m.Axes.Letters()));
     homes_->setChecked(m.Homes);
     port_->setText(QString::fromStdString(m.Port));
     baud_->setCurrentText(QString::number(m.Baud));
@@ -143,7 +143,7 @@ bool GcodeMachineDialog::SaveMachine() {
         m.WarmUpSeconds = *warmUp;
     else if (refused == GcodeMachineField::None)
         refused = GcodeMachineField::WarmUp;
-    m.AxisLetters = axes_->currentText().toStdString();
+    m.Axes = MachineAxes(axes_->currentText().toStdString());
     m.Homes = homes_->isChecked();
     m.Port = port_->text().trimmed().toStdString();
     m.Baud = baud_->currentText().toInt();

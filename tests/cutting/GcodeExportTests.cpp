@@ -30,7 +30,7 @@ GcodeMachine Machine(float travelX, float travelY, const std::string& axes, floa
     m.TravelX = travelX;
     m.TravelY = travelY;
     m.TravelMargin = 2.0f;
-    m.AxisLetters = axes;
+    m.Axes = MachineAxes(axes);
     m.MaxFeed = maxFeed;
     m.HeatFullScale = 255.0f;
     return m;
@@ -82,14 +82,14 @@ TEST_P(GcodeExport, ReadsBackAsThePlannedWire) {
     const double heat = 65.0 * c.machine.HeatFullScale / 100.0;
     const double feed = std::min(c.speed * 60.0, static_cast<double>(c.machine.MaxFeed));
     // A four-axis controller measures F along all four axes: sqrt(2) times the wire's way.
-    const double written = c.machine.AxisLetters == "XYZA" ? feed * std::sqrt(2.0) : feed;
+    const double written = c.machine.Axes.FourAxes() ? feed * std::sqrt(2.0) : feed;
     double seconds = 0.0;
     for (size_t k = 0; k < wire.Points.size(); ++k) {
         SCOPED_TRACE("point " + std::to_string(k));
         const test::GcodeMove& m = run.Moves[k];
         EXPECT_NEAR(m.X, wire.Points[k].X, 0.001);
         EXPECT_NEAR(m.Y, wire.Points[k].Y, 0.001);
-        if (c.machine.AxisLetters == "XYZA") {
+        if (c.machine.Axes.FourAxes()) {
             EXPECT_EQ(m.Z, m.X);
             EXPECT_EQ(m.A, m.Y);
         }

@@ -55,7 +55,7 @@ struct GrblManualRig {
         machine.Name = "Atelier";
         machine.Port = "/dev/ttyGRBL";
         machine.Homes = homes;
-        machine.AxisLetters = axes;
+        machine.Axes = MachineAxes(axes);
         GrblConnection& grbl = rig.M().Grbl;
         grbl.Chosen = machine;
         grbl.Time = &rig.Clock;
@@ -77,7 +77,7 @@ struct GrblManualRig {
     // the person knows it stands.
     void PlaceWire(double x, double y) {
         ASSERT_TRUE(panel->OpenManualControl());
-        ASSERT_EQ(rig.M().Grbl.Link()->MoveTo(x, y, 1200, machine.AxisLetters == "XYZA"), GrblEnd::Completed);
+        ASSERT_EQ(rig.M().Grbl.Link()->MoveTo(x, y, 1200, machine.Axes.FourAxes()), GrblEnd::Completed);
         dynamic_cast<GrblCutter&>(rig.M().Machine()).ConfirmPosition();
     }
 };

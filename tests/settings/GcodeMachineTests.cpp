@@ -18,7 +18,7 @@ TEST(GcodeMachineTest, StoredMachinesReadBackAndOtherSettingsStay) {
     big.Name = "Atelier 1200";
     big.TravelX = 1200.5f;
     big.TravelY = 600.0f;
-    big.AxisLetters = "XYZA";
+    big.Axes = MachineAxes::Four();
     big.Homes = false;
     big.Port = "/dev/ttyUSB0";
     big.Baud = 250000;
@@ -37,7 +37,7 @@ TEST(GcodeMachineTest, StoredMachinesReadBackAndOtherSettingsStay) {
     EXPECT_EQ(back.Name, "Atelier 1200");
     EXPECT_EQ(back.TravelX, 1200.5f);
     EXPECT_EQ(back.RapidFeed, 2000.0f);
-    EXPECT_EQ(back.AxisLetters, "XYZA");
+    EXPECT_EQ(back.Axes, MachineAxes::Four());
     EXPECT_FALSE(back.Homes);
     EXPECT_EQ(back.Port, "/dev/ttyUSB0");
     EXPECT_EQ(back.Baud, 250000);
@@ -96,7 +96,7 @@ TEST(GcodeMachineTest, ValuesOutsideTheirRangeAreRefusedAndNothingIsWritten) {
         {"zero feed", [](GcodeMachine& m) { m.MaxFeed = 0.0f; }},
         {"not a number", [](GcodeMachine& m) { m.RapidFeed = std::nanf(""); }},
         {"zero full scale", [](GcodeMachine& m) { m.HeatFullScale = 0.0f; }},
-        {"three axes", [](GcodeMachine& m) { m.AxisLetters = "XYZ"; }},
+        {"three axes", [](GcodeMachine& m) { m.Axes = MachineAxes("XYZ"); }},
         {"odd baud rate", [](GcodeMachine& m) { m.Baud = 1234; }},
         {"negative warm-up", [](GcodeMachine& m) { m.WarmUpSeconds = -1; }},
         {"warm-up of over five minutes", [](GcodeMachine& m) { m.WarmUpSeconds = 301; }},

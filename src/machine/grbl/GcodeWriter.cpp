@@ -42,7 +42,7 @@ std::string DurationWords(double seconds) {
 // The axis words of a position: X Y, and Z A repeating them on a second tower.
 std::string AxisWords(const GcodeMachine& machine, double x, double y) {
     std::string out = "X" + GcodeNumber(x) + " Y" + GcodeNumber(y);
-    if (machine.AxisLetters == "XYZA") out += " Z" + GcodeNumber(x) + " A" + GcodeNumber(y);
+    if (machine.Axes.FourAxes()) out += " Z" + GcodeNumber(x) + " A" + GcodeNumber(y);
     return out;
 }
 
@@ -63,7 +63,7 @@ double GcodeFeedOf(const SequencePoint& point, const GcodeMachine& machine) {
     // The controller applies F along the move of all its axes: with the
     // second tower repeating the first, that move is sqrt(2) times the wire's.
     const double feed = GcodeWireFeedOf(point, machine);
-    return machine.AxisLetters == "XYZA" ? feed * std::sqrt(2.0) : feed;
+    return machine.Axes.FourAxes() ? feed * std::sqrt(2.0) : feed;
 }
 
 double GcodeMotionSeconds(const Sequence& wire, const GcodeMachine& machine) {
@@ -87,7 +87,7 @@ std::vector<std::string> WriteGcode(const Sequence& wire, const GcodeMachine& ma
     const double heat = GcodeHeatValue(job.HeatPercent, machine.HeatFullScale);
     lines.push_back(Comment(job.Program + " " + PLENZOR_VERSION));
     lines.push_back(Comment("Project: " + job.Project));
-    lines.push_back(Comment("Machine: " + machine.Name + ", axes " + machine.AxisLetters));
+    lines.push_back(Comment("Machine: " + machine.Name + ", axes " + machine.Axes.Letters()));
     lines.push_back(Comment("Material: " + (job.Material.empty() ? std::string("none") : job.Material)));
     lines.push_back(Comment("Heat: " + GcodeNumber(job.HeatPercent) + " % = S" + GcodeNumber(heat) + " of " +
                             GcodeNumber(machine.HeatFullScale)));

@@ -53,8 +53,7 @@ CutterCapabilities GrblCutter::Capabilities() const {
     c.Folding = false;
     c.Simulated = machine.Port == SimulatedGrblPortName;
     c.ReadsGcode = true;
-    c.AxisCount = static_cast<int>(machine.AxisLetters.size());
-    c.AxisLetters = machine.AxisLetters;
+    c.Axes = machine.Axes;
     return c;
 }
 

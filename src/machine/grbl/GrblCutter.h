@@ -69,7 +69,7 @@ private:
     void FollowPanelWire();
     MachineResult CommandFailed(GrblEnd end, bool madeCold);
     MachineResult SendHeat(GrblLink& link, bool on, float heatPercent);
-    bool FourAxes() const { return Machine().AxisLetters == "XYZA"; }
+    bool FourAxes() const { return Machine().Axes.FourAxes(); }
 
     MachineContext& m_;
     GrblConnection& grbl_;

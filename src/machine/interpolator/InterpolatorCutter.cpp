@@ -52,8 +52,7 @@ CutterCapabilities InterpolatorCutter::Capabilities() const {
     c.Folding = true;
     c.Simulated = simulated_;
     c.ReadsGcode = false;
-    c.AxisCount = 4;
-    c.AxisLetters = "XYZA";
+    c.Axes = MachineAxes::Four();  // channels 1-2 the left tower, 3-4 the right
     return c;
 }
 
