@@ -7,7 +7,7 @@
 
 #include "core/Project.h"
 #include "core/Sequence.h"
-#include "machine/Travel.h"
+#include "core/Travel.h"
 
 namespace plz {
 

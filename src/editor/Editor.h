@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Travel.h"
 #include "core/Project.h"
 #include "editor/Canvas.h"
 #include "editor/History.h"
@@ -26,15 +27,8 @@ namespace plz {
 
 class SettingsFile;
 
-// The machine values the editor works with (from the machine type in use).
-struct MachineLimits {
-    float TravelX = 304.0f;
-    float TravelY = 266.0f;
-    float TravelMargin = 2.0f;
-    float TravelBottom = 2.0f;
-    float PlacementMarginX = 3.0f;
-    float PlacementMarginY = 3.0f;
-};
+// The machine values the editor works with: the travel of the machine chosen.
+using MachineLimits = TravelZone;
 
 enum class Tool : int16_t { Move = 0, Rotate = 1, Stretch = 2, Measure = 4, Cut = 5, EntryPoint = 6 };
 

@@ -21,7 +21,7 @@
 #include "core/Axes.h"
 #include "core/Sequence.h"
 #include "machine/PanelState.h"
-#include "machine/Travel.h"
+#include "core/Travel.h"
 
 namespace plz {
 

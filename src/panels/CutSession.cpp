@@ -192,12 +192,7 @@ void CutSession::TakePlan(const CutPlan& plan, int normalOffsetIndex, int expert
     DurationText = FormatDurationText(MotionSeconds, WarmUpSeconds, m_.App.CutHeat, m_.App.CutSpeed,
                                       m_.App.OperatingMode, labels_);
     Panel().DurationText = DurationText;
-    Panel().HeatLocked = true;
-    Panel().HeatLockEnabled = false;
-    ValidationPanelVisible = true;
-    Panel().ValidationShown = true;
-    Publish();
-    Outcome = CutOutcome::Ready;
+    ShowValidationPanel();
 }
 
 // --- Duration and animation ---
@@ -325,13 +320,18 @@ void CutSession::Decouper() {
         ClearPreparedCut();
         return;
     }
+    ShowValidationPanel();
+    TraceDecoupe();
+}
+
+// A planned cut is ready: the validation panel shows it, the heat locked.
+void CutSession::ShowValidationPanel() {
     Panel().HeatLocked = true;
     Panel().HeatLockEnabled = false;
     ValidationPanelVisible = true;
     Panel().ValidationShown = true;
     Publish();
     Outcome = CutOutcome::Ready;
-    TraceDecoupe();
 }
 
 void CutSession::AnnulerDecoupe() {

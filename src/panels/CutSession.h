@@ -145,6 +145,7 @@ private:
     void EndAnimation();
 
     bool MachineFree();
+    void ShowValidationPanel();
     double ElapsedAt(const CutProgress& progress) const;
     void ShowProgress(const CutProgress& progress);
     void DrawProgress(const SequencePoint& from, double x, double y);

@@ -320,14 +320,7 @@ void EditorPart::ConnectKeys() {
 void EditorPart::ApplyMachine() {
     const TravelZone zone = window_.Machine().Machine().Travel();
     if (!(zone.TravelX > 0.0f) || !(zone.TravelY > 0.0f)) return;
-    MachineLimits limits;
-    limits.TravelX = zone.TravelX;
-    limits.TravelY = zone.TravelY;
-    limits.TravelMargin = zone.TravelMargin;
-    limits.TravelBottom = zone.TravelBottom;
-    limits.PlacementMarginX = zone.PlacementMarginX;
-    limits.PlacementMarginY = zone.PlacementMarginY;
-    editor_.SetMachine(limits);
+    editor_.SetMachine(zone);
 }
 
 void EditorPart::Started() {
