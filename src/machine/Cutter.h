@@ -20,6 +20,7 @@
 
 #include "core/Axes.h"
 #include "core/Sequence.h"
+#include "machine/Operator.h"
 #include "machine/PanelState.h"
 #include "core/Travel.h"
 
@@ -61,6 +62,9 @@ struct MachineResult {
     // shown already), with the text shown below it.
     int Message = 0;
     std::string Detail;
+    // How the message is shown: an error unless the machine says otherwise
+    // (a machine that is not set up yet only informs).
+    MessageIcon Icon = MessageIcon::Error;
     bool StopButton = false;  // Stopped by the machine's own push-button, not by STOP
     bool Ok() const { return End == MachineEnd::Done; }
 };

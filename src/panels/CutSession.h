@@ -136,7 +136,7 @@ private:
     Operator& Person() { return *m_.Person; }
     MessageAnswer Show(int number, MessageIcon icon = MessageIcon::None, MessageButtons buttons = MessageButtons::Ok);
     void ShowPlain(const std::string& text, MessageIcon icon = MessageIcon::None, const std::string& title = {});
-    MessageAnswer ShowResult(const MachineResult& result, MessageIcon icon);
+    MessageAnswer ShowResult(const MachineResult& result);
     std::string Label(int number) const { return labels_ ? labels_(number) : std::string(); }
     bool ProjectEmpty() const;
     void SelectZeroOffsets();

@@ -22,11 +22,11 @@ CutJob CutSession::PlannedJob() const {
     return job;
 }
 
-MessageAnswer CutSession::ShowResult(const MachineResult& result, MessageIcon icon) {
+MessageAnswer CutSession::ShowResult(const MachineResult& result) {
     MessagesShown.push_back(result.Message);
     MessageRequest box;
     box.Number = result.Message;
-    box.Icon = icon;
+    box.Icon = result.Icon;
     box.Suffix = result.Detail;
     return Person().Show(box);
 }
@@ -111,7 +111,7 @@ void CutSession::HeatOffEnd() {
 void CutSession::FaultEnd(const MachineResult& fault) {
     Machine().HeatOff();
     Outcome = Machine().State() == CutterState::Lost ? CutOutcome::LinkLost : CutOutcome::Fault;
-    ShowResult(fault, MessageIcon::Error);
+    ShowResult(fault);
     SetCutPanelMode(0);
     ValidationPanelVisible = false;
     Panel().ValidationShown = false;
@@ -140,8 +140,7 @@ void CutSession::LancerDecoupe() {
         // Nothing moved: the panel keeps its choices, and the cut is refused
         // as one refused by the homing is.
         Outcome = CutOutcome::Refused;
-        if (prepared.Message) ShowResult(prepared, prepared.Message == Msg::GcodeNoPort ? MessageIcon::Information
-                                                                                         : MessageIcon::Error);
+        if (prepared.Message) ShowResult(prepared);
         return;
     }
     SetCutPanelMode(1);
@@ -172,10 +171,10 @@ void CutSession::HomingEnded(const MachineResult& homed) {
     case MachineEnd::LinkLost: return EndRunReady(CutOutcome::LinkLost);
     case MachineEnd::Fault: return FaultEnd(homed);
     case MachineEnd::Refused:
-        if (homed.Message) ShowResult(homed, MessageIcon::Error);
+        if (homed.Message) ShowResult(homed);
         return EndRunReady(CutOutcome::Refused);
     default:
-        if (homed.Message) ShowResult(homed, MessageIcon::Error);
+        if (homed.Message) ShowResult(homed);
         return EndRunReady(CutOutcome::Interrupted);
     }
 }
@@ -214,10 +213,10 @@ void CutSession::RunEnded(const MachineResult& end) {
     case MachineEnd::Fault: return FaultEnd(end);
     case MachineEnd::LinkLost: return EndRunReady(CutOutcome::LinkLost);
     case MachineEnd::Refused:
-        if (end.Message) ShowResult(end, MessageIcon::Error);
+        if (end.Message) ShowResult(end);
         return EndRunReady(CutOutcome::Refused);
     case MachineEnd::Failed:
-        if (end.Message) ShowResult(end, MessageIcon::Error);
+        if (end.Message) ShowResult(end);
         return EndRunReady(Machine().State() == CutterState::Lost ? CutOutcome::LinkLost : CutOutcome::Failed);
     }
 }
@@ -315,7 +314,7 @@ void CutSession::LancerRetour() {
         Show(Msg::Interrupted, MessageIcon::Error);
         return EndReturn(CutOutcome::ReturnStopped);
     case MachineEnd::Fault:
-        ShowResult(end, MessageIcon::Error);
+        ShowResult(end);
         return EndReturn(CutOutcome::ReturnStopped);
     case MachineEnd::LinkLost: return EndReturn(CutOutcome::LinkLost);
     default: return EndReturn(CutOutcome::ReturnStopped);

@@ -84,15 +84,15 @@ void ManualControl::ShowCapabilities() {
 bool ManualControl::Ready(bool checkSwitches) {
     const MachineResult ready = Machine().ReadyForPanel(checkSwitches);
     if (ready.Ok()) return true;
-    if (ready.Message) ShowResult(ready, ready.Message == Msg::GcodeNoPort ? MessageIcon::Information : MessageIcon::Error);
+    if (ready.Message) ShowResult(ready);
     LastOutcome = ManualOutcome::Refused;
     return false;
 }
 
-void ManualControl::ShowResult(const MachineResult& result, MessageIcon icon) {
+void ManualControl::ShowResult(const MachineResult& result) {
     MessageRequest box;
     box.Number = result.Message;
-    box.Icon = icon;
+    box.Icon = result.Icon;
     box.Suffix = result.Detail;
     Person().Show(box);
 }
@@ -203,7 +203,7 @@ void ManualControl::EndJog(ManualOutcome outcome, const MachineResult& why) {
     Panel().StopInFront = false;
     LastOutcome = outcome;
     Changed();
-    if (why.Message != 0) ShowResult(why, MessageIcon::Error);
+    if (why.Message != 0) ShowResult(why);
 }
 
 void ManualControl::ArrowClicked(int arrow) {
@@ -248,7 +248,7 @@ void ManualControl::HeatOn() {
         HeatOffControls();
         LastOutcome = OutcomeOf(heated);
         Changed();
-        if (heated.Message) ShowResult(heated, MessageIcon::Error);
+        if (heated.Message) ShowResult(heated);
         return;
     }
     Panel().WarmUpTimerRunning = true;
@@ -267,7 +267,7 @@ void ManualControl::HeatOff(bool retryLink) {
     if (retryLink) off = Machine().Heat(false, 0.0f);
     HeatOffControls();
     Changed();
-    if (!off.Ok() && off.Message) ShowResult(off, MessageIcon::Error);
+    if (!off.Ok() && off.Message) ShowResult(off);
     // A heat the machine still holds stays offered to be switched off.
     FollowHeat();
 }
@@ -312,7 +312,7 @@ bool ManualControl::HeatSliderChanged(int value, bool cutViewVisible) {
         const MachineResult changed = Machine().Heat(true, m_.App.CutHeat);
         FollowHeat();
         Changed();
-        if (!changed.Ok() && changed.Message) ShowResult(changed, MessageIcon::Error);
+        if (!changed.Ok() && changed.Message) ShowResult(changed);
         return true;
     }
     Changed();
@@ -405,13 +405,13 @@ void ManualControl::HomeClicked(HomeOption axis) {
         // so. A cancelled homing only ends.
         if (homed.Message != 0) {
             if (Panel().HeatOnSelected) HeatOff(true);
-            ShowResult(homed, MessageIcon::Error);
+            ShowResult(homed);
         }
         FollowHeat();
         RestoreHoming(axis);
         return;
     case MachineEnd::Fault:
-        ShowResult(homed, MessageIcon::Error);
+        ShowResult(homed);
         FollowHeat();
         RestoreHoming(axis);
         Panel().WarningShown = false;
@@ -419,7 +419,7 @@ void ManualControl::HomeClicked(HomeOption axis) {
         return;
     default:
         // Refused, failed or lost: the machine has said why.
-        if (homed.Message != 0) ShowResult(homed, MessageIcon::Error);
+        if (homed.Message != 0) ShowResult(homed);
         RestoreHoming(axis);
         return;
     }
@@ -534,7 +534,7 @@ void ManualControl::MoveToRest(bool parking, bool closing) {
             person.ShowMessage(parking ? Msg::Parked : Msg::AtRest, MessageIcon::Information);
             m_.App.WireAtRest = parking;
         } else if (moved.Message != 0) {
-            ShowResult(moved, MessageIcon::Error);
+            ShowResult(moved);
         }
     }
     Panel().Shown = false;

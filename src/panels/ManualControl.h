@@ -96,7 +96,7 @@ private:
     void Changed();
     void ShowCapabilities();
     bool Ready(bool checkSwitches);
-    void ShowResult(const MachineResult& result, MessageIcon icon);
+    void ShowResult(const MachineResult& result);
     void StopJog();
     void JogEnded(ManualOutcome outcome);
     void EndJog(ManualOutcome outcome, const MachineResult& why);

@@ -95,6 +95,13 @@ std::vector<std::string> GrblCutter::Program(const CutJob& job) const {
     return WriteGcode(job.Wire, Machine(), header);
 }
 
+// A machine defined without its port: nothing can reach it yet.
+MachineResult GrblCutter::NoPort() {
+    MachineResult result = End(MachineEnd::Refused, Msg::GcodeNoPort);
+    result.Icon = MessageIcon::Information;
+    return result;
+}
+
 // --- The link ---
 
 GrblLink* GrblCutter::Link(MachineResult& why) {
@@ -229,7 +236,7 @@ void GrblCutter::Follow(const CutObserver& observer) {
 // --- The cut ---
 
 MachineResult GrblCutter::PrepareCut(const CutJob& job) {
-    if (Machine().Port.empty()) return End(MachineEnd::Refused, Msg::GcodeNoPort);
+    if (Machine().Port.empty()) return NoPort();
     if (job.Wire.Points.size() < 2 || Program(job).empty()) return End(MachineEnd::Refused, Msg::DurationFailed);
     job_ = job;
     return End(MachineEnd::Done);

@@ -61,6 +61,7 @@ private:
     GrblLink* Link(MachineResult& why);
     MachineResult Failed(GrblEnd end);
     MachineResult Lost();
+    MachineResult NoPort();
     void FollowWire();
     void Follow(const CutObserver& observer);
     MachineResult Ended(GrblEnd end);

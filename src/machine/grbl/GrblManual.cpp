@@ -33,7 +33,7 @@ double TowerFeed(double feed, bool fourAxes) { return fourAxes ? feed * std::sqr
 // ends the jog first.
 GrblLink* GrblCutter::PanelLink(MachineResult& why) {
     if (Machine().Port.empty()) {
-        why = End(MachineEnd::Refused, Msg::GcodeNoPort);
+        why = NoPort();
         return nullptr;
     }
     // A new connection restarts the controller: nothing of its heat is left.
