@@ -34,6 +34,7 @@ HeadlessCut::HeadlessCut(const CutSettings& settings, LabelText labels) : settin
     App.CutSpeed = settings.Speed;
     App.CurrentMaterialName = settings.Material;
     Context->Labels = labels;
+    Person.Gate = &Context->Gate;
     Session = std::make_unique<CutSession>(*Context, std::move(labels));
     Context->Simulated = true;
     // A G-code machine is reached through its serial port, in real time: a

@@ -24,13 +24,18 @@ public:
     std::vector<std::string> Texts;   // the fixed texts of those boxes
     std::vector<std::string> Details; // what boxes said below their text (which port, which code)
     std::function<void(HeadlessOperator&)> OnPump;
-    // Raised from outside (Ctrl-C): the running procedure stops at its next poll.
+    // Raised from outside (Ctrl-C): the running procedure is asked to stop
+    // through the machine's gate, and stops at its next poll.
     const volatile int* Interrupt = nullptr;
+    ProcedureGate* Gate = nullptr;
 
     MessageAnswer Show(const MessageRequest& box) override;
     void ShowCuttingDisabled() override { Messages.push_back(-1); }
     void Pump() override {
-        if (Interrupt && *Interrupt) StopRequested = true;
+        if (Interrupt && *Interrupt) {
+            if (Gate) Gate->RequestStop(StopReason::Interrupt);
+            else StopRequested = true;
+        }
         if (OnPump) OnPump(*this);
     }
 };
