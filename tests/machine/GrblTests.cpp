@@ -205,6 +205,7 @@ TEST(GrblLinkTest, StopHoldsResumeFinishesAbandonResetsCold) {
             if (pump == stopAt) rig.person.StopRequested = true;
         };
         ASSERT_EQ(rig.link.Stream(ZigzagProgram(600, points)), GrblEnd::Held);
+        ASSERT_TRUE(rig.link.WaitHoldComplete());
         rig.sim.Advance();
         EXPECT_EQ(rig.sim.State, "Hold:0");
         EXPECT_TRUE(rig.sim.SpindleOn);  // a hold keeps the heat: the cut goes on from there

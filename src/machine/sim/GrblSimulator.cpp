@@ -30,7 +30,7 @@ GrblSimulator::GrblSimulator(Clock& clock, Setup setup) : clock_(clock), setup_(
         settings_[132] = setup.TravelX;
         settings_[133] = setup.TravelY;
     }
-    lastTime_ = clock_.Now();
+    motionRead_ = clock_.Now();
     State = setup.Homing ? "Alarm" : "Idle";
     output_ = "\r\nGrbl 1.1h ['$' for help]\r\n";
     if (setup.Homing) output_ += "[MSG:'$H'|'$X' to unlock]\r\n";
@@ -74,16 +74,18 @@ void GrblSimulator::RealTime(char c) {
                 State = "Idle";
                 return;
             }
+            // The axes slow down along the path at the axes' acceleration.
             held_ = true;
-            State = "Hold:0";
-            if (blockRunning_) blockFrom_ = Position;
+            holdFrom_ = clock_.Now();
+            const bool moving = blockRunning_ && !planner_.empty() && planner_.front().Kind == BlockKind::Move;
+            holdSeconds_ = moving ? planner_.front().Feed / 60.0 / std::max(1.0, settings_[120]) : 0.0;
+            State = holdSeconds_ > 0.0 ? "Hold:1" : "Hold:0";
         }
     } else if (c == GrblCycleResume) {
-        if (held_) {
+        // A resume while the axes still slow down is not taken.
+        if (held_ && State == "Hold:0") {
             held_ = false;
             State = "Run";
-            blockStarted_ = clock_.Now();
-            lastTime_ = blockStarted_;
         }
     } else if (c == GrblSoftReset) {
         SoftReset();
@@ -105,7 +107,7 @@ void GrblSimulator::RealTime(char c) {
 }
 
 void GrblSimulator::SoftReset() {
-    const bool moving = (State == "Run" || State == "Jog" || State == "Home") && !held_;
+    const bool moving = State == "Run" || State == "Jog" || State == "Home" || State == "Hold:1";
     receive_.clear();
     planner_.clear();
     blockRunning_ = false;
@@ -116,10 +118,10 @@ void GrblSimulator::SoftReset() {
     SpindleOverride = 100;
     spindle_ = 0.0;
     spindleOn_ = false;
-    motion_ = -1;
+    motionMode_ = -1;
     planned_ = Position;
     ++Resets;
-    lastTime_ = clock_.Now();
+    lastTime_ = motion_;
     if (moving) {
         Reply(State == "Home" ? "ALARM:6" : "ALARM:3");
         State = "Alarm";
@@ -144,9 +146,24 @@ void GrblSimulator::Alarm(int code) {
 
 bool GrblSimulator::LineReady() const { return std::find(receive_.begin(), receive_.end(), '\n') != receive_.end(); }
 
+void GrblSimulator::RunMotionClock(double now) {
+    if (!held_) {
+        motion_ += now - motionRead_;
+    } else {
+        // Speed falls linearly to zero over the deceleration: the motion
+        // run since the hold is t - t^2 / 2T, T / 2 in all.
+        const double T = holdSeconds_;
+        auto run = [T](double t) { return T <= 0.0 ? 0.0 : t < T ? t - t * t / (2.0 * T) : T / 2.0; };
+        motion_ += run(now - holdFrom_) - run(std::max(motionRead_, holdFrom_) - holdFrom_);
+        State = now - holdFrom_ < T ? "Hold:1" : "Hold:0";
+    }
+    motionRead_ = now;
+}
+
 void GrblSimulator::Advance() {
     if (Silent || PortLost) return;
     const double now = clock_.Now();
+    RunMotionClock(now);
     if (homingUntil_ >= 0.0 && now >= homingUntil_) {
         homingUntil_ = -1.0;
         Position = {0.0, setup_.TravelY, 0.0, setup_.TravelY};
@@ -155,8 +172,9 @@ void GrblSimulator::Advance() {
         Reply("ok");
     }
     for (;;) {
-        RunBlocks(now);
-        if (homingUntil_ >= 0.0 || planner_.size() >= PlannerBlocks || !LineReady() || Silent) break;
+        RunBlocks(motion_);
+        // Nothing new is taken while held: the lines wait in the receive buffer.
+        if (held_ || homingUntil_ >= 0.0 || planner_.size() >= PlannerBlocks || !LineReady() || Silent) break;
         std::string line;
         while (receive_.front() != '\n') {
             line += receive_.front();
@@ -164,6 +182,7 @@ void GrblSimulator::Advance() {
         }
         receive_.pop_front();
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        LinesReceived.push_back(line);
         ProcessLine(line);
     }
 }
@@ -224,6 +243,9 @@ void GrblSimulator::ProcessLine(const std::string& line) {
 }
 
 int GrblSimulator::ProcessGcode(const std::string& text, bool jog) {
+    // At rest the planned position is where the axes stand (a test may have
+    // put them somewhere).
+    if (planner_.empty() && !blockRunning_) planned_ = Position;
     // Words of the line, comments and blanks left out.
     std::map<char, double> words;
     std::vector<int> gs, ms;
@@ -261,7 +283,7 @@ int GrblSimulator::ProcessGcode(const std::string& text, bool jog) {
         else words[letter] = value;
     }
     bool dwell = false, relative = !absolute_;
-    int motion = jog ? 10 : motion_;
+    int motion = jog ? 10 : motionMode_;
     for (int g : gs) {
         switch (g) {
         case 0: case 10: if (jog && g == 0) return 16; motion = g; break;
@@ -320,16 +342,16 @@ int GrblSimulator::ProcessGcode(const std::string& text, bool jog) {
     b.Feed = std::min(feed, setup_.MaxRate * (setup_.Axes == 4 ? std::sqrt(2.0) : 1.0));
     b.Jog = jog;
     b.Line = jog ? 0 : GcodeLines;
-    if (planner_.empty() && !blockRunning_) lastTime_ = clock_.Now();
+    if (planner_.empty() && !blockRunning_) lastTime_ = motion_;
     planner_.push_back(b);
     planned_ = target;
     if (jog) State = "Jog";
-    if (!jog) motion_ = motion;
+    if (!jog) motionMode_ = motion;
     return 0;
 }
 
 void GrblSimulator::RunBlocks(double until) {
-    while (!planner_.empty() && !held_ && State != "Alarm" && State != "Home") {
+    while (!planner_.empty() && State != "Alarm" && State != "Home") {
         Block& b = planner_.front();
         if (!blockRunning_) {
             blockRunning_ = true;

@@ -63,6 +63,9 @@ public:
     int Resets = 0;
     std::vector<std::array<double, 4>> Visited;  // end point of every move run, in order
     std::vector<double> SpindleWhileMoving;      // S in force at each move's end, override applied (0 when off)
+    std::vector<std::string> LinesReceived;      // every line taken from the receive buffer, in order
+    // The S word in force (modal): what a later M3 without S would heat at.
+    double ProgrammedSpindle() const { return spindle_; }
 
 private:
     enum class BlockKind { Move, Dwell, Spindle };
@@ -98,10 +101,18 @@ private:
     double lastTime_ = 0.0;
     double homingUntil_ = -1.0;
     bool held_ = false;
+    // The blocks run on a motion clock: it keeps pace with the clock while
+    // the axes run, slows down to a stop over a feed hold's deceleration
+    // and stands still while held.
+    void RunMotionClock(double now);
+    double motion_ = 0.0;           // seconds of motion run
+    double motionRead_ = 0.0;       // clock time up to which motion_ is counted
+    double holdFrom_ = 0.0;         // clock time of the feed hold
+    double holdSeconds_ = 0.0;      // its deceleration
     bool overrideChanged_ = false;  // the next report carries Ov:
     int reportsWithoutOverride_ = 0;
     // Modal state of the G-code parser.
-    int motion_ = -1;
+    int motionMode_ = -1;
     double feed_ = 0.0;
     double spindle_ = 0.0;
     bool spindleOn_ = false;
