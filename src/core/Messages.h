@@ -72,5 +72,7 @@ inline constexpr int GrblTravelSmaller = 66;     // the controller's travel is s
 inline constexpr int GrblError = 67;             // the controller refused a line: stopped, heat off (code, meaning)
 inline constexpr int GrblAlarm = 68;             // the controller raised an alarm: stopped, heat off (code, meaning)
 inline constexpr int GcodeNoPort = 69;           // the G-code machine has no serial port to cut through
+inline constexpr int GrblHomingDisabled = 70;    // $H refused: homing is not enabled on the controller ($22)
+inline constexpr int GrblUnlocked = 71;          // a reset stopped the axes in motion: position may be lost, unlocked
 
 } // namespace plz::Msg

@@ -230,8 +230,7 @@ void CutSession::GrblFailed(GrblEnd end, int code) {
     // The link has stopped the controller and made the wire cold.
     m_.Panels.Wire.Hot = false;
     Publish();
-    ShowWithDetail(end == GrblEnd::Alarm ? Msg::GrblAlarm : Msg::GrblError, MessageIcon::Error,
-                   GrblCodeText(end, code));
+    ShowWithDetail(GrblFailureMessage(end, code), MessageIcon::Error, GrblCodeText(end, code));
     Outcome = CutOutcome::Fault;
     SetCutPanelMode(0);
     ValidationPanelVisible = false;
@@ -355,8 +354,7 @@ void CutSession::GrblReturn() {
     case GrblEnd::Error:
     case GrblEnd::Alarm:
         m_.Panels.Wire.Hot = false;
-        ShowWithDetail(end == GrblEnd::Alarm ? Msg::GrblAlarm : Msg::GrblError, MessageIcon::Error,
-                       GrblCodeText(end, link->Code));
+        ShowWithDetail(GrblFailureMessage(end, link->Code), MessageIcon::Error, GrblCodeText(end, link->Code));
         return EndReturn(CutOutcome::ReturnStopped);
     default: break;
     }

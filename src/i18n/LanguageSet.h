@@ -16,7 +16,7 @@
 
 namespace plz {
 
-inline constexpr int MessageCount = 69;
+inline constexpr int MessageCount = 71;
 inline constexpr int LabelCount = 38;
 
 struct MessageEntry {

@@ -58,7 +58,7 @@ bool ManualControl::GrblSucceeded(GrblEnd end) {
     MessageRequest box;
     box.Icon = MessageIcon::Error;
     if (end == GrblEnd::Error || end == GrblEnd::Alarm) {
-        box.Number = end == GrblEnd::Alarm ? Msg::GrblAlarm : Msg::GrblError;
+        box.Number = GrblFailureMessage(end, m_.Grbl.Link()->Code);
         box.Suffix = GrblCodeText(end, m_.Grbl.Link()->Code);
         LastOutcome = ManualOutcome::Stopped;
     } else {
