@@ -1,5 +1,7 @@
 #include "machine/grbl/GrblMotionPlanner.h"
 
+#include "machine/grbl/GrblProtocol.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -297,6 +299,73 @@ double GrblProgramSeconds(const std::vector<GrblProgramItem>& program, const Grb
     }
     drain();
     return seconds;
+}
+
+std::vector<GrblProgramItem> GrblProgramOf(const std::vector<std::string>& lines, int axes,
+                                           const std::array<double, 4>& start) {
+    std::vector<GrblProgramItem> items;
+    std::array<double, 4> at = start;
+    int motion = 0;
+    bool absolute = true, inverse = false, spindleOn = false;
+    double feed = 0.0, spindle = 0.0;
+    const char letters[] = {'X', 'Y', 'Z', 'A'};
+    for (const std::string& line : lines) {
+        const GcodeWords w = ParseGcodeWords(line, axes == 4 ? "XYZAFSPN" : "XYZFSPN");
+        if (w.Error || (!line.empty() && line[0] == '$')) continue;
+        bool dwell = false, end = false, lineAbsolute = absolute, lineInverse = inverse, known = true;
+        int lineMotion = motion;
+        for (int g : w.G) {
+            if (g == 0 || g == 10) lineMotion = g / 10;
+            else if (g == 40) dwell = true;
+            else if (g == 900 || g == 910) lineAbsolute = g == 900;
+            else if (g == 930 || g == 940) lineInverse = g == 930;
+            else if (g != 210 && g != 170) known = false;
+        }
+        bool on = spindleOn;
+        for (int m : w.M) {
+            if (m == 3 || m == 4) on = true;
+            else if (m == 5) on = false;
+            else if (m == 2 || m == 30) end = true;
+            else known = false;
+        }
+        if (!known) continue;
+        const auto f = w.Values.find('F');
+        double lineFeed = lineInverse ? (f != w.Values.end() ? f->second : 0.0)
+                                      : (f != w.Values.end() ? f->second : (inverse ? 0.0 : feed));
+        const auto s = w.Values.find('S');
+        const double lineS = s != w.Values.end() ? s->second : spindle;
+        if (on != spindleOn || ((on || spindleOn) && lineS != spindle) || end) items.push_back({GrblProgramItem::Sync, {}, 0.0});
+        if (dwell) {
+            const auto p = w.Values.find('P');
+            if (p == w.Values.end()) continue;
+            items.push_back({GrblProgramItem::Dwell, {}, p->second});
+        }
+        std::array<double, 4> target = at;
+        bool moves = false;
+        for (size_t a = 0; a < 4; ++a) {
+            const auto v = w.Values.find(letters[a]);
+            if (v == w.Values.end()) continue;
+            moves = true;
+            target[a] = lineAbsolute ? v->second : at[a] + v->second;
+        }
+        if (moves && lineMotion == 1 && lineFeed <= 0.0) continue;  // refused: no feed
+        absolute = lineAbsolute;
+        inverse = lineInverse;
+        motion = lineMotion;
+        feed = lineFeed;
+        spindleOn = on && !end;
+        spindle = lineS;
+        if (end) absolute = true, inverse = false, motion = 1;
+        if (!moves) continue;
+        GrblProgramItem item;
+        item.Motion.Target = target;
+        item.Motion.Rapid = lineMotion == 0;
+        item.Motion.Feed = lineFeed;
+        item.Motion.InverseTime = lineInverse;
+        items.push_back(item);
+        at = target;
+    }
+    return items;
 }
 
 } // namespace plz

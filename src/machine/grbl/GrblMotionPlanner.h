@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <deque>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace plz {
@@ -120,5 +121,12 @@ struct GrblProgramItem {
 };
 double GrblProgramSeconds(const std::vector<GrblProgramItem>& program, const GrblMotionLimits& limits,
                           const std::array<double, 4>& start);
+
+// The items of G-code lines as the controller reads them (G0, G1, G4, G90,
+// G91, G93, G94, F, S, M3, M5, M2 and the axis words; other lines add
+// nothing), from start. Lines are taken as the controller would take them:
+// a line it would refuse is left out.
+std::vector<GrblProgramItem> GrblProgramOf(const std::vector<std::string>& lines, int axes,
+                                           const std::array<double, 4>& start);
 
 } // namespace plz

@@ -396,6 +396,7 @@ void GrblSimulator::PlanMotion(const GrblMove& move, int line, bool jog) {
         lastTag_ = tagged.Tag;
         if (!moving_) {
             moving_ = true;
+            MotionStarts.push_back(now_);
             if (State == "Idle") State = jog ? "Jog" : "Run";
         }
         if (Faults.AlarmAtLine != 0 && line == Faults.AlarmAtLine && planner_.FrontTag() == tagged.Tag)

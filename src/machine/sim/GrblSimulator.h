@@ -87,7 +87,8 @@ public:
     std::vector<std::array<double, 4>> Visited;  // end point of every move run, in order
     std::vector<double> SpindleWhileMoving;      // S in force at each move's end, override applied (0 when off)
     std::vector<std::string> LinesReceived;      // every line taken from the receive buffer, in order
-    std::vector<double> MotionStops;  // clock times at which the axes came to rest with nothing left to run
+    std::vector<double> MotionStarts;  // clock times at which the axes left rest
+    std::vector<double> MotionStops;   // clock times at which the axes came to rest with nothing left to run
     // The S word in force (modal): what a later M3 without S would heat at.
     double ProgrammedSpindle() const { return spindle_; }
     double Speed() const { return planner_.Speed(); }  // mm/s along the path
