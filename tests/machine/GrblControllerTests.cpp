@@ -71,7 +71,15 @@ struct Rig {
     SimulatedGrblPort port{sim};
     PollingPerson person;
     GrblLink link{port, clock, person};
-    explicit Rig(GrblSimulator::Setup setup = Board()) : sim(clock, setup) {}
+    explicit Rig(GrblSimulator::Setup setup = Board()) : sim(clock, setup) {
+        // A procedure that never ends fails instead of hanging the run.
+        person.OnPump = [this](int) { Guard(); };
+    }
+    void Guard() {
+        if (clock.Now() < 3600.0 || sim.PortLost) return;
+        ADD_FAILURE() << "still running after an hour";
+        sim.PortLost = true;
+    }
     void Connected() {
         ASSERT_EQ(link.Connect(), GrblEnd::Completed);
         ASSERT_EQ(link.ReadSettings(), GrblEnd::Completed);
@@ -118,6 +126,7 @@ TEST(GrblControllerTest, TheLinkResumesOnceTheHoldIsComplete) {
     Rig r;
     r.Connected();
     r.person.OnPump = [&](int pump) {
+        r.Guard();
         if (pump == 300) r.person.StopRequested = true;
     };
     ASSERT_EQ(r.link.Stream({"G21 G90 G94", "G1 X100 Y0 F600"}), GrblEnd::Held);
@@ -372,6 +381,7 @@ TEST(GrblControllerTest, TheSpindleStopsDuringAHoldAndComesBackWithTheResume) {
     r.Connected();
     std::vector<std::string> program = {"G21 G90 G94", "M3 S500", "G1 X100 Y0 F600", "M5"};
     r.person.OnPump = [&](int pump) {
+        r.Guard();
         if (pump == 200) r.person.StopRequested = true;
     };
     ASSERT_EQ(r.link.Stream(program), GrblEnd::Held);
