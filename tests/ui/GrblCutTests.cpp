@@ -57,6 +57,7 @@ struct GrblGui : test::SimulatedMachineGui {
         GrblConnection& grbl = M().Grbl;
         grbl.Time = &clock;
         grbl.OpenPort = [this](const std::string&, int baud) -> std::unique_ptr<SerialPort> {
+            sim.PortOpened();  // opening the port restarts the board
             master = posix_openpt(O_RDWR | O_NOCTTY);
             if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return nullptr;
             fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
@@ -615,6 +616,28 @@ TEST(GrblCutGui, ProgressNeverRunsAheadOfTheWire) {
     ASSERT_EQ(gui.Session().Outcome, CutOutcome::Stopped);
     gui.Click("cmdAnnulerReprise");
     EXPECT_FALSE(gui.sim.SpindleOn);
+}
+
+
+// A machine set to home whose controller has homing off ($22=0): the cut
+// and the manual panel say that homing is not enabled on the controller.
+TEST(GrblCutGui, AHomingTheControllerDoesNotDoIsSaidAsSuch) {
+    for (const bool fromTheCut : {true, false}) {
+        SCOPED_TRACE(fromTheCut ? "cut" : "manual panel");
+        GrblGui gui;
+        gui.sim.ChangeSetting(22, 0);
+        if (fromTheCut) {
+            gui.OpenValidationPanel();
+            gui.Click("cmdFaireOrigineAvantDecoupe");
+            EXPECT_EQ(gui.sim.GcodeLines, 0);
+            EXPECT_TRUE(gui.Hidden("cmdSTOP"));
+        } else {
+            gui.OpenManualPanel();
+            gui.Click("optHomeY");
+        }
+        EXPECT_EQ(gui.Numbers(), std::vector<int>{Msg::GrblHomingDisabled});
+        EXPECT_FALSE(gui.sim.SpindleOn);
+    }
 }
 
 } // namespace
