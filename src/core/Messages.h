@@ -77,5 +77,7 @@ inline constexpr int CloseDuringProcedure = 71;  // closing while the machine wo
 inline constexpr int CloseWithWireInFoam = 72;   // closing with the wire in the foam: leave it there?
 inline constexpr int LinkLost = 73;              // the link was lost with the heat last known off
 inline constexpr int GrblPositionUnknown = 74;   // the controller restarted: is the wire where it says? (position)
+inline constexpr int GrblHomingDisabled = 75;    // $H refused: homing is not enabled on the controller ($22)
+inline constexpr int GrblUnlocked = 76;          // a reset stopped the axes in motion: position may be lost, unlocked
 
 } // namespace plz::Msg

@@ -16,7 +16,7 @@
 
 namespace plz {
 
-inline constexpr int MessageCount = 74;
+inline constexpr int MessageCount = 76;
 inline constexpr int LabelCount = 45;
 
 struct MessageEntry {

@@ -160,12 +160,21 @@ TEST(GcodeWriterTest, HeaderCommentsStayClosedAndShortWhateverTheNames) {
 
 TEST(GcodeWriterTest, FailedSaveLeavesTheOldFile) {
     test::TempFolder folder;
-    const std::string path = folder.File("cut.nc");
-    test::WriteBytes(path, "old");
     const std::vector<std::string> lines = {"G21 G90 G94", "M2"};
     EXPECT_FALSE(SaveGcodeFile(folder.File("missing/cut.nc"), lines));
-    ASSERT_TRUE(SaveGcodeFile(path, lines));
-    EXPECT_EQ(test::ReadBytes(path), "G21 G90 G94\nM2\n");
+    // A name the system takes, beside which the save's temporary copy (the
+    // name and a few more characters) cannot be made: the save fails before
+    // anything is written, whatever the rights of the user.
+    const std::string path = folder.File(std::string(252, 'c') + ".nc");
+    test::WriteBytes(path, "old");
+    ASSERT_EQ(test::ReadBytes(path), "old");
+    EXPECT_FALSE(SaveGcodeFile(path, lines));
+    EXPECT_EQ(test::ReadBytes(path), "old");
+    // Where it can, the save replaces the file whole.
+    const std::string shorter = folder.File("cut.nc");
+    test::WriteBytes(shorter, "old");
+    ASSERT_TRUE(SaveGcodeFile(shorter, lines));
+    EXPECT_EQ(test::ReadBytes(shorter), "G21 G90 G94\nM2\n");
 }
 
 } // namespace

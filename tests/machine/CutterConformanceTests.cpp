@@ -121,17 +121,21 @@ TEST_P(CutterConformance, StopHoldsTheWireWithinOneSegmentOfWhereItWas) {
         EXPECT_NEAR(x, held.X, Step);
         EXPECT_NEAR(y, held.Y, Step);
         // On the segment STOP came in, or the one after it when the wire had
-        // reached its end, and no further.
+        // reached its end; further only as far as the machine needs to brake
+        // (a controller slows down along the path at its acceleration).
         const int s = static_cast<int>(segment);
+        const double brake = rig->BrakingDistance();
         EXPECT_GE(s, rig->StopSegment);
-        EXPECT_LE(s, rig->StopSegment + 1);
+        if (s > rig->StopSegment + 1) {
+            EXPECT_LE(Distance(held, rig->StopWire), brake + Step);
+        }
         const auto& plan = rig->Planned();
         ASSERT_LT(segment + 1, plan.size());
         EXPECT_LT(ToSegment(held, test::At(plan[segment]), test::At(plan[segment + 1])), Step);
         double reach = 0.0;
         for (int j = rig->StopSegment; j <= s; ++j)
             reach += Distance(test::At(plan[static_cast<size_t>(j)]), test::At(plan[static_cast<size_t>(j) + 1]));
-        EXPECT_LE(Distance(held, rig->StopWire), reach + Step);
+        EXPECT_LE(Distance(held, rig->StopWire), std::max(reach, brake) + Step);
 
         if (GetParam() == MachineKind::Interpolator) {
             EXPECT_FALSE(rig->Hot());
@@ -355,7 +359,9 @@ const FaultCase FaultCases[] = {
      [](CutterRig& rig) { rig.Grbl->Faults.AlarmAtLine = 20, rig.Grbl->Faults.AlarmCode = 1; }, Msg::GrblAlarm,
      "ALARM:1  Hard limit"},
     {"GrblErrorLine", MachineKind::Grbl,
-     [](CutterRig& rig) { rig.Grbl->Faults.ErrorAtLine = 20, rig.Grbl->Faults.ErrorCode = 33; }, Msg::GrblError,
+     // The controller answers a line as it reads it, some fifteen blocks
+     // ahead of the wire: a line far enough in is refused while the wire cuts.
+     [](CutterRig& rig) { rig.Grbl->Faults.ErrorAtLine = 40, rig.Grbl->Faults.ErrorCode = 33; }, Msg::GrblError,
      "error:33  The motion target"},
 };
 INSTANTIATE_TEST_SUITE_P(EachMachine, CutterFault, ::testing::ValuesIn(FaultCases),

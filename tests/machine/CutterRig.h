@@ -4,6 +4,7 @@
 // behind an in-memory serial port. What a test looks at is said the same way
 // for both: where the simulated wire stands (mm), whether the simulator's heat
 // is on, and the ends of the moves it ran, so one test reads both machines.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -133,6 +134,14 @@ public:
         return {Type.StepsToMm(1, p[0]), Type.StepsToMm(2, p[1])};
     }
     bool Hot() const { return Grbl ? Grbl->SpindleOn : Interpolator->HeatOn(); }
+    // How far the wire runs on after STOP: the interpolator stops on the
+    // spot; a controller brakes at its acceleration, v^2 / 2a.
+    double BrakingDistance() {
+        if (!Grbl || !Context->Grbl.Link()) return 0.0;
+        const double v = App.CutSpeed;
+        const double a = std::min(Context->Grbl.Link()->Settings[120], Context->Grbl.Link()->Settings[121]);
+        return a > 0.0 ? v * v / (2.0 * a) : 0.0;
+    }
     bool HotWhenUnplugged = false;
     // The cable pulled: nothing reaches the machine any more.
     void Unplug() {

@@ -156,9 +156,13 @@ TEST(GrblLinkTest, ConnectsReadsSettingsHomesAndJogs) {
     EXPECT_GT(rig.sim.Position[0], 3.0);
     rig.link.JogCancel();
     rig.sim.Advance();
-    const double stoppedAt = rig.sim.Position[0];
-    rig.Wait(5.0);
+    const double cancelledAt = rig.sim.Position[0];
+    rig.Wait(1.0);  // it slows down to a stop first: 5 mm/s at 10 mm/s²
     EXPECT_EQ(rig.sim.State, "Idle");
+    const double stoppedAt = rig.sim.Position[0];
+    EXPECT_GT(stoppedAt, cancelledAt);
+    EXPECT_LT(stoppedAt - cancelledAt, 1.25);  // no further than v²/2a
+    rig.Wait(5.0);
     EXPECT_EQ(rig.sim.Position[0], stoppedAt);
     EXPECT_LT(stoppedAt, 10.0);
 }
@@ -205,6 +209,7 @@ TEST(GrblLinkTest, StopHoldsResumeFinishesAbandonResetsCold) {
             if (pump == stopAt) rig.person.StopRequested = true;
         };
         ASSERT_EQ(rig.link.Stream(ZigzagProgram(600, points)), GrblEnd::Held);
+        ASSERT_TRUE(rig.link.WaitHoldComplete());
         rig.sim.Advance();
         EXPECT_EQ(rig.sim.State, "Hold:0");
         EXPECT_TRUE(rig.sim.SpindleOn);  // a hold keeps the heat: the cut goes on from there

@@ -2,7 +2,10 @@
 
 #include <filesystem>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "TestSupport.h"
 #include "settings/IniFile.h"
@@ -102,15 +105,43 @@ TEST_F(SettingsFileTest, BinaryGarbageAndHugeLinesLoseNoReadableSection) {
     EXPECT_TRUE(after.compare(0, bytes.size(), bytes) == 0) << "every byte of the unknown lines survives a rewrite";
 }
 
+// While it lives, no file of this process may grow past a few kilobytes: a
+// write past that fails as on a full disk, whatever the rights of the user.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldSignal_)(int) = SIG_DFL;
+};
+
 TEST_F(SettingsFileTest, AWriteThatCannotCompleteLeavesTheFileAsItWas) {
-    settings.WriteSetting("Machine", "Type", "Plenzor_v1.2");
+    ASSERT_TRUE(settings.WriteSetting("Machine", "Type", "Plenzor_v1.2"));
+    ASSERT_TRUE(settings.WriteSetting("Parametres", "Langue", "deutsch"));
     const std::string before = test::ReadBytes(settings.Path());
-    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::remove);
-    if (::access(folder.Path().c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore permissions";
-    EXPECT_FALSE(settings.WriteSetting("Machine", "Type", "Plenzor_v1.0"));
-    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    {
+        // A value that takes the file past what the disk can still hold.
+        FileSizeLimit full(4096);
+        EXPECT_FALSE(settings.WriteSetting("Machine", "Type", std::string(8000, 'x')));
+    }
     EXPECT_EQ(test::ReadBytes(settings.Path()), before);
+    EXPECT_EQ(settings.ReadSetting("Machine", "Type", ""), "Plenzor_v1.2");
+    // Nothing is left beside it: the unfinished copy is gone.
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u);
+    EXPECT_TRUE(settings.WriteSetting("Machine", "Type", std::string(8000, 'x')));  // room again: it writes
 }
 
 TEST(IniDocument, ManyKeysReadInLinearTime) {

@@ -315,6 +315,58 @@ TEST(CutPartGui, AfterAStopResumeFinishesTheCut) {
     EXPECT_FALSE(gui.Sim().HeatOn());
 }
 
+// The segment ends the machine ran in its last queue that began with a
+// warm-up dwell, from that dwell's end (where the wire starts) on.
+std::vector<std::array<int64_t, 2>> LastCutPositions(const SimulatedInterpolator& sim) {
+    const auto& trace = sim.Trace();
+    size_t start = trace.size();
+    for (size_t k = 0; k < trace.size(); ++k)
+        if (trace[k].What == TracePoint::RecordEnd && (trace[k].Flags & RecordDwell)) start = k;
+    std::vector<std::array<int64_t, 2>> out;
+    for (size_t k = start; k < trace.size(); ++k)
+        if (trace[k].What == TracePoint::RecordEnd && !(trace[k].Flags & RecordEnd))
+            out.push_back({trace[k].Position[0], trace[k].Position[1]});
+    return out;
+}
+
+// A cut stopped in a segment and resumed runs, from the exact stop point,
+// every point the whole cut would have run after it, each once.
+TEST(CutPartGui, ResumeGoesOnFromTheStopPointThroughEveryRemainingPoint) {
+    CutGui whole;
+    whole.OpenValidationPanel();
+    whole.Click("cmdFaireOrigineAvantDecoupe");
+    ASSERT_EQ(whole.LastMessage(), Msg::EndOfCut);
+    const auto planned = LastCutPositions(whole.Sim());
+    ASSERT_GT(planned.size(), 40u);
+
+    for (const int32_t k : {3, 30}) {
+        SCOPED_TRACE(k);
+        CutGui gui;
+        gui.CutStoppedAtRecord(k);
+        const auto& trace = gui.Sim().Trace();
+        ASSERT_EQ(trace.back().What, TracePoint::Stop);
+        const std::array<int64_t, 2> stop{trace.back().Position[0], trace.back().Position[1]};
+        const size_t reached = LastCutPositions(gui.Sim()).size();  // the points run before the stop
+        ASSERT_GE(reached, 1u);
+        ASSERT_LT(reached, planned.size());
+        gui.person.Shown.clear();
+        gui.Click("cmdRepriseDecoupe");
+        ASSERT_EQ(gui.LastMessage(), Msg::EndOfCut);
+        const auto resumed = LastCutPositions(gui.Sim());
+        ASSERT_FALSE(resumed.empty());
+        EXPECT_NEAR(resumed.front()[0], stop[0], 1);  // warmed up where the wire stopped
+        EXPECT_NEAR(resumed.front()[1], stop[1], 1);
+        const std::vector<std::array<int64_t, 2>> rest(resumed.begin() + 1, resumed.end());
+        const std::vector<std::array<int64_t, 2>> expected(planned.begin() + static_cast<std::ptrdiff_t>(reached),
+                                                           planned.end());
+        ASSERT_EQ(rest.size(), expected.size());
+        for (size_t i = 0; i < rest.size(); ++i) {
+            EXPECT_NEAR(rest[i][0], expected[i][0], 1) << i;
+            EXPECT_NEAR(rest[i][1], expected[i][1], 1) << i;
+        }
+    }
+}
+
 TEST(CutPartGui, AfterAStopEachReturnRouteReachesTheRestPosition) {
     for (int route = 0; route < 3; ++route) {
         SCOPED_TRACE(route);

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabWidget>
 
 #include "GuiTestSupport.h"
@@ -187,6 +188,55 @@ TEST(GcodeCutGui, TheBlockLimitsFollowTheChosenMachine) {
     EXPECT_EQ(gui.Find<QLabel>("lblBlocMaxi_0")->text(), QString("< 148 mm"));
     gui.Part()->MachineChosen(0);
     EXPECT_EQ(gui.Find<QLabel>("lblBlocMaxi_1")->text(), builtInX);
+}
+
+// The travel margin of the chosen G-code machine changed in its dialog: the
+// cut is clipped again, to the new margin.
+TEST(GcodeCutGui, AChangedTravelMarginClipsTheCutAgain) {
+    GcodeGui gui;
+    GcodeMachine machine;
+    machine.Name = "Atelier";
+    machine.TravelX = 300;
+    machine.TravelY = 150;
+    machine.TravelMargin = 2;
+    ASSERT_TRUE(WriteGcodeMachine(gui.window->Settings(), machine));
+    gui.Part()->FillMachines();
+    Sequence s;
+    for (auto [x, y] : {std::pair{5.f, 20.f}, {100.f, 20.f}, {100.f, 60.f}, {5.f, 60.f}, {5.f, 20.f}})
+        s.Points.push_back(MakePoint(x, y));
+    RecomputeBounds(s);
+    gui.window->App().CurrentProject.ProjectSequences = {s};
+    gui.window->Tabs()->setCurrentIndex(1);
+    auto* combo = gui.Find<QComboBox>("comboMachineDecoupe");
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    EXPECT_TRUE(gui.person.Shown.empty());  // inside a margin of 2 mm
+
+    const std::string out = gui.folder.File("square");
+    gui.Part()->AskFile = [&](QWidget*, const ui::FileDialogRequest&) {
+        return ui::FileDialogAnswer{QString::fromStdString(out), 0};
+    };
+    auto exported = [&] {
+        gui.Click("cmdDecouper");
+        EXPECT_FALSE(gui.Hidden("pctValidationDecoupe"));
+        gui.Click("cmdExporterGCode");
+        gui.Click("cmdAnnulerDecoupe");
+        return test::ReadBytes(out + ".nc");
+    };
+    EXPECT_NE(exported().find("\nG1 X5 Y60"), std::string::npos);
+
+    {
+        ui::GcodeMachineDialog dialog(*gui.window);
+        dialog.Changed = [&gui] { gui.Part()->FillMachines(); };
+        dialog.findChild<QListWidget*>("lstMachinesGCode")->setCurrentRow(0);
+        dialog.findChild<QLineEdit*>("txtMargeCourse")->setText("10");
+        dialog.findChild<QAbstractButton*>("cmdEnregistrerMachine")->click();
+    }
+    ASSERT_FALSE(gui.person.Shown.empty());
+    EXPECT_EQ(gui.person.Shown.back().Number, Msg::Truncated);
+    const std::string gcode = exported();
+    EXPECT_EQ(gcode.find("X5 "), std::string::npos);
+    EXPECT_NE(gcode.find("\nG1 X10 Y60"), std::string::npos);
 }
 
 } // namespace

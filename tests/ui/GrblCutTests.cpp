@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "GuiTestSupport.h"
 #include "core/Labels.h"
@@ -37,28 +38,39 @@ struct GrblGui : test::SimulatedMachineGui {
     GrblSimulator sim;
     int master = -1;
     bool portLost = false;  // the far side has closed: the cable is pulled
+    double TimeLimit = 1800.0;  // seconds on the clock
     std::function<void(int pump)> OnPump;
 
-    // The controller's travel, and the port the machine names.
-    explicit GrblGui(double travelX = 400, const std::string& port = "/dev/ttyGRBL")
-        : sim(clock, GrblSimulator::Setup{2, travelX, 200, true, 1200, 1.0}) {
+    // The controller's travel, and the port the machine names; whether it
+    // homes, and its axes.
+    explicit GrblGui(double travelX = 400, const std::string& port = "/dev/ttyGRBL", bool homes = true,
+                     const std::string& axes = "XY")
+        : sim(clock, GrblSimulator::Setup{axes == "XYZA" ? 4 : 2, travelX, 200, homes, 1200, 1.0}) {
         clock.SetLinkTime(0.01);
         GcodeMachine machine;
         machine.Name = "Atelier";
         machine.TravelX = 400;
         machine.TravelY = 200;
         machine.Port = port;
+        machine.Homes = homes;
+        machine.Axes = MachineAxes(axes);
         EXPECT_TRUE(WriteGcodeMachine(window->Settings(), machine));
         window->findChild<ui::GcodeCutPart*>("GcodeCutPart")->FillMachines();
         GrblConnection& grbl = M().Grbl;
         grbl.Time = &clock;
         grbl.OpenPort = [this](const std::string&, int baud) -> std::unique_ptr<SerialPort> {
+            sim.PortOpened();  // opening the port restarts the board
             master = posix_openpt(O_RDWR | O_NOCTTY);
             if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return nullptr;
             fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
             return std::make_unique<ui::QtSerialPort>(ptsname(master), baud, 0);
         };
         person.OnPump = [this](int pump) {
+            // A procedure that never ends fails here instead of hanging the run.
+            if (clock.Now() > TimeLimit && !portLost) {
+                ADD_FAILURE() << "still running after " << TimeLimit << " s";
+                PullCable();
+            }
             Serve();
             if (auto callback = OnPump) callback(pump);
         };
@@ -120,6 +132,17 @@ struct GrblGui : test::SimulatedMachineGui {
         };
     }
     std::vector<int> Numbers() const { return person.Numbers(); }
+    // The manual panel open on the G-code machine.
+    void OpenManualPanel() {
+        window->Tabs()->setCurrentIndex(1);
+        auto* combo = Find<QComboBox>("comboMachineDecoupe");
+        combo->setCurrentIndex(1);
+        emit combo->activated(1);
+        Click("cmdDeplacementsManuels");
+        ASSERT_FALSE(Hidden("pctFil"));
+    }
+    void WarmUpTick() { QMetaObject::invokeMethod(Find<QTimer>("TimerTempoChauffeManu"), "timeout"); }
+    bool GoEnabled() { return Find("optGoManuel_0")->isEnabled(); }
 };
 
 TEST(GrblCutGui, WholeCutStreamsFromTheWindowToThePlansLastPoint) {
@@ -444,6 +467,233 @@ TEST(GrblManualGui, GreysWhatTheChosenMachineLacksAndSaysWhy) {
     EXPECT_FALSE(gui.Find("optHomeY")->isEnabled());
     choose(0);
     EXPECT_EQ(gui.Find("optHomeY")->toolTip(), "Vertical origin");
+}
+
+// The wire's speed during a jog from the manual panel is the cutting speed,
+// straight or diagonal, on two or four axes: the controller measures its
+// feed along every axis of the move, so a four-axis jog asks for sqrt(2)
+// times the wire's feed.
+TEST(GrblManualGui, JogsAtTheCuttingSpeedOnTwoAndFourAxes) {
+    const struct {
+        const char* axes;
+        int arrow;  // optManuel_n: 4 right, 2 up and right
+    } cases[] = {{"XY", 4}, {"XY", 2}, {"XYZA", 4}, {"XYZA", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.axes) + " arrow " + std::to_string(c.arrow));
+        GrblGui gui(400, "/dev/ttyGRBL", false, c.axes);
+        gui.sim.Position = {100, 50, 100, 50};
+        gui.OpenManualPanel();
+        gui.window->App().CutSpeed = 4.0f;
+        gui.Click(QString("optManuel_%1").arg(c.arrow));
+        // Where the wire is 2 s and 4 s into the jog, then STOP.
+        double started = -1.0;
+        std::array<double, 2> at2{}, at4{};
+        gui.OnPump = [&](int) {
+            if (gui.sim.State != "Jog") return;
+            const double now = gui.clock.Now();
+            if (started < 0.0) started = now;
+            if (at2[0] == 0.0 && now - started >= 2.0) at2 = {gui.sim.Position[0], gui.sim.Position[1]};
+            if (at4[0] == 0.0 && now - started >= 4.0) {
+                at4 = {gui.sim.Position[0], gui.sim.Position[1]};
+                gui.OnPump = nullptr;
+                gui.Click("optGoManuel_1");
+            }
+        };
+        gui.Click("optGoManuel_0");
+        ASSERT_GT(at4[0], 0.0);
+        const double speed = std::hypot(at4[0] - at2[0], at4[1] - at2[1]) / 2.0;
+        EXPECT_NEAR(speed, 4.0, 0.1);
+        // A controller that does not home asks once whether the wire stands where it says.
+        EXPECT_EQ(gui.person.Numbers(), std::vector<int>{Msg::GrblPositionUnknown});
+    }
+}
+
+// Heat off from the manual panel: the spindle stops and its S is 0, so that
+// no later M3 can bring back the old heat.
+TEST(GrblManualGui, HeatOffStopsTheSpindleAndClearsItsValue) {
+    GrblGui gui(400, "/dev/ttyGRBL", false);
+    gui.OpenManualPanel();
+    gui.window->App().CutHeat = 60.0f;
+    gui.Click("optChauffe_0");
+    gui.Serve();
+    ASSERT_TRUE(gui.sim.SpindleOn);
+    ASSERT_EQ(gui.sim.ProgrammedSpindle(), 600.0);
+    gui.Click("optChauffe_1");
+    gui.Serve();
+    EXPECT_FALSE(gui.sim.SpindleOn);
+    EXPECT_EQ(gui.sim.ProgrammedSpindle(), 0.0);
+    EXPECT_FALSE(gui.M().Panels.Wire.Hot);
+    EXPECT_TRUE(gui.person.Shown.empty());
+}
+
+// GO waits for the end of the warm-up and for the end of a homing, in
+// whichever order they come.
+TEST(GrblManualGui, GoWaitsForTheWarmUpAndTheHoming) {
+    for (const bool warmUpEndsWhileHoming : {true, false}) {
+        SCOPED_TRACE(warmUpEndsWhileHoming ? "warm-up ends during the homing" : "homing ends during the warm-up");
+        GrblGui gui;
+        gui.OpenManualPanel();
+        gui.Click("optHomeY");
+        ASSERT_EQ(gui.sim.State, "Idle");
+        ASSERT_TRUE(gui.GoEnabled());
+        gui.Click("optChauffe_0");
+        ASSERT_FALSE(gui.GoEnabled());
+        bool enabledWhileHoming = false;
+        int ticks = 0;
+        gui.OnPump = [&](int) {
+            if (gui.sim.State != "Home") return;
+            if (warmUpEndsWhileHoming && ticks < 10) {
+                gui.WarmUpTick();
+                ++ticks;
+            }
+            enabledWhileHoming = enabledWhileHoming || gui.GoEnabled();
+        };
+        gui.Click("optHomeY");
+        gui.OnPump = nullptr;
+        EXPECT_FALSE(enabledWhileHoming);
+        if (warmUpEndsWhileHoming) {
+            EXPECT_FALSE(gui.Find<QTimer>("TimerTempoChauffeManu")->isActive());  // it did end
+        } else {
+            EXPECT_FALSE(gui.GoEnabled());  // the warm-up still runs
+            for (int k = 0; k < 10; ++k) gui.WarmUpTick();
+        }
+        EXPECT_TRUE(gui.GoEnabled());
+        EXPECT_TRUE(gui.person.Shown.empty());
+    }
+}
+
+// STOP during the return after a stopped cut: the return ends there, with
+// the controller cold.
+TEST(GrblCutGui, StopDuringTheReturnLeavesTheControllerCold) {
+    GrblGui gui;
+    gui.OpenValidationPanel();
+    gui.StopAtSegment(3, false);
+    gui.Click("cmdFaireOrigineAvantDecoupe");
+    ASSERT_EQ(gui.Session().Outcome, CutOutcome::Stopped);
+    gui.person.Shown.clear();
+    const auto stoppedAt = gui.sim.Position;
+    gui.OnPump = [&](int) {
+        // Once the wire is hot and on its way out of the foam.
+        if (!gui.sim.SpindleOn || gui.sim.Position == stoppedAt) return;
+        gui.OnPump = nullptr;
+        gui.Click("cmdStopRetourApresReprise");
+    };
+    gui.Click("cmdLancerRetourApresStop");
+    gui.Serve();
+    EXPECT_EQ(gui.Numbers(), std::vector<int>{Msg::Interrupted});
+    EXPECT_EQ(gui.Session().Outcome, CutOutcome::ReturnStopped);
+    EXPECT_FALSE(gui.sim.SpindleOn);
+    EXPECT_EQ(gui.sim.SpindleValue, 0.0);
+    EXPECT_FALSE(gui.M().Panels.Wire.Hot);
+    EXPECT_NE(gui.sim.State, "Run");
+    EXPECT_NE(gui.sim.Position[1], 200.0);  // stopped on the way, not at rest
+}
+
+// After STOP the controller slows down along the path before it stands
+// (Hold:1, then Hold:0): the stop panel shows where the wire came to rest,
+// not where it was when STOP was pressed.
+TEST(GrblCutGui, StopShowsWhereTheWireCameToRest) {
+    GrblGui gui;
+    gui.OpenValidationPanel();
+    std::array<double, 4> pressedAt{};
+    gui.OnPump = [&](int) {
+        if (gui.M().Panels.Cut.Segment < 3) return;
+        gui.OnPump = nullptr;
+        pressedAt = gui.sim.Position;
+        gui.Click("cmdSTOP");
+    };
+    gui.Click("cmdFaireOrigineAvantDecoupe");
+    ASSERT_EQ(gui.Session().Outcome, CutOutcome::Stopped);
+    gui.Serve();
+    EXPECT_EQ(gui.sim.State, "Hold:0");
+    // It went on for a while after the press (8 mm/s slowed at 10 mm/s²).
+    EXPECT_GT(std::hypot(gui.sim.Position[0] - pressedAt[0], gui.sim.Position[1] - pressedAt[1]), 1.0);
+    EXPECT_NEAR(gui.M().Panels.Wire.X, gui.sim.Position[0], 1e-3);
+    EXPECT_NEAR(gui.M().Panels.Wire.Y, gui.sim.Position[1], 1e-3);
+    // The return goes from there: by the left, first along the line the wire stands on.
+    gui.Click("optTrajetRetour_1");
+    const double heldY = gui.sim.Position[1];
+    const size_t moves = gui.sim.Visited.size();
+    gui.Click("cmdLancerRetourApresStop");
+    ASSERT_EQ(gui.Session().Outcome, CutOutcome::Returned);
+    const auto left = std::find_if(gui.sim.Visited.begin() + static_cast<std::ptrdiff_t>(moves), gui.sim.Visited.end(),
+                                   [](const auto& p) { return p[0] == 0.0; });
+    ASSERT_NE(left, gui.sim.Visited.end());
+    EXPECT_NEAR((*left)[1], heldY, 1e-3);
+}
+
+// The panel never shows a segment the wire has not reached. Here the wire
+// starts off the path (no homing, left where a jog put it) and passes close
+// to a late part of the path on its way to the first point.
+TEST(GrblCutGui, ProgressNeverRunsAheadOfTheWire) {
+    GrblGui gui(400, "/dev/ttyGRBL", false);
+    Sequence s;
+    auto add = [&s](float x, float y) {
+        SequencePoint p;
+        p.X = x;
+        p.Y = y;
+        s.Points.push_back(p);
+    };
+    for (int k = 0; k <= 50; ++k) add(20.0f + 2.0f * k, k % 2 ? 23.0f : 20.0f);  // low, far from the way in
+    add(60.0f, 195.0f);                                                       // then up near the top edge
+    add(55.0f, 20.0f);
+    RecomputeBounds(s);
+    gui.window->App().CurrentProject.ProjectSequences = {s};
+    gui.window->App().CutSpeed = 8.0f;
+    gui.window->Tabs()->setCurrentIndex(1);
+    auto* combo = gui.Find<QComboBox>("comboMachineDecoupe");
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    gui.Click("cmdDecouper");
+    ASSERT_FALSE(gui.Hidden("pctValidationDecoupe"));
+    gui.person.Shown.clear();
+    gui.sim.Position = {100, 200, 0, 0};  // the wire comes in along the top edge
+    const size_t before = gui.sim.Visited.size();
+    int worstLead = 0;
+    bool sawCutting = false;
+    gui.OnPump = [&](int) {
+        const CutPanelState& panel = gui.M().Panels.Cut;
+        // Moves the controller has finished: the way in, then one per segment.
+        const int done = static_cast<int>(gui.sim.Visited.size() - before);
+        const int reached = std::max(0, done - 1) + 1;  // the segment the wire is on, from 1
+        if (panel.Phase == CutPhase::Cutting) {
+            sawCutting = true;
+            worstLead = std::max(worstLead, panel.Segment - reached);
+            if (done == 0) worstLead = std::max(worstLead, 100);  // still on the way in
+        }
+        if (done >= 30) {
+            gui.OnPump = nullptr;
+            gui.Click("cmdSTOP");
+        }
+    };
+    gui.Click("cmdFaireOrigineAvantDecoupe");
+    EXPECT_TRUE(sawCutting);
+    EXPECT_LE(worstLead, 0);
+    ASSERT_EQ(gui.Session().Outcome, CutOutcome::Stopped);
+    gui.Click("cmdAnnulerReprise");
+    EXPECT_FALSE(gui.sim.SpindleOn);
+}
+
+
+// A machine set to home whose controller has homing off ($22=0): the cut
+// and the manual panel say that homing is not enabled on the controller.
+TEST(GrblCutGui, AHomingTheControllerDoesNotDoIsSaidAsSuch) {
+    for (const bool fromTheCut : {true, false}) {
+        SCOPED_TRACE(fromTheCut ? "cut" : "manual panel");
+        GrblGui gui;
+        gui.sim.ChangeSetting(22, 0);
+        if (fromTheCut) {
+            gui.OpenValidationPanel();
+            gui.Click("cmdFaireOrigineAvantDecoupe");
+            EXPECT_EQ(gui.sim.GcodeLines, 0);
+            EXPECT_TRUE(gui.Hidden("cmdSTOP"));
+        } else {
+            gui.OpenManualPanel();
+            gui.Click("optHomeY");
+        }
+        EXPECT_EQ(gui.Numbers(), std::vector<int>{Msg::GrblHomingDisabled});
+        EXPECT_FALSE(gui.sim.SpindleOn);
+    }
 }
 
 } // namespace

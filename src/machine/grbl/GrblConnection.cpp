@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/Messages.h"
+
 namespace plz {
 namespace {
 
@@ -57,6 +59,11 @@ std::string GrblConnection::TravelShortfall() const {
         out += std::string(axis == 0 ? "X " : "Y ") + Millimetres(*travel) + " mm < " + Millimetres(wanted[axis]) + " mm";
     }
     return out;
+}
+
+int GrblFailureMessage(GrblEnd end, int code) {
+    if (end == GrblEnd::Alarm) return Msg::GrblAlarm;
+    return end == GrblEnd::Error && code == 5 ? Msg::GrblHomingDisabled : Msg::GrblError;
 }
 
 std::string GrblCodeText(GrblEnd end, int code) {

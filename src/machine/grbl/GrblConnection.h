@@ -61,6 +61,11 @@ private:
     int baud_ = 0;
 };
 
+// The message that reports a failed command: Msg::GrblAlarm or
+// Msg::GrblError, and for a homing the controller does not do (error:5)
+// the one that says so.
+int GrblFailureMessage(GrblEnd end, int code);
+
 // "error:33 The motion target is not valid." and "ALARM:1 Hard limit...":
 // the controller's code with its meaning, for the message that reports it.
 std::string GrblCodeText(GrblEnd end, int code);

@@ -168,8 +168,8 @@ MachineResult GrblCutter::Failed(GrblEnd end) {
     m_.Panels.Wire.Hot = heatMayBeOn_ = false;
     m_.Panels.Publish();
     GrblLink* link = grbl_.Link();
-    return End(MachineEnd::Fault, end == GrblEnd::Alarm ? Msg::GrblAlarm : Msg::GrblError,
-               GrblCodeText(end, link ? link->Code : 0));
+    const int code = link ? link->Code : 0;
+    return End(MachineEnd::Fault, GrblFailureMessage(end, code), GrblCodeText(end, code));
 }
 
 // --- Following the wire ---

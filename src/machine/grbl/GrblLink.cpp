@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Messages.h"
+
 namespace plz {
 namespace {
 
@@ -72,7 +74,7 @@ bool GrblLink::Poll() {
         StepSpindleOverride();
         if (StatusReceived) StatusReceived();
     }
-    return now - lastHeard_ <= GrblSilenceSeconds;
+    return now - lastHeard_ <= silenceAllowed_;
 }
 
 void GrblLink::RequestSpindleOverride(int percent) {
@@ -106,6 +108,7 @@ void GrblLink::Handle(const GrblMessage& m) {
     case GrblMessageKind::Alarm:
         if (!failure_) failure_ = m;
         reply_ = m;
+        lastAlarm_ = m.Code;
         break;
     case GrblMessageKind::Status:
         LastStatus = m.Status;
@@ -137,8 +140,9 @@ GrblEnd GrblLink::Connect() {
     bannerSeen_ = false;
     lastHeard_ = clock_.Now();
     // Opening the port restarts most boards, which then greet; others are
-    // asked by a soft reset.
-    if (!WaitForBanner(1.0)) {
+    // asked by a soft reset. Nothing goes out before: a board still starting
+    // would take it for garbage.
+    if (!WaitForBanner(BootSeconds)) {
         if (port_.Lost()) return GrblEnd::LinkLost;
         reader_.Clear();
         if (!Send(std::string(1, GrblSoftReset))) return GrblEnd::LinkLost;
@@ -172,7 +176,7 @@ GrblEnd GrblLink::WaitForReply(double timeoutSeconds, bool stoppable) {
             lastQuery_ = now;
             if (!Send(std::string(1, GrblStatusQuery))) return GrblEnd::LinkLost;
         }
-        if (now - lastHeard_ > GrblSilenceSeconds) return GrblEnd::LinkLost;
+        if (now - lastHeard_ > silenceAllowed_) return GrblEnd::LinkLost;
     }
     const GrblMessage reply = *reply_;
     reply_.reset();
@@ -209,7 +213,12 @@ GrblEnd GrblLink::Home(double timeoutSeconds) {
     reply_.reset();
     lastHeard_ = clock_.Now();
     if (!Send("$H\n")) return GrblEnd::LinkLost;
-    return WaitForReply(timeoutSeconds, true);
+    // A homing board says nothing until it is done.
+    silenceAllowed_ = std::max(GrblSilenceSeconds, timeoutSeconds);
+    const GrblEnd end = WaitForReply(timeoutSeconds, true);
+    silenceAllowed_ = GrblSilenceSeconds;
+    lastHeard_ = clock_.Now();
+    return end;
 }
 
 GrblEnd GrblLink::Jog(double dx, double dy, double feed, bool fourAxes) {
@@ -252,6 +261,12 @@ GrblEnd GrblLink::Stream(const std::vector<std::string>& lines) {
 GrblEnd GrblLink::Resume() {
     person_.StopRequested = false;
     lastHeard_ = clock_.Now();
+    heldSpindleStopped_ = false;  // the resume brings the spindle back
+    // A resume is only taken once the hold is complete.
+    if (!WaitForRest(HoldSeconds())) {
+        MakeCold(port_.Lost());
+        return GrblEnd::LinkLost;
+    }
     if (!Send(std::string(1, GrblCycleResume))) {
         MakeCold(true);
         return GrblEnd::LinkLost;
@@ -337,9 +352,51 @@ bool GrblLink::WaitForRest(double seconds) {
     return false;
 }
 
+double GrblLink::HoldSeconds() const {
+    // From the highest rate to rest at the lowest acceleration, with room
+    // for the reports to come.
+    double longest = 0.0;
+    for (int axis = 0; axis < 4; ++axis) {
+        const auto rate = Settings.find(110 + axis);
+        const auto acceleration = Settings.find(120 + axis);
+        if (rate == Settings.end() || acceleration == Settings.end() || acceleration->second <= 0.0) continue;
+        longest = std::max(longest, rate->second / 60.0 / acceleration->second);
+    }
+    return std::clamp(2.0 * longest + 1.0, 5.0, 60.0);
+}
+
 bool GrblLink::WaitHoldComplete(double seconds) {
     lastHeard_ = clock_.Now();
-    return WaitForRest(seconds);
+    return WaitForRest(seconds > 0.0 ? seconds : HoldSeconds());
+}
+
+bool GrblLink::HeatWhileHeld(bool on) {
+    lastHeard_ = clock_.Now();
+    if (!WaitForRest(HoldSeconds()) || LastStatus.State != "Hold") return false;
+    if (on == !heldSpindleStopped_) return on || SpindleConfirmedOff();
+    // One byte toggles it: stopped, then back.
+    if (!Send(std::string(1, GrblSpindleStop))) return false;
+    heldSpindleStopped_ = !on;
+    const double until = clock_.Now() + 2.0;
+    while (clock_.Now() < until) {
+        statusSinceAck_ = false;
+        if (!Send(std::string(1, GrblStatusQuery))) return false;
+        const double asked = clock_.Now();
+        while (!statusSinceAck_ && clock_.Now() - asked < 0.5)
+            if (!Poll() && port_.Lost()) return false;
+        if (statusSinceAck_ && LastStatus.SpindleReported && (LastStatus.Spindle == 0.0) == !on) return true;
+    }
+    return false;
+}
+
+void GrblLink::UnlockAfterReset() {
+    if (lastAlarm_ != 3) return;
+    lastAlarm_ = 0;
+    ++AlarmsAfterReset;
+    // The axes were cut off while they moved: say so before unlocking, the
+    // person then knows the position shown may be wrong.
+    person_.ShowMessage(Msg::GrblUnlocked, MessageIcon::Warning);
+    Command("$X");
 }
 
 GrblEnd GrblLink::FollowJog(const std::function<bool()>& cancelRequested) {
@@ -378,11 +435,14 @@ void GrblLink::MakeCold(bool lost) {
     // while the axes still slow down would lose the position: wait for the
     // hold to be complete first.
     Send(std::string(1, GrblFeedHold));
-    if (!WaitForRest(1.0) && port_.Lost()) return;
+    if (!WaitForRest(HoldSeconds()) && port_.Lost()) return;
     bannerSeen_ = false;
+    lastAlarm_ = 0;
     Send(std::string(1, GrblSoftReset));
     spindleOverride_ = spindleTarget_ = 100;  // a reset takes the overrides back
+    heldSpindleStopped_ = false;
     WaitForBanner(1.0);
+    UnlockAfterReset();
     for (const char* line : {"M5", "S0"}) {
         reply_.reset();
         if (!Send(std::string(line) + "\n")) return;

@@ -39,8 +39,12 @@ class GrblLink {
 public:
     GrblLink(SerialPort& port, Clock& clock, Operator& person);
 
-    // Waits for the banner (a soft reset asks for it again after 1 s).
+    // Waits for the banner: opening the port restarts most boards, which
+    // greet when they are ready and lose whatever comes before, so nothing
+    // is sent until then; a board that stays quiet for BootSeconds is asked
+    // by a soft reset.
     GrblEnd Connect();
+    double BootSeconds = 2.5;
     const std::string& Version() const { return version_; }
     // $$ into Settings; false when the controller does not answer ok.
     GrblEnd ReadSettings();
@@ -48,9 +52,11 @@ public:
     // $130 and $131 (and $132, $133), when read.
     std::optional<double> Travel(int axis) const;
 
-    // $H, waiting up to timeoutSeconds for its ok. A STOP or a cancelled
-    // homing on the way resets the controller: Abandoned, with the flag left
-    // for the caller to clear.
+    // $H, waiting up to timeoutSeconds for its ok. The controller answers
+    // nothing while it homes, not even a status report: that silence is no
+    // lost link until the timeout. A STOP or a cancelled homing on the way
+    // resets the controller: Abandoned, with the flag left for the caller to
+    // clear. A controller whose homing is off ($22=0) answers error:5 (Code).
     GrblEnd Home(double timeoutSeconds = 120.0);
     // One jog, relative, at feed mm/min, waiting for its ok (not its end).
     GrblEnd Jog(double dx, double dy, double feed, bool fourAxes);
@@ -76,9 +82,22 @@ public:
     int SpindleOverride() const { return spindleOverride_; }
 
     // Polls until the controller reports its axes at rest (after Held: the
-    // hold complete), so LastStatus holds where the wire stands. False when
-    // the link is lost or the controller never says so within the time.
-    bool WaitHoldComplete(double seconds = 5.0);
+    // hold complete, Hold:0, once the axes have slowed down along the path),
+    // so LastStatus holds where the wire stands. False when the link is lost
+    // or the controller never says so within the time (by default, what the
+    // slowest deceleration its settings allow takes, and some).
+    bool WaitHoldComplete(double seconds = 0.0);
+
+    // The heat during a hold: the spindle stop of the controller (taken only
+    // while held; a resume brings the spindle back by itself). True once a
+    // status report confirms the spindle at the state asked for.
+    bool HeatWhileHeld(bool on);
+    // The controller's last report gave its spindle at 0 (FS:...,0).
+    bool SpindleConfirmedOff() const { return LastStatus.SpindleReported && LastStatus.Spindle == 0.0; }
+
+    // A controller that the link's own reset stopped in motion (ALARM:3)
+    // stands locked; the link tells the person (Msg::GrblUnlocked: the
+    // position may be lost) and only then unlocks it with $X.
     // After a jog's ok: follows it to its end, cancelling it once
     // cancelRequested says so (read at every poll). Completed when the
     // controller is idle again.
@@ -96,6 +115,7 @@ public:
     int Code = 0;                 // error or alarm number of the last failure
     size_t MostUnacknowledged = 0; // bytes, for tests and the benchmark
     double StatusInterval = 0.2;  // seconds between two '?'
+    int AlarmsAfterReset = 0;     // ALARM:3 answers to the link's own resets (tests)
 
 private:
     bool Send(const std::string& bytes);
@@ -112,6 +132,15 @@ private:
     // stoppable: a STOP or a cancelled homing resets the controller (Abandoned).
     GrblEnd WaitForReply(double timeoutSeconds, bool stoppable = false);
 
+    // The longest a hold can take to come to rest, from the settings read.
+    double HoldSeconds() const;
+    // After the link's own reset: tells the person and unlocks when the
+    // reset stopped the axes in motion.
+    void UnlockAfterReset();
+
+    double silenceAllowed_ = GrblSilenceSeconds;
+    int lastAlarm_ = 0;
+    bool heldSpindleStopped_ = false;
     SerialPort& port_;
     Clock& clock_;
     Operator& person_;

@@ -69,9 +69,10 @@ MachineResult GrblCutter::CommandFailed(GrblEnd end, bool madeCold) {
         m_.Panels.Wire.Hot = false;
         m_.Panels.Publish();
     }
-    MachineResult result = End(MachineEnd::Fault, end == GrblEnd::Alarm ? Msg::GrblAlarm : Msg::GrblError);
     GrblLink* link = grbl_.Link();
-    result.Detail = GrblCodeText(end, link ? link->Code : 0);
+    const int code = link ? link->Code : 0;
+    MachineResult result = End(MachineEnd::Fault, GrblFailureMessage(end, code));
+    result.Detail = GrblCodeText(end, code);
     return result;
 }
 

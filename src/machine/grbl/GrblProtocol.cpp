@@ -1,5 +1,6 @@
 #include "machine/grbl/GrblProtocol.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -61,6 +62,7 @@ GrblMessage ParseStatus(std::string_view line, GrblMessage message) {
         } else if (StartsWith(field, "FS:") && Numbers(field.substr(3), values, 2) == 2) {
             s.Feed = values[0];
             s.Spindle = values[1];
+            s.SpindleReported = true;
         } else if (StartsWith(field, "F:") && Numbers(field.substr(2), values, 1) == 1) {
             s.Feed = values[0];
         } else if (StartsWith(field, "Ov:") && Numbers(field.substr(3), values, 3) == 3) {
@@ -114,6 +116,57 @@ GrblMessage ParseGrblLine(std::string_view line) {
         m.Kind = GrblMessageKind::Feedback;
     }
     return m;
+}
+
+GcodeWords ParseGcodeWords(std::string_view text, std::string_view allowed) {
+    GcodeWords out;
+    std::string code;
+    bool comment = false;
+    for (char c : text) {
+        if (comment) {
+            comment = c != ')';
+        } else if (c == '(') {
+            comment = true;
+        } else if (c == ';') {
+            break;
+        } else if (c != ' ' && c != '\t') {
+            code += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+    }
+    for (size_t k = 0; k < code.size();) {
+        const char letter = code[k++];
+        if (!std::isalpha(static_cast<unsigned char>(letter))) {
+            out.Error = 1;
+            return out;
+        }
+        // Only a sign, digits and a point make a number (no exponent, no hexadecimal).
+        size_t end = k;
+        while (end < code.size() && (std::isdigit(static_cast<unsigned char>(code[end])) || code[end] == '.' ||
+                                     ((code[end] == '-' || code[end] == '+') && end == k)))
+            ++end;
+        double value = 0.0;
+        const char* first = code.c_str() + k + (k < end && code[k] == '+' ? 1 : 0);
+        const auto parsed = std::from_chars(first, code.c_str() + end, value);
+        if (end == k || parsed.ec != std::errc() || parsed.ptr != code.c_str() + end || !std::isfinite(value)) {
+            out.Error = 2;
+            return out;
+        }
+        k = end;
+        if (letter == 'G') {
+            out.G.push_back(static_cast<int>(std::lround(value * 10)));
+        } else if (letter == 'M') {
+            out.M.push_back(static_cast<int>(value));
+        } else if (allowed.find(letter) == std::string_view::npos) {
+            out.Error = 20;
+            return out;
+        } else if (out.Values.count(letter)) {
+            out.Error = 25;
+            return out;
+        } else {
+            out.Values[letter] = value;
+        }
+    }
+    return out;
 }
 
 std::string GrblErrorMeaning(int code) {

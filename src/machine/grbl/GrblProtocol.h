@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plz {
 
@@ -23,6 +24,9 @@ inline constexpr char GrblSpindleOverridePlus10 = static_cast<char>(0x9A);
 inline constexpr char GrblSpindleOverrideMinus10 = static_cast<char>(0x9B);
 inline constexpr char GrblSpindleOverridePlus1 = static_cast<char>(0x9C);
 inline constexpr char GrblSpindleOverrideMinus1 = static_cast<char>(0x9D);
+// Spindle stop, taken only during a feed hold: the spindle stops once the
+// axes stand, and comes back with the next one of these or with the resume.
+inline constexpr char GrblSpindleStop = static_cast<char>(0x9E);
 inline constexpr int GrblSpindleOverrideMin = 10;
 inline constexpr int GrblSpindleOverrideMax = 200;
 // The controller's serial receive buffer: never more unacknowledged bytes.
@@ -40,6 +44,7 @@ struct GrblStatus {
     int Axes = 0;                // how many positions the report gave
     double Feed = 0.0;
     double Spindle = 0.0;
+    bool SpindleReported = false;  // the report had its FS: field
     int PlannerFree = -1;        // Bf: blocks free, -1 when not reported
     int ReceiveFree = -1;        // Bf: bytes free in the receive buffer
     int SpindleOverride = -1;    // Ov: percent of the programmed S, -1 when not reported
@@ -61,6 +66,17 @@ GrblMessage ParseGrblLine(std::string_view line);
 // them); a plain "unknown" text for a number outside their tables.
 std::string GrblErrorMeaning(int code);
 std::string GrblAlarmMeaning(int code);
+
+// The words of one G-code line as the controller's parser reads them:
+// comments and blanks left out, letters upper-cased, a number after each.
+struct GcodeWords {
+    int Error = 0;                  // the error:N the controller answers for the line's form, 0 when none
+    std::vector<int> G;             // G numbers times ten: G4 is 40, G93 is 930
+    std::vector<int> M;
+    std::map<char, double> Values;  // every other letter, once
+};
+// allowed: the value letters the controller knows (others are error:20).
+GcodeWords ParseGcodeWords(std::string_view line, std::string_view allowed);
 
 // Splits arriving bytes into lines ("\r\n" or "\n" endings), keeping an
 // unfinished line for the next bytes.
