@@ -400,25 +400,22 @@ TEST_P(CutterConformance, MakeSafeAndAbandonLeaveAStoppedWireColdWhereItStands) 
     }
 }
 
-// HeatOff on a stopped cut. The interpolator's wire is cold already and stays
-// so. A GRBL controller holding the cut can take no line until the resume
-// (one sent would wait behind the held program and run mid-cut): the heat
-// cannot be switched off apart from the hold, and HeatOff says so at once,
-// leaving the held cut to resume whole.
+// HeatOff on a stopped cut makes the wire cold on both machines, and the cut
+// can still be resumed whole. The interpolator's wire is cold already. A GRBL
+// controller holding the cut takes no line until the resume (one sent would
+// wait behind the held program and run mid-cut): its spindle stop switches
+// the heat off apart from the hold, and the resume brings it back.
 TEST_P(CutterConformance, HeatOffOnAStoppedCutLeavesItResumable) {
     auto rig = StoppedMidway(GetParam());
     const double before = rig->Clock.Now();
-    const bool cold = rig->Machine().HeatOff();
+    EXPECT_TRUE(rig->Machine().HeatOff());
     EXPECT_LT(rig->Clock.Now() - before, 1.0);
-    if (GetParam() == MachineKind::Interpolator) {
-        EXPECT_TRUE(cold);
-        EXPECT_FALSE(rig->Hot());
-    } else {
-        EXPECT_FALSE(cold);
-        EXPECT_TRUE(rig->Hot());
-    }
+    EXPECT_FALSE(rig->Hot());
+    EXPECT_FALSE(rig->Context->Panels.Wire.Hot);
+    rig->HotWhileCutting = false;
     EXPECT_EQ(rig->Machine().ResumeCut(rig->Observer()).End, MachineEnd::Done);
     ExpectSamePath(rig->Path(), WithStops(rig->Planned(), rig->Stops()));
+    EXPECT_TRUE(rig->HotWhileCutting);  // the rest of the cut is cut hot
     EXPECT_FALSE(rig->Hot());
     if (rig->Grbl) {
         EXPECT_FALSE(rig->Grbl->Overrun);

@@ -395,11 +395,17 @@ bool GrblCutter::HeatOff() {
     // already; while one runs, it sees the STOP and ends cold itself.
     if (streaming_) return true;
     if (!grbl_.Link()) return !lost_;
-    // A held cut keeps its heat for the resume. A line sent now would wait
-    // behind the held program, so the heat would stay on, the line would run
-    // in the middle of the cut once resumed, and the count of the controller's
-    // buffer would be thrown off. The resume, the return or abandoning ends it.
-    if (held_) return false;
+    // A held cut takes no line (one sent now would wait behind the held
+    // program and run in the middle of the cut once resumed): its heat goes
+    // off through the controller's spindle stop, which the resume undoes.
+    if (held_) {
+        const bool cold = grbl_.Link()->HeatWhileHeld(false);
+        if (cold) {
+            m_.Panels.Wire.Hot = false;
+            m_.Panels.Publish();
+        }
+        return cold;
+    }
     if (!m_.Panels.Wire.Hot) return true;
     GrblLink* link = grbl_.Link();
     const bool cold = link->Command("M5") == GrblEnd::Completed && link->Command("S0") == GrblEnd::Completed;
