@@ -413,3 +413,28 @@ TEST(GrblManualPosition, NoMoveBeforeThePersonConfirmsWhereTheWireStands) {
 
 } // namespace
 } // namespace plz
+
+namespace plz {
+namespace {
+
+// A homing the controller refuses ($22=0 while the machine says it homes)
+// with the heat on: the refusal switches the heat off for real, and only once
+// the controller reports its spindle at 0 do the panel and the message say so.
+TEST(GrblManualHeat, ARefusedHomingLeavesTheWireColdAndSaysSoOnceConfirmed) {
+    GrblManualRig r(false, "XY");
+    r.machine.Homes = true;  // the controller's own homing is off
+    r.rig.M().Grbl.Chosen = r.machine;
+    r.PlaceWire(100, 100);
+    r.panel->HeatClicked(0);
+    ASSERT_TRUE(r.sim.SpindleOn);
+    r.rig.Person.Messages.clear();
+    r.panel->HomeClicked(HomeOption::X);
+    EXPECT_EQ(r.rig.Person.Numbers(), std::vector<int>{Msg::GrblHomingDisabled});
+    EXPECT_FALSE(r.sim.SpindleOn);
+    EXPECT_EQ(r.sim.SpindleValue, 0.0);
+    EXPECT_FALSE(r.Wire().Hot);
+    EXPECT_FALSE(r.Shown().HeatOnSelected);
+}
+
+} // namespace
+} // namespace plz

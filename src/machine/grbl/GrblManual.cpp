@@ -62,16 +62,27 @@ void GrblCutter::FollowPanelWire() {
 
 // A command the controller answered with an error or an alarm. An alarm
 // stops it and cuts the heat; an error leaves it as it was.
+// Every refusal and alarm leaves the wire cold for real: the heat is switched
+// off (an alarm has stopped the spindle already), and the panel and the
+// message say it is off only once the controller's report confirms it.
 MachineResult GrblCutter::CommandFailed(GrblEnd end, bool madeCold) {
     if (end == GrblEnd::LinkLost || end == GrblEnd::NoController) return Lost();
-    if (madeCold || end == GrblEnd::Alarm) {
-        panelHeat_ = 0.0f;
-        m_.Panels.Wire.Hot = false;
-        m_.Panels.Publish();
-    }
     GrblLink* link = grbl_.Link();
     const int code = link ? link->Code : 0;
-    MachineResult result = End(MachineEnd::Fault, GrblFailureMessage(end, code));
+    bool cold = madeCold;
+    if (link && !cold) {
+        if (end != GrblEnd::Alarm) {
+            link->Command("M5");
+            link->Command("S0");
+        }
+        cold = link->WaitHoldComplete(2.0) && link->SpindleConfirmedOff();
+    }
+    if (cold) {
+        panelHeat_ = 0.0f;
+        m_.Panels.Wire.Hot = heatMayBeOn_ = false;
+        m_.Panels.Publish();
+    }
+    MachineResult result = End(MachineEnd::Fault, cold ? GrblFailureMessage(end, code) : Msg::HeatNotSwitchedOff);
     result.Detail = GrblCodeText(end, code);
     return result;
 }
