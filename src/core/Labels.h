@@ -49,6 +49,10 @@ inline constexpr int NoParkingPlace = 42;        // parking would only be the re
 inline constexpr int NoAnswerSince = 43;
 inline constexpr int HeatLastKnownOn = 44;
 inline constexpr int HeatLastKnownOff = 45;
+// Why a G-code machine's port gave no controller (after the port's name).
+inline constexpr int PortNotOpened = 46;
+inline constexpr int PortLost = 47;
+inline constexpr int NoGrblAnswers = 48;
 
 // Cut tab: the duration text and the run
 inline constexpr int DurationIncluding = 21;     // "dont " before the warm-up seconds

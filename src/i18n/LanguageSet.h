@@ -17,7 +17,7 @@
 namespace plz {
 
 inline constexpr int MessageCount = 76;
-inline constexpr int LabelCount = 45;
+inline constexpr int LabelCount = 48;
 
 struct MessageEntry {
     std::string Text;

@@ -1,5 +1,7 @@
 #include "machine/grbl/GrblConnection.h"
 
+#include "core/Labels.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -18,11 +20,13 @@ std::string Millimetres(double value) {
 
 GrblEnd GrblConnection::Connect(Operator& person) {
     Problem.clear();
+    ProblemLabel = 0;
     if (!Chosen || Chosen->Port.empty()) return GrblEnd::NoController;
     if (link_ && !port_->Lost() && portName_ == Chosen->Port && baud_ == Chosen->Baud) return GrblEnd::Completed;
     Drop();
     if (OpenPort) port_ = OpenPort(Chosen->Port, Chosen->Baud);
     if (!port_ || port_->Lost() || !Time) {
+        ProblemLabel = Lbl::PortNotOpened;
         Problem = Chosen->Port + ": the port could not be opened.";
         Drop();
         return GrblEnd::NoController;
@@ -31,6 +35,7 @@ GrblEnd GrblConnection::Connect(Operator& person) {
     GrblEnd end = link_->Connect();
     if (end == GrblEnd::Completed) end = link_->ReadSettings();
     if (end != GrblEnd::Completed) {
+        ProblemLabel = end == GrblEnd::LinkLost ? Lbl::PortLost : Lbl::NoGrblAnswers;
         Problem = Chosen->Port + (end == GrblEnd::LinkLost ? ": the port was lost." : ": no GRBL 1.1 controller answers.");
         Drop();
         return end == GrblEnd::LinkLost ? GrblEnd::LinkLost : GrblEnd::NoController;

@@ -51,7 +51,10 @@ public:
     // ("X 500 mm < 600 mm"), empty when it is not (or was not reported).
     std::string TravelShortfall() const;
 
-    std::string Problem;  // why the last Connect failed
+    // Why the last Connect failed: a label of the language tables (see
+    // Lbl::PortNotOpened), and the same in English for a caller without them.
+    int ProblemLabel = 0;
+    std::string Problem;
 
 private:
     std::unique_ptr<SerialPort> port_;

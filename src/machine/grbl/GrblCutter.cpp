@@ -113,7 +113,11 @@ GrblLink* GrblCutter::Link(MachineResult& why) {
     if (end == GrblEnd::LinkLost) {
         why = Lost();
     } else {
-        why = End(MachineEnd::Refused, Msg::GrblNoController, grbl_.Problem);
+        // Said in the person's language where the tables are at hand.
+        const std::string problem = m_.Labels && grbl_.ProblemLabel
+                                        ? grbl_.Chosen->Port + ": " + m_.Labels(grbl_.ProblemLabel)
+                                        : grbl_.Problem;
+        why = End(MachineEnd::Refused, Msg::GrblNoController, problem);
     }
     return nullptr;
 }
