@@ -53,6 +53,7 @@ inline constexpr int HeatLastKnownOff = 45;
 inline constexpr int PortNotOpened = 46;
 inline constexpr int PortLost = 47;
 inline constexpr int NoGrblAnswers = 48;
+inline constexpr int SimulationRestarted = 49;  // the simulated machine is back at rest, cold
 
 // Cut tab: the duration text and the run
 inline constexpr int DurationIncluding = 21;     // "dont " before the warm-up seconds

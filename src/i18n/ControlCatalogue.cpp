@@ -98,7 +98,7 @@ std::vector<ControlSlot> BuildCatalogue() {
           "optDecalage_3", "cmdFaireOrigineAvantDecoupe", "cmdAnnulerDecoupe", "cmdSTOP", "optTrajetRetour_0",
           "optTrajetRetour_1", "optTrajetRetour_2", "cmdLancerRetourApresStop", "cmdStopRetourApresReprise",
           "cmdRepriseDecoupe", "cmdAnnulerReprise", "optChauffe_0", "optChauffe_1", "optGoManuel_0",
-          "optGoManuel_1", "cmdAnnulerFil", "optHomeY", "optHomeX", "optAnnulerHome", "comboMachineDecoupe",
+          "optGoManuel_1", "cmdAnnulerFil", "cmdReinitialiserSimulation", "optHomeY", "optHomeX", "optAnnulerHome", "comboMachineDecoupe",
           "cmdMachinesGCode", "cmdExporterGCode", "cmdAfficherSensSequ",
           "cmdMiroirFichierSource", "cmdInverserSensSequ", "pctAjoutPoint", "optEntrerBloc_0", "optEntrerBloc_1",
           "optEntrerBloc_2", "optSortirBloc_0", "optSortirBloc_1", "optSortirBloc_2", "cmdAjusterAuBloc"})

@@ -17,7 +17,7 @@
 namespace plz {
 
 inline constexpr int MessageCount = 76;
-inline constexpr int LabelCount = 48;
+inline constexpr int LabelCount = 49;
 
 struct MessageEntry {
     std::string Text;

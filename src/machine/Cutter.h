@@ -180,6 +180,10 @@ public:
     // the rest position elsewhere). STOP: Stopped with Msg::Cancelled.
     virtual MachineResult MoveToRest(bool parking, float speedMmPerS, const RestObserver& observer) = 0;
 
+    // A simulated machine back as switched on (at rest, cold, no fault); false,
+    // doing nothing, for a real one.
+    virtual bool ResetSimulation() = 0;
+
     // --- Close ---
     // Whatever moves stops and the wire goes cold, before the program ends.
     virtual void MakeSafe() = 0;

@@ -12,7 +12,7 @@ Cutter& MachineContext::Machine() {
     const bool gcode = Grbl.Chosen.has_value();
     if (!cutter_ || gcode != cutterReadsGcode_) {
         if (gcode) cutter_ = std::make_unique<GrblCutter>(*this, Grbl);
-        else cutter_ = std::make_unique<InterpolatorCutter>(*this, Simulated);
+        else cutter_ = std::make_unique<InterpolatorCutter>(*this);
         cutterReadsGcode_ = gcode;
     }
     return *cutter_;

@@ -93,6 +93,7 @@ struct ManualPanelState {
     int HomingTip = 0;             // the homing options
     bool ParkEnabled = true;       // cmdPlierLePortique
     int ParkTip = 0;
+    bool ResetSimulationShown = false;  // cmdReinitialiserSimulation: only a simulated machine has it
 
     std::string ProcedureText;     // the procedure that runs
     bool ProcedureShown = false;

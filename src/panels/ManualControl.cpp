@@ -77,6 +77,34 @@ void ManualControl::ShowCapabilities() {
     }
     panel.ParkEnabled = can.Folding;
     panel.ParkTip = can.Folding ? 0 : Lbl::NoParkingPlace;
+    panel.ResetSimulationShown = can.Simulated;
+}
+
+// The simulated machine switched off and on again, whatever state a try left
+// it in: at rest, cold, nothing stuck. Not while a procedure drives it.
+void ManualControl::ResetSimulation() {
+    if (!MachineFree() || !Panel().ResetSimulationShown) {
+        Changed();
+        return;
+    }
+    if (!Machine().ResetSimulation()) {
+        LastOutcome = ManualOutcome::Refused;
+        Changed();
+        return;
+    }
+    JogRunning = false;
+    HomingRunning = false;
+    ManualPanelState& panel = Panel();
+    panel.HeatOnSelected = false;
+    panel.GoSelected = false;
+    panel.StopInFront = false;
+    HeatOffControls();
+    panel.Home = HomeOption::Cancel;
+    ShowCapabilities();
+    panel.WarningText = Label(Lbl::SimulationRestarted);
+    panel.WarningShown = true;
+    LastOutcome = ManualOutcome::Done;
+    Changed();
 }
 
 // A panel command meets the machine as every guarded command does; false

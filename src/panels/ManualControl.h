@@ -82,6 +82,8 @@ public:
     void ReturnToOrigin();
     // cmdPlierLePortique (also pressed by the close sequence with QuitAfterParking set).
     void Park();
+    // cmdReinitialiserSimulation: the simulated machine restarted.
+    void ResetSimulation();
     // cmdAnnulerFil.
     void QuitClicked();
 

@@ -523,7 +523,9 @@ void MainWindow::BuildManualPanel(QWidget* parent) {
     column->addWidget(move);
 
     auto* quit = Frame(panel, "frameAnnulationFil", "Annuler / Quitter");
-    Row(quit)->addWidget(PictureButton(quit, "cmdAnnulerFil", "x"));
+    auto* quitRow = Row(quit);
+    quitRow->addWidget(PictureButton(quit, "cmdAnnulerFil", "x"));
+    quitRow->addWidget(PictureButton(quit, "cmdReinitialiserSimulation", "refresh"));
     column->addWidget(quit);
     column->addStretch();
 }

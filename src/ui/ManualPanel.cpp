@@ -103,6 +103,8 @@ void ManualPanel::Connect() {
             [this] { Run([](ManualControl& c) { c.CancelHomeClicked(); }); });
     connect(button("cmdAnnulerFil"), &QAbstractButton::clicked, this,
             [this] { Run([](ManualControl& c) { c.QuitClicked(); }); });
+    connect(button("cmdReinitialiserSimulation"), &QAbstractButton::clicked, this,
+            [this] { Run([](ManualControl& c) { c.ResetSimulation(); }); });
     connect(warmUpTimer_, &QTimer::timeout, this, [this] { Run([](ManualControl& c) { c.WarmUpTick(); }); });
 
     auto* speed = window_.findChild<QSlider*>("hscVitesseManuel");
@@ -166,6 +168,7 @@ void ManualPanel::Show() {
     w.SetEnabled("optHomeY", now.HomeYEnabled);
     w.SetEnabled("optAnnulerHome", now.HomeCancelEnabled);
     w.SetEnabled("cmdPlierLePortique", now.ParkEnabled);
+    w.SetVisible("cmdReinitialiserSimulation", now.ResetSimulationShown);
     // The window writes the heat too, when the material changes: only a change here is ours.
     if (was.HeatText != now.HeatText) w.SetText("lblChauffeManuel", now.HeatText);
     w.SetVisible("progrbarChauffeManu", now.WarmUpShown);

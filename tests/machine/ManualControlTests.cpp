@@ -598,3 +598,43 @@ TEST(WirePosition, FollowsTheMachineThroughEveryManualProcedure) {
 
 } // namespace
 } // namespace plz
+
+namespace plz {
+namespace {
+
+// A try on the simulated machine can leave it anywhere: out of its travel
+// with a switch open, every procedure then refused. Restarting it from the
+// panel brings it back at rest, cold, and the next procedure runs again. A
+// real machine offers no such button.
+TEST(ManualSimulation, ARestartedSimulatorGetsOutOfAnyState) {
+    ManualRig rig;
+    rig.Panel->ShowMachine();
+    EXPECT_FALSE(rig.Shown().ResetSimulationShown);  // a real interpolator
+    rig.M().Simulated = true;
+    rig.Panel->ShowMachine();
+    ASSERT_TRUE(rig.Shown().ResetSimulationShown);
+
+    rig.Machine->SetWirePosition(-rig.StepsX(50), rig.StepsY(100));  // beyond the home switch
+    rig.Panel->HeatClicked(0);
+    rig.Person.Messages.clear();
+    rig.Panel->HomeClicked(HomeOption::Y);
+    EXPECT_FALSE(rig.Person.Messages.empty());  // refused: a switch is open
+    EXPECT_NE(rig.Panel->LastOutcome, ManualOutcome::Done);
+
+    rig.Panel->ResetSimulation();
+    EXPECT_EQ(rig.Panel->LastOutcome, ManualOutcome::Done);
+    EXPECT_FALSE(rig.Machine->HeatOn());
+    EXPECT_FALSE(rig.Shown().HeatOnSelected);
+    EXPECT_EQ(rig.Machine->Position()[0], 0);
+    EXPECT_EQ(rig.Machine->Position()[1], rig.StepsY(rig.M().Type.TravelY));
+    EXPECT_TRUE(rig.App.WireAtRest);
+
+    rig.Person.Messages.clear();
+    rig.Panel->HomeClicked(HomeOption::Y);
+    EXPECT_EQ(rig.Panel->LastOutcome, ManualOutcome::Done);
+    // The restarted machine is configured again first, and says so.
+    EXPECT_EQ(rig.Person.Numbers(), std::vector<int>{Msg::Initialising});
+}
+
+} // namespace
+} // namespace plz

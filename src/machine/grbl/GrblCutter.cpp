@@ -420,6 +420,18 @@ bool GrblCutter::HeatOff() {
     return cold;
 }
 
+// The simulated controller restarts as a board does when its port opens
+// again: the next command reopens it, and its position is asked for then.
+bool GrblCutter::ResetSimulation() {
+    if (Machine().Port != SimulatedGrblPortName) return false;
+    grbl_.Drop();
+    lost_ = held_ = streaming_ = heatMayBeOn_ = false;
+    positionKnown_ = false;
+    m_.Panels.Wire.Hot = false;
+    m_.Panels.Publish();
+    return true;
+}
+
 // --- Close ---
 
 void GrblCutter::MakeSafe() {

@@ -36,6 +36,7 @@ public:
     MachineResult AbandonCut() override;
     bool HeatOff() override;
 
+    bool ResetSimulation() override;
     void MakeSafe() override;
     bool Connected() const override;
 

@@ -40,7 +40,7 @@ MachineResult End(MachineEnd end, int message = 0) {
 
 } // namespace
 
-InterpolatorCutter::InterpolatorCutter(MachineContext& machine, bool simulated) : m_(machine), simulated_(simulated) {}
+InterpolatorCutter::InterpolatorCutter(MachineContext& machine) : m_(machine) {}
 
 CutterCapabilities InterpolatorCutter::Capabilities() const {
     CutterCapabilities c;
@@ -50,7 +50,7 @@ CutterCapabilities InterpolatorCutter::Capabilities() const {
     c.HeatOverride = true;
     c.VariableHeat = true;
     c.Folding = true;
-    c.Simulated = simulated_;
+    c.Simulated = m_.Simulated;
     c.ReadsGcode = false;
     c.Axes = MachineAxes::Four();  // channels 1-2 the left tower, 3-4 the right
     return c;
@@ -464,6 +464,20 @@ MachineResult InterpolatorCutter::AbandonCut() {
     HeatOff();
     SendShortCommand(m_, CmdBuffer, QueueEmpty, 0);
     return End(m_.LinkLost() ? MachineEnd::LinkLost : MachineEnd::Done);
+}
+
+bool InterpolatorCutter::ResetSimulation() {
+    if (!m_.Link || !m_.Link->PowerCycle()) return false;
+    // The machine knows nothing of the program any more: it is configured
+    // again before the next move, and stands at its rest position.
+    m_.App.InterpolatorReady = false;
+    m_.App.WireAtRest = true;
+    m_.ResetLinkWatch();
+    m_.HeatMayBeOn = false;
+    m_.Tracker.Start(0, m_.Type.MmToSteps(2, m_.Type.TravelY));
+    m_.Panels.Wire.Hot = false;
+    m_.Panels.Publish();
+    return true;
 }
 
 // --- Close ---

@@ -22,7 +22,7 @@ MoveRecord PlanJogBurst(const MachineType& type, const RampTable& ramp, float sp
 
 class InterpolatorCutter : public Cutter {
 public:
-    explicit InterpolatorCutter(MachineContext& machine, bool simulated = false);
+    explicit InterpolatorCutter(MachineContext& machine);
 
     CutterCapabilities Capabilities() const override;
     TravelZone Travel() const override;
@@ -41,6 +41,7 @@ public:
     MachineResult AbandonCut() override;
     bool HeatOff() override;
 
+    bool ResetSimulation() override;
     void MakeSafe() override;
     bool Connected() const override;
 
@@ -76,7 +77,6 @@ private:
 
 
     MachineContext& m_;
-    bool simulated_;
     CutJob job_;             // the job that runs, as given
     size_t firstSegment_ = 0; // the segment of job_ the queue starts with
     CommandBuffer lastReply_{};

@@ -22,6 +22,8 @@ public:
     // One exchange: 1 when done (the buffer then holds the reply), a negative
     // link error code otherwise.
     virtual int32_t Send(CommandBuffer& buffer) = 0;
+    // A simulated machine switched off and on again; false for a real one.
+    virtual bool PowerCycle() { return false; }
 };
 
 class Clock;

@@ -47,6 +47,27 @@ int32_t SimulatedInterpolator::IsConnected() { return plugged_ ? 1 : 0; }
 
 void SimulatedInterpolator::Unplug() { plugged_ = false; }
 
+bool SimulatedInterpolator::PowerCycle() {
+    AdvanceTo(NowTick());
+    plugged_ = true;
+    failCount_ = 0;
+    stopButtonAt_.reset();
+    faults_ = {};
+    switchesActive_ = true;
+    heatNeverConfirms_ = false;
+    got4_ = got6_ = got8_ = configured_ = false;
+    configPackets_ = {};
+    queue_.clear();
+    loading_ = running_ = active_ = false;
+    taken_ = currentNumber_ = 0;
+    remaining_ = 0;
+    status_ = 0;
+    heatOn_ = heatByQueue_ = originMode_ = false;
+    output_ = 0;
+    SetWirePosition(0, model_.MmToSteps(2, model_.TravelY));
+    return true;
+}
+
 void SimulatedInterpolator::Replug() {
     if (plugged_) return;
     AdvanceTo(NowTick());

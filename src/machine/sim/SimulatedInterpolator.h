@@ -60,6 +60,9 @@ public:
     void SetQueueCapacity(size_t capacity) { capacity_ = capacity == 0 ? 1 : capacity; }
     // The cable: while unplugged the machine goes on with its queue but every
     // exchange fails; plugged back, it has forgotten its configuration.
+    // Switched off and on again: plugged, at rest, cold, its queue empty,
+    // its faults gone, waiting to be configured.
+    bool PowerCycle() override;
     void Unplug();
     void Replug();
     bool Plugged() const { return plugged_; }
