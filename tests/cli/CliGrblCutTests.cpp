@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -88,12 +89,16 @@ public:
 
 private:
     // A board resets when its port is opened and greets only then: until the
-    // program opens the other end (the master side reads a hang-up) the
-    // controller's words go nowhere, and the opening resets it.
+    // program has opened the other end (the master side reads a hang-up) and
+    // made it raw (the pair's line settings lose their echo and line editing,
+    // which would otherwise mangle the greeting), the controller's words go
+    // nowhere; then it restarts.
     void Serve() {
         pollfd side{master_, POLLIN, 0};
         poll(&side, 1, 0);
-        const bool open = (side.revents & POLLHUP) == 0;
+        termios line{};
+        const bool raw = tcgetattr(master_, &line) == 0 && (line.c_lflag & (ICANON | ECHO)) == 0;
+        const bool open = (side.revents & POLLHUP) == 0 && raw;
         if (!open) {
             sim_.TakeOutput();
             slaveOpen_ = false;
