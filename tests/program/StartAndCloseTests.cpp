@@ -96,10 +96,9 @@ TEST(Close, StopsAJogAndSwitchesTheManualHeatOff) {
 // A workshop with only a G-code machine: no interpolator to switch off, but
 // its controller keeps the heat on when the port closes, so closing leaves it
 // stopped and cold.
-TEST(Close, LeavesAGcodeControllerCold) {
-    ProgramRun run(LinkKind::VendorLibrary);  // no interface library in the folder
-    ASSERT_NE(run.machine.Context->Link->IsConnected(), 1);
-    GrblSimulator sim(run.clock, GrblSimulator::Setup{2, 600, 300, false, 1200, 2});
+// The run's G-code machine on a simulated controller, its manual panel open
+// and the heat on.
+void HeatAGcodeMachine(ProgramRun& run, GrblSimulator& sim) {
     GrblConnection& grbl = run.machine.Context->Grbl;
     GcodeMachine machine;
     machine.Name = "Atelier";
@@ -110,6 +109,14 @@ TEST(Close, LeavesAGcodeControllerCold) {
     ASSERT_TRUE(run.manual->OpenManualControl());
     run.manual->HeatClicked(0);
     ASSERT_TRUE(sim.SpindleOn);
+}
+
+TEST(Close, LeavesAGcodeControllerCold) {
+    ProgramRun run(LinkKind::VendorLibrary);  // no interface library in the folder
+    ASSERT_NE(run.machine.Context->Link->IsConnected(), 1);
+    GrblSimulator sim(run.clock, GrblSimulator::Setup{2, 600, 300, false, 1200, 2});
+    HeatAGcodeMachine(run, sim);
+    if (HasFatalFailure()) return;
     // Away from rest, but with no parking place apart from it: nothing to offer.
     run.app.WireAtRest = false;
 
@@ -128,16 +135,8 @@ TEST(Close, AStoppedCutIsGivenUpOnlyOnceTheCloseIsConfirmed) {
         SCOPED_TRACE(close);
         ProgramRun run(LinkKind::VendorLibrary);
         GrblSimulator sim(run.clock, GrblSimulator::Setup{2, 600, 300, false, 1200, 2});
-        GrblConnection& grbl = run.machine.Context->Grbl;
-        GcodeMachine machine;
-        machine.Name = "Atelier";
-        machine.Port = "/dev/ttyGRBL";
-        grbl.Chosen = machine;
-        grbl.Time = &run.clock;
-        grbl.OpenPort = [&sim](const std::string&, int) { return std::make_unique<SimulatedGrblPort>(sim); };
-        ASSERT_TRUE(run.manual->OpenManualControl());
-        run.manual->HeatClicked(0);
-        ASSERT_TRUE(sim.SpindleOn);
+        HeatAGcodeMachine(run, sim);
+        if (testing::Test::HasFatalFailure()) return;
         run.machine.Context->Panels.Cut.ResumeShown = true;  // the stop panel of a stopped cut
         run.app.WireAtRest = false;
         run.person.OnMessage = [close](ScriptedOperator&, const MessageRequest&) {

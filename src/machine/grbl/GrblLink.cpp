@@ -10,19 +10,7 @@ namespace {
 
 // A line as the controller should get it: no comment, no blanks at either end.
 std::string StreamedLine(const std::string& line) {
-    std::string out;
-    bool comment = false;
-    for (char c : line) {
-        if (comment) {
-            comment = c != ')';
-        } else if (c == '(') {
-            comment = true;
-        } else if (c == ';') {
-            break;
-        } else {
-            out += c;
-        }
-    }
+    const std::string out = WithoutComments(line);
     const size_t first = out.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     return out.substr(first, out.find_last_not_of(' ') - first + 1);

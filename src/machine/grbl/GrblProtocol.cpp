@@ -118,21 +118,28 @@ GrblMessage ParseGrblLine(std::string_view line) {
     return m;
 }
 
-GcodeWords ParseGcodeWords(std::string_view text, std::string_view allowed) {
-    GcodeWords out;
-    std::string code;
+std::string WithoutComments(std::string_view line) {
+    std::string out;
     bool comment = false;
-    for (char c : text) {
+    for (char c : line) {
         if (comment) {
             comment = c != ')';
         } else if (c == '(') {
             comment = true;
         } else if (c == ';') {
             break;
-        } else if (c != ' ' && c != '\t') {
-            code += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        } else {
+            out += c;
         }
     }
+    return out;
+}
+
+GcodeWords ParseGcodeWords(std::string_view text, std::string_view allowed) {
+    GcodeWords out;
+    std::string code;
+    for (char c : WithoutComments(text))
+        if (c != ' ' && c != '\t') code += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (size_t k = 0; k < code.size();) {
         const char letter = code[k++];
         if (!std::isalpha(static_cast<unsigned char>(letter))) {

@@ -77,6 +77,9 @@ struct GcodeWords {
 };
 // allowed: the value letters the controller knows (others are error:20).
 GcodeWords ParseGcodeWords(std::string_view line, std::string_view allowed);
+// A line without its comments, "(...)" and what follows ";", as the
+// controller reads it.
+std::string WithoutComments(std::string_view line);
 
 // Splits arriving bytes into lines ("\r\n" or "\n" endings), keeping an
 // unfinished line for the next bytes.
