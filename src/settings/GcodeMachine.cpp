@@ -35,6 +35,9 @@ std::optional<float> ReadNumber(const IniDocument& doc, const std::string& secti
 }
 
 constexpr const char* WarmUpKey = "MiseEnTemperature";
+constexpr const char* AccelerationXKey = "AccelerationX";
+constexpr const char* AccelerationYKey = "AccelerationY";
+constexpr const char* JunctionDeviationKey = "DeviationJonction";
 std::string WarmUpRange() { return "0 to " + std::to_string(GcodeMaxWarmUpSeconds) + " whole seconds"; }
 
 std::string SectionOf(std::string_view name) { return GcodeMachineSectionPrefix + std::string(name); }
@@ -66,6 +69,19 @@ std::optional<GcodeMachine> ReadSection(const IniDocument& doc, const std::strin
         }
         m.WarmUpSeconds = *seconds;
     }
+    // Files from before the controller's motion was kept: GRBL's defaults.
+    const Field motion[] = {{AccelerationXKey, &m.AccelerationX},
+                            {AccelerationYKey, &m.AccelerationY},
+                            {JunctionDeviationKey, &m.JunctionDeviation}};
+    for (const Field& f : motion) {
+        if (!doc.Get(section, f.Key)) continue;
+        const std::optional<float> value = ReadNumber(doc, section, f.Key);
+        if (!value) {
+            problem = m.Name + ": " + f.Key + " is not a number";
+            return std::nullopt;
+        }
+        *f.Into = *value;
+    }
     m.Axes = MachineAxes(doc.Get(section, "Axes", "XY"));
     m.Homes = doc.Get(section, "PriseOrigine", "1") != "0";
     m.Port = doc.Get(section, "Port", "");
@@ -93,6 +109,10 @@ GcodeMachineField CheckGcodeMachineField(const GcodeMachine& m) {
     if (!Within(m.MaxFeed, 1.0f, 100000.0f)) return F::MaxFeed;
     if (!Within(m.HeatFullScale, 1.0f, 100000.0f)) return F::HeatFullScale;
     if (m.WarmUpSeconds < 0 || m.WarmUpSeconds > GcodeMaxWarmUpSeconds) return F::WarmUp;
+    if (!Within(m.AccelerationX, GcodeMinAcceleration, GcodeMaxAcceleration)) return F::AccelerationX;
+    if (!Within(m.AccelerationY, GcodeMinAcceleration, GcodeMaxAcceleration)) return F::AccelerationY;
+    if (!Within(m.JunctionDeviation, GcodeMinJunctionDeviation, GcodeMaxJunctionDeviation))
+        return F::JunctionDeviation;
     if (!m.Axes.Valid()) return F::Axes;
     if (m.Port.find_first_of("\r\n") != std::string::npos) return F::Port;
     if (std::find(std::begin(GcodeBaudRates), std::end(GcodeBaudRates), m.Baud) == std::end(GcodeBaudRates))
@@ -111,6 +131,9 @@ std::string CheckGcodeMachine(const GcodeMachine& m) {
     case GcodeMachineField::MaxFeed: return "the feeds must be 1 to 100000 mm/min";
     case GcodeMachineField::HeatFullScale: return "the heat's full scale must be 1 to 100000";
     case GcodeMachineField::WarmUp: return "the warm-up must be " + WarmUpRange();
+    case GcodeMachineField::AccelerationX: return "the acceleration of X must be 0.1 to 100000 mm/s²";
+    case GcodeMachineField::AccelerationY: return "the acceleration of Y must be 0.1 to 100000 mm/s²";
+    case GcodeMachineField::JunctionDeviation: return "the junction deviation must be 0 to 10 mm";
     case GcodeMachineField::Axes: return "the axes must be XY or XYZA";
     case GcodeMachineField::Port: return "the port name may not hold a line break";
     case GcodeMachineField::Baud: return "the baud rate is not one a serial port offers";
@@ -179,6 +202,9 @@ bool WriteGcodeMachine(const SettingsFile& settings, const GcodeMachine& m) {
     doc.Set(section, "AvanceMaxi", FormatNumber(m.MaxFeed, ShortestDecimals, 0));
     doc.Set(section, "PleineChauffe", FormatNumber(m.HeatFullScale, ShortestDecimals, 0));
     doc.Set(section, WarmUpKey, std::to_string(m.WarmUpSeconds));
+    doc.Set(section, AccelerationXKey, FormatNumber(m.AccelerationX, ShortestDecimals, 0));
+    doc.Set(section, AccelerationYKey, FormatNumber(m.AccelerationY, ShortestDecimals, 0));
+    doc.Set(section, JunctionDeviationKey, FormatNumber(m.JunctionDeviation, ShortestDecimals, 0));
     doc.Set(section, "Axes", m.Axes.Letters());
     doc.Set(section, "PriseOrigine", m.Homes ? "1" : "0");
     doc.Set(section, "Port", m.Port);

@@ -32,7 +32,13 @@ const struct {
     {"lblAxes", "Axes", GcodeMachineField::Axes},
     {"lblPort", "Port série", GcodeMachineField::Port},
     {"lblBauds", "Bauds", GcodeMachineField::Baud},
+    {"lblAccelerationX", "Accélération X (mm/s²)", GcodeMachineField::AccelerationX},
+    {"lblAccelerationY", "Accélération Y (mm/s²)", GcodeMachineField::AccelerationY},
+    {"lblDeviationJonction", "Déviation de jonction (mm)", GcodeMachineField::JunctionDeviation},
 };
+// The controller's motion, from Fields[MotionFields] on.
+constexpr int MotionFields = 11;
+const char* const MotionEdits[] = {"txtAccelerationX", "txtAccelerationY", "txtDeviationJonction"};
 const char* const NumberEdits[] = {"txtCourseX", "txtCourseY", "txtMargeCourse", "txtAvanceRapide", "txtAvanceMaxi",
                                    "txtPleineChauffe"};
 
@@ -57,6 +63,10 @@ GcodeMachineDialog::GcodeMachineDialog(MainWindow& window, QWidget* parent)
     }
     warmUp_ = Edit(this, "txtMiseEnTemperature");
     form->addRow(Label(this, Fields[7].Label, Fields[7].Caption), warmUp_);
+    for (int k = 0; k < 3; ++k) {
+        motion_[k] = Edit(this, MotionEdits[k]);
+        form->addRow(Label(this, Fields[MotionFields + k].Label, Fields[MotionFields + k].Caption), motion_[k]);
+    }
     axes_ = Combo(this, "comboAxes");
     axes_->addItems({QString::fromStdString(MachineAxes::Two().Letters()), QString::fromStdString(MachineAxes::Four().Letters())});
     form->addRow(Label(this, Fields[8].Label, Fields[8].Caption), axes_);
@@ -120,6 +130,8 @@ void GcodeMachineDialog::ShowMachine(const GcodeMachine& m) {
     const float values[] = {m.TravelX, m.TravelY, m.TravelMargin, m.RapidFeed, m.MaxFeed, m.HeatFullScale};
     for (int k = 0; k < 6; ++k) numbers_[k]->setText(QString::fromStdString(FormatNumber(values[k], ShortestDecimals, 0)));
     warmUp_->setText(QString::number(m.WarmUpSeconds));
+    const float motion[] = {m.AccelerationX, m.AccelerationY, m.JunctionDeviation};
+    for (int k = 0; k < 3; ++k) motion_[k]->setText(QString::fromStdString(FormatNumber(motion[k], ShortestDecimals, 0)));
     axes_->setCurrentText(QString::fromStdString(m.Axes.Letters()));
     homes_->setChecked(m.Homes);
     port_->setText(QString::fromStdString(m.Port));
@@ -143,6 +155,14 @@ bool GcodeMachineDialog::SaveMachine() {
         m.WarmUpSeconds = *warmUp;
     else if (refused == GcodeMachineField::None)
         refused = GcodeMachineField::WarmUp;
+    float* motion[] = {&m.AccelerationX, &m.AccelerationY, &m.JunctionDeviation};
+    for (int k = 0; k < 3 && refused == GcodeMachineField::None; ++k) {
+        std::string text = motion_[k]->text().trimmed().toStdString();
+        if (IsDecimalNumber(text))
+            *motion[k] = static_cast<float>(ParseNumber(text));
+        else
+            refused = Fields[MotionFields + k].Field;
+    }
     m.Axes = MachineAxes(axes_->currentText().toStdString());
     m.Homes = homes_->isChecked();
     m.Port = port_->text().trimmed().toStdString();

@@ -41,6 +41,7 @@ private:
     QLineEdit* name_ = nullptr;
     QLineEdit* numbers_[6] = {};  // travel X, Y, margin, rapid feed, highest feed, full-scale heat
     QLineEdit* warmUp_ = nullptr;  // whole seconds
+    QLineEdit* motion_[3] = {};    // the controller's acceleration of X and Y, junction deviation
     QComboBox* axes_ = nullptr;
     QCheckBox* homes_ = nullptr;
     QLineEdit* port_ = nullptr;

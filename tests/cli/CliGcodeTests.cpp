@@ -98,5 +98,24 @@ TEST(CliGcodeExport, WithoutMachineTheWindowsChoiceIsPlannedFor) {
     }
 }
 
+// The reference circle, planned for its machine as stored before the
+// controller's motion was kept, against its time on the GRBL 1.1h firmware:
+// the accelerations and junction speeds of GRBL's defaults are counted.
+TEST(CliGcodeExport, TheReferenceCircleIsTimedAsTheFirmwareRunsIt) {
+    test::TempFolder folder;
+    test::WriteBytes(folder.File("atelier.ini"), test::ReadBytes(test::DataFile("machine/grbl-circle-machine.ini")));
+    test::WriteBytes(folder.File("circle.plz"), test::ReadBytes(test::DataFile("machine/grbl-circle.plz")));
+    const Outcome planned = RunIn(folder.Path(), "plan circle.plz --machine Sim --speed 6 --heat 60");
+    ASSERT_EQ(planned.code, 0) << planned.err;
+    const std::string out = test::ReadBytes(folder.File("stdout"));
+    const size_t at = out.find("\"motion_seconds\": ");
+    ASSERT_NE(at, std::string::npos);
+    const double seconds = std::stod(out.substr(at + 18));
+    RecordProperty("motion_seconds", std::to_string(seconds));
+    constexpr double Firmware = 131.58;  // from leaving the first point after the dwell until back at it
+    EXPECT_NEAR(seconds, Firmware, 0.01 * Firmware);
+    EXPECT_GT(seconds, 129.02 + 1.5);  // more than at constant feed: the accelerations are in it
+}
+
 } // namespace
 } // namespace plz

@@ -3,6 +3,7 @@
 // hot only between the warm-up and the end, in lines GRBL 1.1 takes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -112,8 +113,21 @@ TEST_P(GcodeExport, ReadsBackAsThePlannedWire) {
     EXPECT_FALSE(rest.HeatOn);
     EXPECT_EQ(rest.X, 0.0);
     EXPECT_NEAR(rest.Y, c.machine.TravelY, 0.001);
-    // The duration shown is the one of these feeds.
-    EXPECT_NEAR(cut.Session->MotionSeconds, seconds, 1e-3 * seconds);
+    // The duration shown is the one of these lines as the controller runs
+    // them, from rest at the first point after the dwell to rest at the last:
+    // never shorter than at these feeds throughout, which its accelerations
+    // and junction speeds add to.
+    std::vector<GrblProgramItem> items = GrblProgramOf(lines, c.machine.Axes.FourAxes() ? 4 : 2, {});
+    const auto dwell = std::find_if(items.begin(), items.end(), [](const auto& i) { return i.What == GrblProgramItem::Dwell; });
+    ASSERT_NE(dwell, items.end());
+    items.erase(items.begin(), dwell + 1);
+    const auto heatOff = std::find_if(items.begin(), items.end(), [](const auto& i) { return i.What == GrblProgramItem::Sync; });
+    ASSERT_NE(heatOff, items.end());
+    items.erase(heatOff, items.end());
+    const std::array<double, 4> first{run.Moves[0].X, run.Moves[0].Y, run.Moves[0].Z, run.Moves[0].A};
+    const double controller = GrblProgramSeconds(items, GcodeMotionLimits(c.machine), first);
+    EXPECT_NEAR(cut.Session->MotionSeconds, controller, 1e-5 * controller);
+    EXPECT_GT(cut.Session->MotionSeconds, seconds);
 }
 
 const ExportCase ExportCases[] = {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "TestSupport.h"
+#include "machine/grbl/GcodeWriter.h"
 #include "machine/grbl/GrblLink.h"
 #include "machine/grbl/GrblMotionPlanner.h"
 #include "machine/sim/GrblSimulator.h"
@@ -181,6 +182,53 @@ TEST_F(GrblReferenceCircle, TheEstimateLandsWithinOnePercentOfTheFirmware) {
     RecordProperty("estimate_seconds", std::to_string(seconds));
     EXPECT_NEAR(seconds, Firmware, 0.01 * Firmware);
     EXPECT_GT(seconds, 129.02 + 1.5);  // the accelerations are in it
+}
+
+// The time at each point of a wire, from the machine's settings: a wire
+// that turns back at every point stops there, so each of its segments runs
+// on its own trapezoid; a point on a straight line is passed at speed.
+TEST(GcodeDurationTest, EachPointIsReachedWhenTheControllerGetsThere) {
+    const struct {
+        const char* what;
+        const char* axes;
+        float accelerationX, accelerationY;
+        bool alongY;
+    } cases[] = {
+        {"GRBL's defaults", "XY", 10.0f, 10.0f, false},
+        {"a faster X", "XY", 40.0f, 10.0f, false},
+        {"a slower Y", "XY", 40.0f, 2.5f, true},
+        {"the second tower with the first", "XYZA", 25.0f, 10.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GcodeMachine machine;
+        machine.Name = "M";
+        machine.Axes = MachineAxes(c.axes);
+        machine.AccelerationX = c.accelerationX;
+        machine.AccelerationY = c.accelerationY;
+        const double acceleration = c.alongY ? c.accelerationY : c.accelerationX;
+        auto at = [&](float along) {
+            SequencePoint p;
+            p.X = c.alongY ? 50.0f : 50.0f + along;
+            p.Y = c.alongY ? 50.0f + along : 50.0f;
+            p.Speed = 6.0f;
+            return p;
+        };
+        Sequence back;  // 20 mm there, 20 mm back, 20 mm there again
+        back.Points = {at(0), at(20), at(0), at(20)};
+        const std::vector<double> times = GcodePointSeconds(back, machine);
+        ASSERT_EQ(times.size(), 4u);
+        const double one = Trapezoid(20.0, 6.0, acceleration);
+        for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(times[k], static_cast<double>(k) * one, 1e-5) << k;
+
+        Sequence straight;  // 20 mm in one line through a point half-way
+        straight.Points = {at(0), at(10), at(20)};
+        const std::vector<double> through = GcodePointSeconds(straight, machine);
+        ASSERT_EQ(through.size(), 3u);
+        EXPECT_NEAR(through[2], one, 1e-5);
+        EXPECT_NEAR(through[1], one / 2.0, 1e-5);  // the trapezoid is symmetric
+    }
+    EXPECT_TRUE(GcodePointSeconds(Sequence{}, GcodeMachine{}).empty());
 }
 
 class NobodyThere : public Operator {

@@ -100,6 +100,9 @@ TEST(GcodeMachineTest, ValuesOutsideTheirRangeAreRefusedAndNothingIsWritten) {
         {"odd baud rate", [](GcodeMachine& m) { m.Baud = 1234; }},
         {"negative warm-up", [](GcodeMachine& m) { m.WarmUpSeconds = -1; }},
         {"warm-up of over five minutes", [](GcodeMachine& m) { m.WarmUpSeconds = 301; }},
+        {"no acceleration", [](GcodeMachine& m) { m.AccelerationX = 0.0f; }},
+        {"acceleration not a number", [](GcodeMachine& m) { m.AccelerationY = std::nanf(""); }},
+        {"negative junction deviation", [](GcodeMachine& m) { m.JunctionDeviation = -0.01f; }},
     };
     for (const auto& c : cases) {
         GcodeMachine m;
@@ -110,6 +113,84 @@ TEST(GcodeMachineTest, ValuesOutsideTheirRangeAreRefusedAndNothingIsWritten) {
         EXPECT_FALSE(WriteGcodeMachine(settings, m)) << c.what;
     }
     EXPECT_EQ(test::ReadBytes(settings.Path()), "[Machine]\r\nType=Plenzor_v1.2\r\n");
+}
+
+TEST(GcodeMachineTest, TheControllersMotionReadsWithGrblsDefaultsWhenTheFileHasNone) {
+    test::ProgramFolder folder;
+    const SettingsFile settings = folder.Settings();
+    const std::string good = "CourseX=600\r\nCourseY=300\r\nMargeCourse=2\r\nAvanceRapide=1200\r\nAvanceMaxi=600\r\n"
+                             "PleineChauffe=1000\r\n";
+    test::WriteBytes(settings.Path(), "[MachineGCode_Ancienne]\r\n" + good + "[MachineGCode_Rapide]\r\n" + good +
+                                          "AccelerationX=250\r\nAccelerationY=120.5\r\nDeviationJonction=0.02\r\n");
+    const GcodeMachineList list = ReadGcodeMachines(settings);
+    ASSERT_TRUE(list.Problems.empty()) << list.Problems.front();
+    ASSERT_EQ(list.Machines.size(), 2u);
+    const GcodeMachine& old = list.Machines[0];
+    EXPECT_EQ(old.AccelerationX, 10.0f);  // GRBL's $120, $121 and $11
+    EXPECT_EQ(old.AccelerationY, 10.0f);
+    EXPECT_EQ(old.JunctionDeviation, 0.010f);
+    const GcodeMachine& fast = list.Machines[1];
+    EXPECT_EQ(fast.AccelerationX, 250.0f);
+    EXPECT_EQ(fast.AccelerationY, 120.5f);
+    EXPECT_EQ(fast.JunctionDeviation, 0.02f);
+
+    // Stored and read back as they were.
+    GcodeMachine changed = fast;
+    changed.Name = "Changee";
+    changed.AccelerationX = 33.25f;
+    changed.JunctionDeviation = 0.0f;
+    ASSERT_TRUE(WriteGcodeMachine(settings, changed));
+    const std::optional<GcodeMachine> back = FindGcodeMachine(settings, "Changee");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->AccelerationX, 33.25f);
+    EXPECT_EQ(back->AccelerationY, 120.5f);
+    EXPECT_EQ(back->JunctionDeviation, 0.0f);
+    EXPECT_NE(test::ReadBytes(settings.Path()).find("AccelerationX=33.25\r\n"), std::string::npos);
+}
+
+TEST(GcodeMachineTest, ABadMotionValueIsRefusedWithItsFieldNamed) {
+    const struct {
+        const char* line;  // in the file
+        std::function<void(GcodeMachine&)> change;
+        GcodeMachineField field;
+        const char* says;  // in the problem and in the text of the check
+    } cases[] = {
+        {"AccelerationX=0", [](GcodeMachine& m) { m.AccelerationX = 0.0f; }, GcodeMachineField::AccelerationX,
+         "acceleration of X"},
+        {"AccelerationX=200000", [](GcodeMachine& m) { m.AccelerationX = 200000.0f; },
+         GcodeMachineField::AccelerationX, "acceleration of X"},
+        {"AccelerationY=-5", [](GcodeMachine& m) { m.AccelerationY = -5.0f; }, GcodeMachineField::AccelerationY,
+         "acceleration of Y"},
+        {"DeviationJonction=-0.01", [](GcodeMachine& m) { m.JunctionDeviation = -0.01f; },
+         GcodeMachineField::JunctionDeviation, "junction deviation"},
+        {"DeviationJonction=11", [](GcodeMachine& m) { m.JunctionDeviation = 11.0f; },
+         GcodeMachineField::JunctionDeviation, "junction deviation"},
+    };
+    const std::string good = "CourseX=600\r\nCourseY=300\r\nMargeCourse=2\r\nAvanceRapide=1200\r\nAvanceMaxi=600\r\n"
+                             "PleineChauffe=1000\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        GcodeMachine m;
+        m.Name = "M";
+        c.change(m);
+        EXPECT_EQ(CheckGcodeMachineField(m), c.field);
+        EXPECT_NE(CheckGcodeMachine(m).find(c.says), std::string::npos) << CheckGcodeMachine(m);
+
+        test::ProgramFolder folder;
+        const SettingsFile settings = folder.Settings();
+        test::WriteBytes(settings.Path(), "[MachineGCode_M]\r\n" + good + c.line + "\r\n");
+        const GcodeMachineList list = ReadGcodeMachines(settings);
+        EXPECT_TRUE(list.Machines.empty());
+        ASSERT_EQ(list.Problems.size(), 1u);
+        EXPECT_NE(list.Problems[0].find(std::string("M: ") + "the " + c.says), std::string::npos) << list.Problems[0];
+    }
+    // A text where a number belongs names its key.
+    test::ProgramFolder folder;
+    const SettingsFile settings = folder.Settings();
+    test::WriteBytes(settings.Path(), "[MachineGCode_M]\r\n" + good + "DeviationJonction=fine\r\n");
+    const GcodeMachineList list = ReadGcodeMachines(settings);
+    ASSERT_EQ(list.Problems.size(), 1u);
+    EXPECT_NE(list.Problems[0].find("M: DeviationJonction is not a number"), std::string::npos) << list.Problems[0];
 }
 
 } // namespace

@@ -78,6 +78,44 @@ double GcodeMotionSeconds(const Sequence& wire, const GcodeMachine& machine) {
     return seconds;
 }
 
+GrblMotionLimits GcodeMotionLimits(const GcodeMachine& machine) {
+    GrblMotionLimits limits;
+    limits.Axes = machine.Axes.FourAxes() ? 4 : 2;
+    // The second tower's Z and A move as the first's X and Y.
+    const double x = machine.AccelerationX, y = machine.AccelerationY;
+    limits.Acceleration = {x, y, x, y};
+    limits.JunctionDeviation = machine.JunctionDeviation;
+    // No axis is asked for more than the wire's feed, which is never above
+    // the higher of the two feeds.
+    const double rate = std::max(machine.RapidFeed, machine.MaxFeed);
+    limits.MaxRate = {rate, rate, rate, rate};
+    return limits;
+}
+
+std::vector<double> GcodePointSeconds(const Sequence& wire, const GcodeMachine& machine) {
+    std::vector<double> seconds;
+    if (wire.Points.empty()) return seconds;
+    // The numbers as the program writes them.
+    auto written = [](double value) { return ParseNumber(GcodeNumber(value)); };
+    const bool four = machine.Axes.FourAxes();
+    auto targetOf = [&](const SequencePoint& p) {
+        const double x = written(p.X), y = written(p.Y);
+        return std::array<double, 4>{x, y, four ? x : 0.0, four ? y : 0.0};
+    };
+    std::vector<GrblProgramItem> program;
+    for (size_t k = 1; k < wire.Points.size(); ++k) {
+        GrblProgramItem item;
+        item.Motion.Target = targetOf(wire.Points[k]);
+        item.Motion.Feed = written(GcodeFeedOf(wire.Points[k], machine));
+        program.push_back(item);
+    }
+    const std::vector<double> ends = GrblProgramMoveEnds(program, GcodeMotionLimits(machine), targetOf(wire.Points.front()));
+    seconds.reserve(wire.Points.size());
+    seconds.push_back(0.0);
+    seconds.insert(seconds.end(), ends.begin(), ends.end());
+    return seconds;
+}
+
 std::vector<std::string> WriteGcode(const Sequence& wire, const GcodeMachine& machine, const GcodeJob& job) {
     std::vector<std::string> lines;
     if (wire.Points.empty()) return lines;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Sequence.h"
+#include "machine/grbl/GrblMotionPlanner.h"
 #include "settings/GcodeMachine.h"
 
 namespace plz {
@@ -38,6 +39,16 @@ double GcodeFeedOf(const SequencePoint& point, const GcodeMachine& machine);
 // Seconds of motion of the wire at the feeds the G-code asks for, from its
 // first point (the time the controller's accelerations add is not counted).
 double GcodeMotionSeconds(const Sequence& wire, const GcodeMachine& machine);
+
+// The controller's motion as the machine's settings give it: its
+// acceleration and junction deviation, rates that never hold back the feeds
+// the program asks for, and the firmware's 250 steps per mm.
+GrblMotionLimits GcodeMotionLimits(const GcodeMachine& machine);
+// The time from the first point at which the wire reaches each of its
+// points (the first's is 0), as the controller runs the program's G1 lines
+// from rest at the first point: accelerating, slowing at the junctions, and
+// stopping at the last point. Empty when the wire has no point.
+std::vector<double> GcodePointSeconds(const Sequence& wire, const GcodeMachine& machine);
 
 // The program, one line per element, without line endings: header comments,
 // modes, a cold move to the first point, heat on and warm-up dwell, one G1

@@ -74,24 +74,23 @@ bool GrblCutter::Connected() const { return grbl_.Connected(); }
 // The dwell is the machine's own setting, whatever the heat.
 int GrblCutter::WarmUpSeconds(float) const { return Machine().WarmUpSeconds; }
 
+// The controller's planner from the machine's settings: what the cut tab,
+// the command line's plan and the progress all go by.
 MachineTiming GrblCutter::Time(const CutJob& job) const {
     MachineTiming timing;
-    const std::vector<SequencePoint>& points = job.Wire.Points;
     timing.Valid = true;
     timing.WarmUpSeconds = job.WarmUpSeconds;
-    timing.MotionSeconds = GcodeMotionSeconds(job.Wire, Machine());
-    for (size_t k = 1; k < points.size(); ++k) {
-        Sequence step;
-        step.Points = {points[k - 1], points[k]};
-        timing.SegmentSeconds.push_back(GcodeMotionSeconds(step, Machine()));
-    }
-    if (timing.MotionSeconds < 0.0) timing.Valid = false;
+    const std::vector<double> times = GcodePointSeconds(job.Wire, Machine());
+    for (size_t k = 1; k < times.size(); ++k) timing.SegmentSeconds.push_back(times[k] - times[k - 1]);
+    timing.MotionSeconds = times.empty() ? 0.0 : times.back();
+    if (!(timing.MotionSeconds >= 0.0)) timing.Valid = false;
     return timing;
 }
 
 std::vector<std::string> GrblCutter::Program(const CutJob& job) const {
     GcodeJob header = JobOf(job);
-    header.DurationSeconds = GcodeMotionSeconds(job.Wire, Machine()) + job.WarmUpSeconds;
+    const std::vector<double> times = GcodePointSeconds(job.Wire, Machine());
+    header.DurationSeconds = (times.empty() ? 0.0 : times.back()) + job.WarmUpSeconds;
     return WriteGcode(job.Wire, Machine(), header);
 }
 
@@ -291,12 +290,7 @@ MachineResult GrblCutter::RunCut(const CutJob& job, const CutObserver& observer)
     const std::vector<std::string> program = Program(job_);
     if (program.empty()) return End(MachineEnd::Refused, Msg::DurationFailed);
     // The time at which the wire reaches each point, for the progress.
-    pointTimes_.assign(1, 0.0);
-    for (size_t k = 1; k < job_.Wire.Points.size(); ++k) {
-        Sequence step;
-        step.Points = {job_.Wire.Points[k - 1], job_.Wire.Points[k]};
-        pointTimes_.push_back(pointTimes_.back() + GcodeMotionSeconds(step, Machine()));
-    }
+    pointTimes_ = GcodePointSeconds(job_.Wire, Machine());
     segment_ = 0;
     fraction_ = 0.0;
     warmUpStart_ = -1.0;

@@ -279,26 +279,65 @@ double GrblMotionPlanner::Run(double seconds) {
     return used;
 }
 
-double GrblProgramSeconds(const std::vector<GrblProgramItem>& program, const GrblMotionLimits& limits,
-                          const std::array<double, 4>& start) {
+namespace {
+
+// Runs the program; ends (when given) receives the end time of each Move
+// item, in order.
+double RunProgram(const std::vector<GrblProgramItem>& program, const GrblMotionLimits& limits,
+                  const std::array<double, 4>& start, std::vector<double>* ends) {
     GrblMotionPlanner planner(limits);
     planner.SetPosition(start);
     double seconds = 0.0;
+    // Each Move item's end, by its place among the moves; -1 until known.
+    std::vector<double> moveEnds;
+    auto collect = [&] {
+        for (int tag : planner.Done)
+            if (tag >= 0 && static_cast<size_t>(tag) < moveEnds.size()) moveEnds[static_cast<size_t>(tag)] = seconds;
+        planner.Done.clear();
+    };
+    auto run = [&] {
+        seconds += planner.Run(std::numeric_limits<double>::infinity());
+        collect();
+    };
     auto drain = [&] {
-        while (!planner.Empty()) seconds += planner.Run(std::numeric_limits<double>::infinity());
+        while (!planner.Empty()) run();
     };
     for (const GrblProgramItem& item : program) {
         if (item.What == GrblProgramItem::Move) {
-            while (planner.Full()) seconds += planner.Run(std::numeric_limits<double>::infinity());
-            planner.Add(item.Motion);
+            while (planner.Full()) run();
+            GrblMove move = item.Motion;
+            move.Tag = static_cast<int>(moveEnds.size());
+            moveEnds.push_back(-1.0);
+            planner.Add(move);
         } else {
             drain();
             if (item.What == GrblProgramItem::Dwell) seconds += item.Seconds;
         }
-        planner.Done.clear();
     }
     drain();
+    if (ends) {
+        double before = 0.0;
+        for (double& end : moveEnds) {
+            if (end < 0.0) end = before;  // dropped: no time of its own
+            before = end;
+        }
+        *ends = std::move(moveEnds);
+    }
     return seconds;
+}
+
+} // namespace
+
+double GrblProgramSeconds(const std::vector<GrblProgramItem>& program, const GrblMotionLimits& limits,
+                          const std::array<double, 4>& start) {
+    return RunProgram(program, limits, start, nullptr);
+}
+
+std::vector<double> GrblProgramMoveEnds(const std::vector<GrblProgramItem>& program, const GrblMotionLimits& limits,
+                                        const std::array<double, 4>& start) {
+    std::vector<double> ends;
+    RunProgram(program, limits, start, &ends);
+    return ends;
 }
 
 std::vector<GrblProgramItem> GrblProgramOf(const std::vector<std::string>& lines, int axes,

@@ -121,6 +121,12 @@ struct GrblProgramItem {
 };
 double GrblProgramSeconds(const std::vector<GrblProgramItem>& program, const GrblMotionLimits& limits,
                           const std::array<double, 4>& start);
+// The same run, as the time from the start at which each Move item of the
+// program ends, one per Move item in order (the last one is the motion's
+// end when the program ends on a move). A move the controller drops, of no
+// length in whole steps, ends when the one before it does.
+std::vector<double> GrblProgramMoveEnds(const std::vector<GrblProgramItem>& program, const GrblMotionLimits& limits,
+                                        const std::array<double, 4>& start);
 
 // The items of G-code lines as the controller reads them (G0, G1, G4, G90,
 // G91, G93, G94, F, S, M3, M5, M2 and the axis words; other lines add
