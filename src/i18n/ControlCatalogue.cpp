@@ -71,7 +71,7 @@ std::vector<ControlSlot> BuildCatalogue() {
     for (std::string_view control :
          {"lblNomMachine", "lblCourseX", "lblCourseY", "lblMargeCourse", "lblAvanceRapide", "lblAvanceMaxi",
           "lblPleineChauffe", "lblMiseEnTemperature", "lblAccelerationX", "lblAccelerationY",
-          "lblDeviationJonction", "lblAxes", "lblPort", "lblBauds", "chkPriseOrigine", "cmdNouvelleMachine",
+          "lblDeviationJonction", "lblAxes", "lblPort", "lblBauds", "chkPriseOrigine", "cmdValeursControleur", "cmdNouvelleMachine",
           "cmdEnregistrerMachine", "cmdSupprimerMachine", "cmdFermerMachines"})
         slots.push_back({std::string(GcodeMachines), std::string(control) + ".text"});
     for (std::string_view label : {"lblBoiteOutils", "lblAlignerAjuster", "lblDimensionsBloc", "lblTitreChauffe",

@@ -77,6 +77,8 @@ GcodeMachineDialog::GcodeMachineDialog(MainWindow& window, QWidget* parent)
     baud_ = Combo(this, "comboBauds");
     for (int rate : GcodeBaudRates) baud_->addItem(QString::number(rate));
     form->addRow(Label(this, Fields[10].Label, Fields[10].Caption), baud_);
+    takeController_ = Button(this, "cmdValeursControleur", "Valeurs du contrôleur");
+    form->addRow(takeController_);
     column->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
@@ -93,6 +95,7 @@ GcodeMachineDialog::GcodeMachineDialog(MainWindow& window, QWidget* parent)
     connect(save, &QPushButton::clicked, this, &GcodeMachineDialog::SaveMachine);
     connect(remove, &QPushButton::clicked, this, &GcodeMachineDialog::DeleteMachine);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(takeController_, &QPushButton::clicked, this, &GcodeMachineDialog::TakeControllerMotion);
 
     ApplyControlTexts(this, objectName(), window_.Texts());
     Reload({});
@@ -136,6 +139,18 @@ void GcodeMachineDialog::ShowMachine(const GcodeMachine& m) {
     homes_->setChecked(m.Homes);
     port_->setText(QString::fromStdString(m.Port));
     baud_->setCurrentText(QString::number(m.Baud));
+    // Only for the machine the controller is connected as.
+    const std::optional<GcodeMachine> controller = window_.Machine().Grbl.ControllerMotion();
+    takeController_->setEnabled(controller && !m.Name.empty() &&
+                                QString::fromStdString(controller->Name).compare(QString::fromStdString(m.Name),
+                                                                                 Qt::CaseInsensitive) == 0);
+}
+
+void GcodeMachineDialog::TakeControllerMotion() {
+    const std::optional<GcodeMachine> controller = window_.Machine().Grbl.ControllerMotion();
+    if (!controller || !takeController_->isEnabled()) return;
+    const float motion[] = {controller->AccelerationX, controller->AccelerationY, controller->JunctionDeviation};
+    for (int k = 0; k < 3; ++k) motion_[k]->setText(QString::fromStdString(FormatNumber(motion[k], ShortestDecimals, 0)));
 }
 
 bool GcodeMachineDialog::SaveMachine() {

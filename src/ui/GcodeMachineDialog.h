@@ -12,6 +12,7 @@ class QComboBox;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 
 namespace plz::ui {
 
@@ -30,6 +31,9 @@ public:
     // False when a value is refused or the file cannot be written (shown).
     bool SaveMachine();
     void DeleteMachine();
+    // Puts the acceleration and junction deviation the connected controller
+    // reported into the fields of the machine shown (stored only by Save).
+    void TakeControllerMotion();
 
 private:
     void Reload(const QString& select);
@@ -46,6 +50,7 @@ private:
     QCheckBox* homes_ = nullptr;
     QLineEdit* port_ = nullptr;
     QComboBox* baud_ = nullptr;
+    QPushButton* takeController_ = nullptr;  // offered when the controller's $$ differs
 };
 
 } // namespace plz::ui

@@ -420,5 +420,45 @@ TEST(GrblControllerTest, TheStreamKeepsThePlannerFedThroughThousandsOfShortSegme
     EXPECT_EQ(r.sim.DroppedLines, 0);
 }
 
+// What the controller's $$ says of its motion is offered, never taken: the
+// machine comes back changed only when a value differs beyond the three
+// decimals $$ gives, and only with values the machine may hold.
+TEST(GrblControllerTest, TheControllersMotionIsOfferedOnlyWhenItDiffers) {
+    GcodeMachine stored;
+    stored.Name = "Atelier";
+    stored.AccelerationX = 10.0f;
+    stored.AccelerationY = 10.0f;
+    stored.JunctionDeviation = 0.01f;
+    const struct {
+        const char* what;
+        std::map<int, double> settings;
+        bool offered;
+        float x, y, deviation;  // when offered
+    } cases[] = {
+        {"the same", {{120, 10.0}, {121, 10.0}, {11, 0.010}}, false, 0, 0, 0},
+        {"nothing read", {}, false, 0, 0, 0},
+        {"within the three decimals", {{120, 10.0004}, {11, 0.0104}}, false, 0, 0, 0},
+        {"a faster X", {{120, 250.0}, {121, 10.0}, {11, 0.010}}, true, 250.0f, 10.0f, 0.01f},
+        {"Y and the deviation", {{120, 10.0}, {121, 35.5}, {11, 0.02}}, true, 10.0f, 35.5f, 0.02f},
+        {"only the deviation reported", {{11, 0.005}}, true, 10.0f, 10.0f, 0.005f},
+        {"a value the machine may not hold", {{120, 0.0}, {121, 30.0}}, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<GcodeMachine> taken = WithControllerMotion(stored, c.settings);
+        ASSERT_EQ(taken.has_value(), c.offered);
+        if (!taken) continue;
+        EXPECT_EQ(taken->Name, stored.Name);
+        EXPECT_EQ(taken->TravelX, stored.TravelX);
+        EXPECT_FLOAT_EQ(taken->AccelerationX, c.x);
+        EXPECT_FLOAT_EQ(taken->AccelerationY, c.y);
+        EXPECT_FLOAT_EQ(taken->JunctionDeviation, c.deviation);
+    }
+    // A connection that has read nothing offers nothing.
+    GrblConnection connection;
+    connection.Chosen = stored;
+    EXPECT_FALSE(connection.ControllerMotion());
+}
+
 } // namespace
 } // namespace plz

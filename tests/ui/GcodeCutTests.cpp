@@ -139,6 +139,51 @@ TEST(GcodeCutGui, TheWarmUpDwellIsTheMachinesOwnSetting) {
     EXPECT_NE(gcode.find(", warm-up 7 s)"), std::string::npos);
 }
 
+// The controller's acceleration and junction deviation are fields of the
+// dialog with their units: a text is refused with the field named, values
+// are stored under the machine and shown again; the controller's values are
+// not offered while no controller is connected.
+TEST(GcodeCutGui, TheControllersMotionIsEditedInTheDialog) {
+    GcodeGui gui;
+    const struct {
+        const char* edit;
+        const char* caption;
+    } fields[] = {{"txtAccelerationX", "Accélération X (mm/s²)"},
+                  {"txtAccelerationY", "Accélération Y (mm/s²)"},
+                  {"txtDeviationJonction", "Déviation de jonction (mm)"}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.edit);
+        ui::GcodeMachineDialog dialog(*gui.window);
+        dialog.findChild<QAbstractButton*>("cmdNouvelleMachine")->click();
+        EXPECT_FALSE(dialog.findChild<QAbstractButton*>("cmdValeursControleur")->isEnabled());
+        dialog.findChild<QLineEdit*>("txtNomMachine")->setText("Atelier");
+        dialog.findChild<QLineEdit*>(f.edit)->setText("vite");
+        gui.person.Shown.clear();
+        EXPECT_FALSE(dialog.SaveMachine());
+        ASSERT_FALSE(gui.person.Shown.empty());
+        EXPECT_NE(gui.person.Shown.back().Text.find(f.caption), std::string::npos) << gui.person.Shown.back().Text;
+        EXPECT_TRUE(ReadGcodeMachines(gui.window->Settings()).Machines.empty());
+    }
+    {
+        ui::GcodeMachineDialog dialog(*gui.window);
+        dialog.findChild<QAbstractButton*>("cmdNouvelleMachine")->click();
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("txtAccelerationX")->text(), "10");  // GRBL's defaults
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("txtDeviationJonction")->text(), "0.01");
+        dialog.findChild<QLineEdit*>("txtNomMachine")->setText("Atelier");
+        dialog.findChild<QLineEdit*>("txtAccelerationX")->setText("250");
+        dialog.findChild<QLineEdit*>("txtAccelerationY")->setText("120,5");
+        dialog.findChild<QLineEdit*>("txtDeviationJonction")->setText("0.02");
+        ASSERT_TRUE(dialog.SaveMachine());
+    }
+    const std::optional<GcodeMachine> stored = FindGcodeMachine(gui.window->Settings(), "Atelier");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->AccelerationX, 250.0f);
+    EXPECT_EQ(stored->AccelerationY, 120.5f);
+    EXPECT_EQ(stored->JunctionDeviation, 0.02f);
+    ui::GcodeMachineDialog dialog(*gui.window);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("txtAccelerationY")->text(), "120.5");
+}
+
 } // namespace
 } // namespace plz
 

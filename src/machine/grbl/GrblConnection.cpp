@@ -66,6 +66,30 @@ std::string GrblConnection::TravelShortfall() const {
     return out;
 }
 
+std::optional<GcodeMachine> GrblConnection::ControllerMotion() const {
+    if (!link_ || !Chosen) return std::nullopt;
+    return WithControllerMotion(*Chosen, link_->Settings);
+}
+
+std::optional<GcodeMachine> WithControllerMotion(const GcodeMachine& machine, const std::map<int, double>& settings) {
+    GcodeMachine taken = machine;
+    const struct {
+        int Code;
+        float* Into;
+    } fields[] = {{120, &taken.AccelerationX}, {121, &taken.AccelerationY}, {11, &taken.JunctionDeviation}};
+    bool differs = false;
+    for (const auto& f : fields) {
+        const auto found = settings.find(f.Code);
+        if (found == settings.end()) continue;
+        // $$ gives three decimals: a stored value that rounds to it is the same.
+        if (std::fabs(found->second - static_cast<double>(*f.Into)) < 0.0005) continue;
+        *f.Into = static_cast<float>(found->second);
+        differs = true;
+    }
+    if (!differs || !CheckGcodeMachine(taken).empty()) return std::nullopt;
+    return taken;
+}
+
 int GrblFailureMessage(GrblEnd end, int code) {
     if (end == GrblEnd::Alarm) return Msg::GrblAlarm;
     return end == GrblEnd::Error && code == 5 ? Msg::GrblHomingDisabled : Msg::GrblError;

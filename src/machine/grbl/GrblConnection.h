@@ -5,6 +5,7 @@
 // and what the controller said when it was connected. The port stays open
 // between two procedures: opening it again restarts most boards.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,11 @@ public:
     // The controller's travel that is smaller than the machine's, as text
     // ("X 500 mm < 600 mm"), empty when it is not (or was not reported).
     std::string TravelShortfall() const;
+    // The chosen machine with the acceleration of X and Y and the junction
+    // deviation its controller reported in $$ on connecting, when they
+    // differ from the stored ones; nullopt when they do not, or nothing was
+    // read. Nothing is stored: the person decides (the machines' dialog).
+    std::optional<GcodeMachine> ControllerMotion() const;
 
     // Why the last Connect failed: a label of the language tables (see
     // Lbl::PortNotOpened), and the same in English for a caller without them.
@@ -63,6 +69,11 @@ private:
     int openings_ = 0;
     int baud_ = 0;
 };
+
+// The machine with $120, $121 and $11 of a controller's $$, when one of
+// them (read to the controller's three decimals) differs from the machine's
+// and all it reports are values the machine may hold; nullopt otherwise.
+std::optional<GcodeMachine> WithControllerMotion(const GcodeMachine& machine, const std::map<int, double>& settings);
 
 // The message that reports a failed command: Msg::GrblAlarm or
 // Msg::GrblError, and for a homing the controller does not do (error:5)
