@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QSlider>
 #include <QTabWidget>
@@ -28,6 +29,7 @@
 #include "settings/GcodeMachine.h"
 #include "ui/CutPart.h"
 #include "ui/GcodeCutPart.h"
+#include "ui/GcodeMachineDialog.h"
 #include "ui/LanguageDialog.h"
 #include "ui/QtSerialPort.h"
 
@@ -694,6 +696,41 @@ TEST(GrblCutGui, AHomingTheControllerDoesNotDoIsSaidAsSuch) {
         EXPECT_EQ(gui.Numbers(), std::vector<int>{Msg::GrblHomingDisabled});
         EXPECT_FALSE(gui.sim.SpindleOn);
     }
+}
+
+// A controller whose $120 and $11 differ from the machine's: connecting
+// stores nothing, and the machines' dialog offers its values for that
+// machine, put in the fields and stored only by Save.
+TEST(GrblCutGui, TheControllersMotionIsOfferedInTheDialogAndStoredOnlyBySave) {
+    GrblGui gui;
+    gui.sim.ChangeSetting(120, 50);
+    gui.sim.ChangeSetting(11, 0.02);
+    gui.OpenManualPanel();  // connects, reading $$
+    ASSERT_TRUE(gui.M().Grbl.Connected());
+    const std::string before = test::ReadBytes(gui.window->Settings().Path());
+    EXPECT_EQ(FindGcodeMachine(gui.window->Settings(), "Atelier")->AccelerationX, 10.0f);
+
+    ui::GcodeMachineDialog dialog(*gui.window);
+    auto* take = dialog.findChild<QAbstractButton*>("cmdValeursControleur");
+    ASSERT_TRUE(take->isEnabled());
+    take->click();
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("txtAccelerationX")->text(), "50");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("txtAccelerationY")->text(), "10");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("txtDeviationJonction")->text(), "0.02");
+    EXPECT_EQ(test::ReadBytes(gui.window->Settings().Path()), before);  // not yet
+    ASSERT_TRUE(dialog.SaveMachine());
+    const std::optional<GcodeMachine> stored = FindGcodeMachine(gui.window->Settings(), "Atelier");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->AccelerationX, 50.0f);
+    EXPECT_EQ(stored->JunctionDeviation, 0.02f);
+    EXPECT_EQ(stored->Port, "/dev/ttyGRBL");
+    // Once the connection's machine has them, nothing is offered.
+    gui.M().Grbl.Chosen = *stored;
+    dialog.SelectMachine(0);
+    EXPECT_FALSE(take->isEnabled());
+    // Another machine in the list is never offered the controller's values.
+    dialog.NewMachine();
+    EXPECT_FALSE(take->isEnabled());
 }
 
 } // namespace
