@@ -66,18 +66,6 @@ double GcodeFeedOf(const SequencePoint& point, const GcodeMachine& machine) {
     return machine.Axes.FourAxes() ? feed * std::sqrt(2.0) : feed;
 }
 
-double GcodeMotionSeconds(const Sequence& wire, const GcodeMachine& machine) {
-    double seconds = 0.0;
-    for (size_t k = 1; k < wire.Points.size(); ++k) {
-        const SequencePoint& a = wire.Points[k - 1];
-        const SequencePoint& b = wire.Points[k];
-        const double feed = GcodeWireFeedOf(b, machine);
-        if (feed <= 0.0) continue;
-        seconds += std::hypot(static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y) / feed * 60.0;
-    }
-    return seconds;
-}
-
 GrblMotionLimits GcodeMotionLimits(const GcodeMachine& machine) {
     GrblMotionLimits limits;
     limits.Axes = machine.Axes.FourAxes() ? 4 : 2;

@@ -36,10 +36,6 @@ double GcodeWireFeedOf(const SequencePoint& point, const GcodeMachine& machine);
 // machine, whose controller measures the feed along all four axes.
 double GcodeFeedOf(const SequencePoint& point, const GcodeMachine& machine);
 
-// Seconds of motion of the wire at the feeds the G-code asks for, from its
-// first point (the time the controller's accelerations add is not counted).
-double GcodeMotionSeconds(const Sequence& wire, const GcodeMachine& machine);
-
 // The controller's motion as the machine's settings give it: its
 // acceleration and junction deviation, rates that never hold back the feeds
 // the program asks for, and the firmware's 250 steps per mm.
