@@ -92,7 +92,7 @@ int RunCut(const std::vector<std::string>& args) {
     const CutArguments parsed = ParseCutArguments(args, {"--stop-at-record", "--then"}, SettingsPath());
     if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + Usage);
     if (parsed.Settings.Gcode && parsed.Settings.Gcode->Port.empty())
-        return Fail(parsed.Settings.Machine + " is a G-code machine with no serial port: "
+        return Fail(parsed.MachineName + " is a G-code machine with no serial port: "
                     "set its port in the window's G-code machine dialog, or write its G-code with export --format gcode");
     int32_t stopAt = 0;
     std::string then;

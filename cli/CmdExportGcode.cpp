@@ -41,7 +41,7 @@ int ExportGcode(const std::vector<std::string>& args) {
     const CutArguments parsed = ParseCutArguments(planArgs, {}, SettingsPath());
     if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + Usage);
     if (!parsed.Settings.Gcode)
-        return Fail("no G-code machine named " + parsed.Settings.Machine + " in " + SettingsPath() + "\n" + Usage);
+        return Fail("no G-code machine named " + parsed.MachineName + " in " + SettingsPath() + "\n" + Usage);
     const std::unique_ptr<HeadlessCut> planned = PlanCut(parsed);
     if (!planned) return 1;
     HeadlessCut& cut = *planned;

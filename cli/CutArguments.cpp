@@ -86,6 +86,7 @@ CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::
         if (!gcode.empty() && gcode != SimulatedGrblPortName) out.Settings.Machine = gcode;
         else out.Settings.Machine = stored.ReadSetting(Ini::MachineSection, Ini::MachineTypeKey, MachineTypeV12);
     }
+    out.MachineName = out.Settings.Machine;
     MachineType builtIn;
     if (!LoadMachineType(out.Settings.Machine, builtIn)) {
         if (std::optional<GcodeMachine> gcode = FindGcodeMachine(SettingsFile(settingsPath), out.Settings.Machine)) {

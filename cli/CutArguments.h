@@ -14,6 +14,10 @@ namespace plz {
 struct CutArguments {
     std::string ProjectPath;
     CutSettings Settings;
+    // The machine as it was named (with --machine, or as the window stored
+    // it): a G-code machine runs on a built-in calibration whose name is in
+    // Settings.Machine, so messages name the machine with this one.
+    std::string MachineName;
     std::vector<std::pair<std::string, std::string>> Extra;
     std::string Error;  // what is wrong with the arguments; empty when they are fine
 };

@@ -127,7 +127,7 @@ std::unique_ptr<HeadlessCut> PlanCut(const CutArguments& parsed) {
                                              [labels = language.Set->Labels](int n) { return labels(n); });
     // A G-code machine is not one of the built-in types with a calibration.
     if (!parsed.Settings.Gcode && !cut->Valid()) {
-        Fail("unknown machine type: " + parsed.Settings.Machine);
+        Fail("unknown machine type: " + parsed.MachineName);
         return nullptr;
     }
     if (!cut->Plan(*project)) {
