@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "CommandHelp.h"
 #include "HeadlessCut.h"
 
 namespace plz {
@@ -24,6 +25,10 @@ struct CutArguments {
 // A material named with --material is read from settingsPath (nothing is
 // written there); --heat and --speed override its values. A --machine that
 // is not a built-in type names a G-code machine of settingsPath.
+// The options ParseCutArguments reads itself, with their help, for the
+// commands that take them to declare.
+const std::vector<CommandOption>& CutOptions();
+
 CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::vector<std::string>& extraOptions,
                                const std::string& settingsPath);
 
