@@ -119,6 +119,17 @@ TEST(CliHelp, TheCommandListSaysWhatEachCommandDoes) {
     }
 }
 
+// The options plan, cut and export --format gcode declare for the cut are
+// each read by the parser they share, none taken for an unknown one.
+TEST(CliHelp, EveryDeclaredCutOptionIsParsed) {
+    for (const CommandOption& option : CutOptions()) {
+        std::vector<std::string> args = {"a.plz", option.Name};
+        for (size_t k = 0; k < ValueCount(option); ++k) args.push_back("1");
+        const CutArguments parsed = ParseCutArguments(args, {}, "/nonexistent.ini");
+        EXPECT_EQ(parsed.Error.find("unknown option"), std::string::npos) << option.Name << ": " << parsed.Error;
+    }
+}
+
 // A G-code machine runs on the built-in calibration of Plenzor_v1.2: a
 // refusal still names the machine as it was typed.
 TEST(CliMachineName, RefusalsNameTheMachineAskedFor) {
