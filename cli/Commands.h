@@ -1,5 +1,7 @@
 #pragma once
-// Subcommands of plenzor-cli register themselves here, one file each.
+// Subcommands of plenzor-cli register themselves here, one file each, with
+// their help (CommandHelp.h): `plenzor-cli COMMAND --help` prints it instead
+// of running the command, and an option it does not declare stops the run.
 // A command prints JSON on standard output and returns 0, or writes the
 // message text on standard error and returns 1.
 #include <functional>
