@@ -17,8 +17,6 @@ namespace plz::cli {
 
 namespace {
 
-constexpr const char* Usage = "usage: plenzor-cli burst --machine NAME --speeds START CRUISE END --steps S1 S2 S3 S4";
-
 std::optional<float> ReadSpeed(std::string text) {
     if (!IsDecimalNumber(text)) return std::nullopt;
     return static_cast<float>(ParseNumber(text));
@@ -46,14 +44,14 @@ int PlanBurst(const std::vector<std::string>& args) {
         if (args[k] == "--machine" && k + 1 < args.size() && !machine) {
             machine = args[++k];
         } else if (args[k] == "--speeds" && speeds.empty()) {
-            if (!take(3, speeds)) return Fail(Usage);
+            if (!take(3, speeds)) return Fail(UsageText("burst"));
         } else if (args[k] == "--steps" && steps.empty()) {
-            if (!take(4, steps)) return Fail(Usage);
+            if (!take(4, steps)) return Fail(UsageText("burst"));
         } else {
-            return Fail(Usage);
+            return Fail(UsageText("burst"));
         }
     }
-    if (!machine || speeds.size() != 3 || steps.size() != 4) return Fail(Usage);
+    if (!machine || speeds.size() != 3 || steps.size() != 4) return Fail(UsageText("burst"));
 
     MachineType type;
     if (!LoadMachineType(*machine, type)) return Fail("unknown machine type: " + *machine);
@@ -86,7 +84,17 @@ int PlanBurst(const std::vector<std::string>& args) {
     return 0;
 }
 
-const CommandRegistration registration("burst", PlanBurst);
+const CommandRegistration registration(
+    "burst",
+    {"plans one move record of a machine type, with the bytes of its Data packet",
+     {"--machine NAME --speeds START CRUISE END --steps S1 S2 S3 S4"},
+     {},
+     {
+         {"--machine", "NAME", "the built-in machine type whose calibration plans the move"},
+         {"--speeds", "START CRUISE END", "the speeds at the start of the move, while cruising and at its end"},
+         {"--steps", "S1 S2 S3 S4", "the steps of each of the four motors, whole numbers (32-bit)"},
+     }},
+    PlanBurst);
 
 } // namespace
 

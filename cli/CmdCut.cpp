@@ -18,11 +18,6 @@ namespace plz::cli {
 
 namespace {
 
-constexpr const char* Usage =
-    "usage: plenzor-cli cut PROJECT.plz [--machine NAME] [--material NAME] [--heat P] [--speed V] "
-    "[--entry N] [--exit N] [--offset D] [--mode Normal|Expert] "
-    "[--stop-at-record K --then resume|return-0|return-1|return-2|abandon]";
-
 volatile sig_atomic_t interrupted = 0;
 void OnInterrupt(int) { interrupted = 1; }
 
@@ -90,9 +85,9 @@ double HalfWayThroughRecord(const MachineTiming& timing, int32_t record) {
 
 int RunCut(const std::vector<std::string>& args) {
     const CutArguments parsed = ParseCutArguments(args, {"--stop-at-record", "--then"}, SettingsPath());
-    if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + Usage);
+    if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + UsageText("cut"));
     if (parsed.Settings.Gcode && parsed.Settings.Gcode->Port.empty())
-        return Fail(parsed.Settings.Machine + " is a G-code machine with no serial port: "
+        return Fail(parsed.MachineName + " is a G-code machine with no serial port: "
                     "set its port in the window's G-code machine dialog, or write its G-code with export --format gcode");
     int32_t stopAt = 0;
     std::string then;
@@ -107,7 +102,7 @@ int RunCut(const std::vector<std::string>& args) {
     }
     const bool knownThen = then == "resume" || then == "return-0" || then == "return-1" || then == "return-2" ||
                            then == "abandon";
-    if ((stopAt > 0) != !then.empty() || (!then.empty() && !knownThen)) return Fail(Usage);
+    if ((stopAt > 0) != !then.empty() || (!then.empty() && !knownThen)) return Fail(UsageText("cut"));
 
     const std::unique_ptr<HeadlessCut> planned = PlanCut(parsed);
     if (!planned) return 1;
@@ -184,7 +179,23 @@ int RunCut(const std::vector<std::string>& args) {
     return 0;
 }
 
-const CommandRegistration registration("cut", RunCut);
+std::vector<CommandOption> CutCommandOptions() {
+    std::vector<CommandOption> options = CutOptions();
+    options.push_back({"--stop-at-record", "K",
+                       "stop the wire half-way through record K (2 or more: 1 is the warm-up), with --then"});
+    options.push_back({"--then", "resume|return-0|return-1|return-2|abandon",
+                       "after the stop: resume the cut, take return route 0, 1 or 2, or abandon the cut"});
+    return options;
+}
+
+const CommandRegistration registration(
+    "cut",
+    {"runs a whole cut on the simulator or a G-code machine, answering Yes to every question",
+     {"PROJECT.plz [--machine NAME] [--material NAME] [--heat P] [--speed V] [--entry N] [--exit N] [--offset D] "
+      "[--mode Normal|Expert] [--stop-at-record K --then resume|return-0|return-1|return-2|abandon]"},
+     {{"PROJECT.plz", "", "the project to cut"}},
+     CutCommandOptions()},
+    RunCut);
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "Commands.h"
 #include "Json.h"
@@ -18,10 +19,6 @@
 
 namespace plz::cli {
 namespace {
-
-constexpr const char* Usage =
-    "usage: plenzor-cli export PROJECT.plz OUT [--format dxf]\n"
-    "       plenzor-cli export --format gcode PROJECT.plz OUT.nc --machine GCODE-MACHINE [the options of plan]";
 
 // Writes the project to path; returns 0 or the number of the message that says why not.
 using Exporter = std::function<int(const Project& project, const std::string& path)>;
@@ -50,15 +47,15 @@ int Export(const std::vector<std::string>& args) {
     std::string format = "dxf";
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--format") {
-            if (i + 1 >= args.size()) return Fail(Usage);
+            if (i + 1 >= args.size()) return Fail(UsageText("export"));
             format = args[++i];
         } else if (args[i].rfind("--", 0) == 0) {
-            return Fail("unknown option: " + args[i] + "\n" + Usage);
+            return Fail("unknown option: " + args[i] + "\n" + UsageText("export"));
         } else {
             paths.push_back(args[i]);
         }
     }
-    if (paths.size() != 2) return Fail(Usage);
+    if (paths.size() != 2) return Fail(UsageText("export"));
     const auto exporter = Exporters().find(format);
     if (exporter == Exporters().end()) {
         std::string known;
@@ -82,7 +79,30 @@ int Export(const std::vector<std::string>& args) {
     return 0;
 }
 
-const CommandRegistration registration("export", Export);
+std::vector<CommandOption> ExportOptions() {
+    std::vector<CommandOption> options = {
+        {"--format", "dxf|gcode",
+         "what to write: the project as a DXF drawing (when not given), or its planned cut as G-code, which "
+         "takes the options below"},
+    };
+    for (CommandOption option : CutOptions()) {
+        if (option.Name == "--machine")
+            option.Text = "for gcode, a G-code machine of the settings file; else the one chosen in the window";
+        options.push_back(std::move(option));
+    }
+    return options;
+}
+
+const CommandRegistration registration(
+    "export",
+    {"writes a project as a DXF drawing, as Export does, or its planned cut as G-code",
+     {"PROJECT.plz OUT [--format dxf]",
+      "--format gcode PROJECT.plz OUT.nc --machine GCODE-MACHINE [--material NAME] [--heat P] [--speed V] "
+      "[--entry N] [--exit N] [--offset D] [--mode Normal|Expert]"},
+     {{"PROJECT.plz", "", "the project to export"},
+      {"OUT", "", "the file to write; left as it was when the export fails"}},
+     ExportOptions()},
+    Export);
 
 } // namespace
 } // namespace plz::cli

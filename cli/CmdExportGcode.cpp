@@ -14,14 +14,6 @@
 
 namespace plz::cli {
 
-namespace {
-
-constexpr const char* Usage =
-    "usage: plenzor-cli export --format gcode PROJECT.plz OUT.nc --machine GCODE-MACHINE [--material NAME] "
-    "[--heat P] [--speed V] [--entry N] [--exit N] [--offset D] [--mode Normal|Expert]";
-
-} // namespace
-
 int ExportGcode(const std::vector<std::string>& args) {
     // The output file is the second plain argument; the rest is a plan's.
     std::vector<std::string> planArgs;
@@ -37,11 +29,11 @@ int ExportGcode(const std::vector<std::string>& args) {
             planArgs.push_back(args[k]);
         }
     }
-    if (output.empty()) return Fail("no output file given\n" + std::string(Usage));
+    if (output.empty()) return Fail("no output file given\n" + UsageText("export"));
     const CutArguments parsed = ParseCutArguments(planArgs, {}, SettingsPath());
-    if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + Usage);
+    if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + UsageText("export"));
     if (!parsed.Settings.Gcode)
-        return Fail("no G-code machine named " + parsed.Settings.Machine + " in " + SettingsPath() + "\n" + Usage);
+        return Fail("no G-code machine named " + parsed.MachineName + " in " + SettingsPath() + "\n" + UsageText("export"));
     const std::unique_ptr<HeadlessCut> planned = PlanCut(parsed);
     if (!planned) return 1;
     HeadlessCut& cut = *planned;

@@ -14,10 +14,6 @@ namespace plz::cli {
 
 namespace {
 
-constexpr const char* Usage =
-    "usage: plenzor-cli plan PROJECT.plz [--machine NAME] [--material NAME] [--heat P] [--speed V] "
-    "[--entry N] [--exit N] [--offset D] [--mode Normal|Expert]";
-
 std::string Points(const Sequence& s) {
     std::string out = "[";
     for (size_t k = 0; k < s.Points.size(); ++k) {
@@ -29,7 +25,7 @@ std::string Points(const Sequence& s) {
 
 int Plan(const std::vector<std::string>& args) {
     const CutArguments parsed = ParseCutArguments(args, {}, SettingsPath());
-    if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + Usage);
+    if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + UsageText("plan"));
     const std::unique_ptr<HeadlessCut> planned = PlanCut(parsed);
     if (!planned) return 1;
     HeadlessCut& cut = *planned;
@@ -47,7 +43,14 @@ int Plan(const std::vector<std::string>& args) {
     return 0;
 }
 
-const CommandRegistration registration("plan", Plan);
+const CommandRegistration registration(
+    "plan",
+    {"plans a project's cut as the validation panel does: paths, messages, duration",
+     {"PROJECT.plz [--machine NAME] [--material NAME] [--heat P] [--speed V] [--entry N] [--exit N] [--offset D] "
+      "[--mode Normal|Expert]"},
+     {{"PROJECT.plz", "", "the project to plan"}},
+     CutOptions()},
+    Plan);
 
 } // namespace
 

@@ -17,7 +17,7 @@ namespace plz::cli {
 namespace {
 
 int Preview(const std::vector<std::string>& args) {
-    if (args.size() != 1) return Fail("usage: plenzor-cli preview FILE");
+    if (args.size() != 1) return Fail(UsageText("preview"));
     const std::string path = ArgumentPath(args[0]);
     // The tree shows only the files it can read; named here, any other file
     // is refused as the open command refuses it.
@@ -35,7 +35,13 @@ int Preview(const std::vector<std::string>& args) {
     return 0;
 }
 
-static CommandRegistration registration("preview", Preview);
+const CommandRegistration registration(
+    "preview",
+    {"prints the profiles of a file, as the library tree's preview shows them",
+     {"FILE"},
+     {{"FILE", "", "a profile file of a kind the library tree shows"}},
+     {}},
+    Preview);
 
 } // namespace
 } // namespace plz::cli

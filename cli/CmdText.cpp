@@ -19,17 +19,15 @@
 namespace plz::cli {
 namespace {
 
-constexpr const char* Usage = "usage: plenzor-cli text TEXT --font FAMILY --height MM";
-
 int Text(const std::vector<std::string>& args) {
     std::optional<std::string> text, font, height;
     for (size_t k = 0; k < args.size(); ++k) {
         if (args[k] == "--font" && k + 1 < args.size() && !font) font = args[++k];
         else if (args[k] == "--height" && k + 1 < args.size() && !height) height = args[++k];
         else if (!text && args[k].rfind("--", 0) != 0) text = args[k];
-        else return Fail(Usage);
+        else return Fail(UsageText("text"));
     }
-    if (!text || !font || !height) return Fail(Usage);
+    if (!text || !font || !height) return Fail(UsageText("text"));
     if (!IsDecimalNumber(*height)) return Fail("not a height in mm: " + *height);
     const double mm = ParseNumber(*height);
     if (!(mm > 0.0) || mm > 10000.0) return Fail("the height must be above 0 and at most 10000 mm: " + *height);
@@ -51,7 +49,16 @@ int Text(const std::vector<std::string>& args) {
     return 0;
 }
 
-static CommandRegistration registration("text", Text);
+const CommandRegistration registration(
+    "text",
+    {"prints the outlines of a text set in an installed font, as a preview",
+     {"TEXT --font FAMILY --height MM"},
+     {{"TEXT", "", "the text to set"}},
+     {
+         {"--font", "FAMILY", "an installed font family, such as \"DejaVu Sans\""},
+         {"--height", "MM", "how tall the capitals are, in mm (above 0, at most 10000)"},
+     }},
+    Text);
 
 } // namespace
 } // namespace plz::cli

@@ -14,7 +14,7 @@ namespace plz::cli {
 namespace {
 
 int PrintTexts(const std::vector<std::string>& args) {
-    if (args.empty() || args.size() > 2) return Fail("usage: plenzor-cli texts CODE [MACHINE_TYPE]");
+    if (args.empty() || args.size() > 2) return Fail(UsageText("texts"));
     // The program falls back to French for a code it does not know; asked by
     // name, an unknown code is an error, not French in disguise.
     if (ResolveLanguageCode(args[0]) != args[0]) {
@@ -51,7 +51,15 @@ int PrintTexts(const std::vector<std::string>& args) {
     return 0;
 }
 
-const CommandRegistration registration("texts", PrintTexts);
+const CommandRegistration registration(
+    "texts",
+    {"prints the texts of a language, as the window shows them",
+     {"CODE [MACHINE_TYPE]"},
+     {{"CODE", "", "the language's code; an unknown one is refused with the list of known codes"},
+      {"MACHINE_TYPE", "", "the machine type whose figures the texts show (" + std::string(MachineTypeV12) +
+                               " when not given)"}},
+     {}},
+    PrintTexts);
 
 } // namespace
 

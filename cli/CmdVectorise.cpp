@@ -22,8 +22,6 @@
 namespace plz::cli {
 namespace {
 
-const char* Usage = "usage: plenzor-cli vectorise IMAGE [--threshold N] [--smoothing N] [--inner] [--dxf OUT.dxf]";
-
 bool WholeNumberIn(const std::string& text, int low, int high, int& value) {
     if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
     value = std::stoi(text);
@@ -72,15 +70,15 @@ int Vectorise(const std::vector<std::string>& args) {
         } else if (a == "--inner") {
             options.Inner = InnerOutlines::Keep;
         } else if (a == "--dxf") {
-            if (!hasValue) return Fail(Usage);
+            if (!hasValue) return Fail(UsageText("vectorise"));
             dxf = args[++i];
         } else if (a.rfind("--", 0) == 0 || !image.empty()) {
-            return Fail(Usage);
+            return Fail(UsageText("vectorise"));
         } else {
             image = a;
         }
     }
-    if (image.empty()) return Fail(Usage);
+    if (image.empty()) return Fail(UsageText("vectorise"));
 
     // The picture is thresholded row by row as it is decoded: only the grid,
     // a byte a pixel, is held besides the file's bytes.
@@ -118,7 +116,20 @@ int Vectorise(const std::vector<std::string>& args) {
     return 0;
 }
 
-static CommandRegistration registration("vectorise", Vectorise);
+const CommandRegistration registration(
+    "vectorise",
+    {"traces the outlines of a picture, as the vectorisation window does",
+     {"IMAGE [--threshold N] [--smoothing N] [--inner] [--dxf OUT.dxf]"},
+     {{"IMAGE", "", "a picture: BMP, PBM, PGM, PPM, PAM, PNG, JPEG, GIF, or another the toolkit reads"}},
+     {
+         {"--threshold", "N", "the threshold that tells dark pixels from light ones, 1 to 200 (" + std::to_string(DefaultThreshold) +
+                                  " when not given)"},
+         {"--smoothing", "N", "how much the outlines are smoothed, 3 to 20 (" + std::to_string(DefaultSmoothing) +
+                                  " when not given)"},
+         {"--inner", "", "keep the outlines inside others (left out when not given)"},
+         {"--dxf", "OUT.dxf", "also save the outlines, scaled to the machine's travel, as a DXF drawing"},
+     }},
+    Vectorise);
 
 } // namespace
 } // namespace plz::cli

@@ -1,5 +1,7 @@
 #pragma once
-// Subcommands of plenzor-cli register themselves here, one file each.
+// Subcommands of plenzor-cli register themselves here, one file each, with
+// their help (CommandHelp.h): `plenzor-cli COMMAND --help` prints it instead
+// of running the command, and an option it does not declare stops the run.
 // A command prints JSON on standard output and returns 0, or writes the
 // message text on standard error and returns 1.
 #include <functional>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandHelp.h"
 #include "CutArguments.h"
 #include "core/Project.h"
 
@@ -16,11 +19,29 @@ namespace plz::cli {
 
 using Command = std::function<int(const std::vector<std::string>& args)>;
 
-std::map<std::string, Command>& CommandTable();
+struct RegisteredCommand {
+    CommandHelp Help;
+    Command Run;
+};
+
+// Every command, by name.
+std::map<std::string, RegisteredCommand>& CommandTable();
 
 struct CommandRegistration {
-    CommandRegistration(const std::string& name, Command command) { CommandTable()[name] = std::move(command); }
+    CommandRegistration(const std::string& name, CommandHelp help, Command command) {
+        CommandTable()[name] = {std::move(help), std::move(command)};
+    }
 };
+
+// The whole of a run: the arguments after the program's name; the exit code.
+int RunCommandLine(std::vector<std::string> args);
+
+// "usage: plenzor-cli COMMAND ...", a line a form of the command.
+std::string UsageText(const std::string& command);
+
+// What `plenzor-cli COMMAND --help` prints: the usage, the summary, a line for
+// each argument and option, and the settings file of the run.
+std::string HelpText(const std::string& command);
 
 // export --format gcode: every argument but the format pair.
 int ExportGcode(const std::vector<std::string>& args);

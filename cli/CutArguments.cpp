@@ -11,6 +11,22 @@
 
 namespace plz {
 
+const std::vector<CommandOption>& CutOptions() {
+    static const std::vector<CommandOption> options = {
+        {"--machine", "NAME",
+         "the machine: a built-in type such as " + std::string(MachineTypeV12) +
+             " or a G-code machine of the settings file; else the one chosen in the window"},
+        {"--material", "NAME", "a material of the settings file, for its heat and speed"},
+        {"--heat", "P", "the wire's heat, 1 to 100 (instead of the material's)"},
+        {"--speed", "V", "the cutting speed, 0.1 to 6.0 (instead of the material's)"},
+        {"--entry", "N", "how the wire goes into the block: 0, 1 or 2, as the window's entry buttons"},
+        {"--exit", "N", "how the wire comes out of the block: 0, 1 or 2, as the window's exit buttons"},
+        {"--offset", "D", "the wire's offset in mm, one of the offset buttons of the mode (0 when not given)"},
+        {"--mode", "Normal|Expert", "the mode whose offset buttons --offset picks from (Normal when not given)"},
+    };
+    return options;
+}
+
 CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::vector<std::string>& extraOptions,
                                const std::string& settingsPath) {
     CutArguments out;
@@ -86,6 +102,7 @@ CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::
         if (!gcode.empty() && gcode != SimulatedGrblPortName) out.Settings.Machine = gcode;
         else out.Settings.Machine = stored.ReadSetting(Ini::MachineSection, Ini::MachineTypeKey, MachineTypeV12);
     }
+    out.MachineName = out.Settings.Machine;
     MachineType builtIn;
     if (!LoadMachineType(out.Settings.Machine, builtIn)) {
         if (std::optional<GcodeMachine> gcode = FindGcodeMachine(SettingsFile(settingsPath), out.Settings.Machine)) {
