@@ -178,6 +178,93 @@ TEST_F(Placement, FitToBlockScalesIntoTheBlocksInnerMargin) {
     EXPECT_FLOAT_EQ(app.SourceScale, 1.0f);
 }
 
+// The one-click fit brings what is placed into the 240 x 210 block (x from 2
+// to 242, margins of 3 inside it): moved at its own size when it fits, scaled
+// down to the room inside the margins when it does not, never scaled up.
+struct FitOnceCase {
+    const char* name;
+    float x, y, w, h;               // the profile placed
+    float minX, minY, width, height;  // where it ends and how large
+};
+
+class FitOnce : public EditorTest, public ::testing::WithParamInterface<FitOnceCase> {};
+
+TEST_P(FitOnce, BringsTheProjectInsideTheBlock) {
+    const FitOnceCase& c = GetParam();
+    SetProject({Profile({{c.x, c.y}, {c.x + c.w, c.y + c.h * 0.4f}, {c.x + c.w * 0.5f, c.y + c.h}, {c.x, c.y}})});
+    EXPECT_EQ(editor.FitToBlockOnce(), 0);
+    const Sequence& s = list()[0];
+    EXPECT_NEAR(s.MaxX - s.MinX, c.width, 1e-3);
+    EXPECT_NEAR(s.MaxY - s.MinY, c.height, 1e-3);
+    EXPECT_NEAR(s.MinX, c.minX, 1e-3);
+    EXPECT_NEAR(s.MinY, c.minY, 1e-3);
+    EXPECT_GE(s.MinX, 2.0f - 1e-3f);
+    EXPECT_LE(s.MaxX, 242.0f + 1e-3f);
+    EXPECT_GE(s.MinY, -1e-3f);
+    EXPECT_LE(s.MaxY, 210.0f + 1e-3f);
+    EXPECT_EQ(editor.ProjectStanding(), Editor::BlockStanding::Inside);
+    // The shape is kept: its middle point is where the factor puts it.
+    const float k = c.width / c.w;
+    EXPECT_NEAR(s.P(3).X - s.MinX, k * c.w * 0.5f, 1e-3);
+    EXPECT_FLOAT_EQ(app.SourceScale, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placement, FitOnce,
+    ::testing::Values(
+        FitOnceCase{"a200mmChordInsideIsLeftAlone", 20, 50, 200, 24, 20, 50, 200, 24},
+        FitOnceCase{"a200mmChordOverTheLeftEdgeMovesInAtItsSize", -30, 50, 200, 24, 5, 50, 200, 24},
+        FitOnceCase{"aSmallProfileOnTheEdgesInsideIsLeftAlone", 2, 0, 30, 210, 2, 0, 30, 210},
+        FitOnceCase{"overTheTopRightCornerMovesInAtItsSize", 200, 180, 100, 50, 139, 157, 100, 50},
+        FitOnceCase{"whollyOutsideComesIntoTheNearestCorner", -500, 400, 40, 40, 5, 167, 40, 40},
+        FitOnceCase{"tooWideIsScaledDownToTheRoomAcross", 10, 20, 300, 60, 5, 20, 234, 46.8f},
+        FitOnceCase{"tooHighIsScaledDownToTheRoomUpAndDown", 100, -100, 50, 420, 100, 3, 50.0f * 204 / 420, 204},
+        FitOnceCase{"tooLargeBothWaysTakesTheSmallerFactor", 0, 0, 480, 420, 5, 0, 480.0f * 204 / 420, 204},
+        FitOnceCase{"aFlatLineTooWideIsScaledWithoutComplaint", 0, 50, 300, 0, 5, 50, 234, 0},
+        FitOnceCase{"aBlockWideLineJustFitsAgainstTheEdges", -10, 50, 240, 0, 2, 50, 240, 0}),
+    [](const ::testing::TestParamInfo<FitOnceCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Placement, FitOnceMovesTheSelectionOnlyAndKeepsItsArrangement) {
+    SetProject({Square(-30, 10, 20, 1), Square(10, 40, 20, 1), Square(225, 10, 20)});
+    EXPECT_EQ(editor.FitToBlockOnce(), 0);
+    // The two selected squares move together, 35 mm to the right, at their size.
+    EXPECT_FLOAT_EQ(list()[0].MinX, 5.0f);
+    EXPECT_FLOAT_EQ(list()[0].MinY, 10.0f);
+    EXPECT_FLOAT_EQ(list()[1].MinX, 45.0f);
+    EXPECT_FLOAT_EQ(list()[1].MinY, 40.0f);
+    EXPECT_FLOAT_EQ(list()[0].MaxX - list()[0].MinX, 20.0f);
+    // The square left out of the selection stays where it was, still outside.
+    EXPECT_FLOAT_EQ(list()[2].MinX, 225.0f);
+    EXPECT_EQ(editor.ProjectStanding(), Editor::BlockStanding::Outside);
+    // With nothing selected the whole project is brought in: 240 mm wide, it
+    // fits against the block's edges.
+    for (Sequence& s : list()) s.Selected = 0;
+    project().SelectedCount = 0;
+    editor.FitToBlockOnce();
+    EXPECT_EQ(editor.ProjectStanding(), Editor::BlockStanding::Inside);
+    EXPECT_FLOAT_EQ(list()[0].MinX, 2.0f);
+    EXPECT_FLOAT_EQ(list()[2].MaxX, 242.0f);
+    EXPECT_FLOAT_EQ(list()[2].MaxX - list()[2].MinX, 20.0f);
+}
+
+TEST_F(Placement, StandingTellsOutsideFromLarger) {
+    const struct {
+        Sequence profile;
+        Editor::BlockStanding standing;
+    } cases[] = {
+        {Square(10, 10, 50), Editor::BlockStanding::Inside},
+        {Square(230, 10, 50), Editor::BlockStanding::Outside},
+        {Square(-400, -400, 50), Editor::BlockStanding::Outside},
+        {Profile({{2, 10}, {242, 10}}), Editor::BlockStanding::Inside},
+        {Profile({{2, 10}, {243, 10}}), Editor::BlockStanding::Larger},
+        {Profile({{20, 0}, {20, 211}}), Editor::BlockStanding::Larger},
+    };
+    for (const auto& c : cases) {
+        SetProject({c.profile});
+        EXPECT_EQ(editor.ProjectStanding(), c.standing) << c.profile.MinX << " " << c.profile.MaxX;
+    }
+}
+
 // Whatever its size, shape and place, a fitted project lies wholly inside the
 // block and fills it along one side up to the margins.
 TEST_F(Placement, FittedProjectsLieInsideTheBlock) {
