@@ -247,6 +247,39 @@ TEST_F(Placement, FitOnceMovesTheSelectionOnlyAndKeepsItsArrangement) {
     EXPECT_FLOAT_EQ(list()[2].MaxX - list()[2].MinX, 20.0f);
 }
 
+// Whatever its size and place, and whatever the block, the one-click fit
+// leaves what is placed inside the block, keeps its size when it fits and
+// otherwise makes it just small enough, keeping its proportions.
+TEST_F(Placement, FitOnceNeverGrowsAndAlwaysEndsInside) {
+    std::mt19937 random(27);
+    std::uniform_real_distribution<float> position(-400.0f, 600.0f), size(0.0f, 500.0f), block(2.0f, 300.0f);
+    for (int round = 0; round < 300; ++round) {
+        project().BlockWidth = block(random);
+        project().BlockHeight = std::min(block(random), 264.0f);
+        const float x = position(random), y = position(random), w = size(random), h = round % 7 == 0 ? 0.0f : size(random);
+        SetProject({Profile({{x, y}, {x + w, y + h * 0.3f}, {x + w * 0.6f, y + h}, {x, y}})});
+        // A hundredth of a millimetre over is within rounding and still fits.
+        const bool fits = w <= project().BlockWidth + 0.01f && h <= project().BlockHeight + 0.01f;
+        ASSERT_EQ(editor.FitToBlockOnce(), 0);
+        const Sequence& s = list()[0];
+        const float width = s.MaxX - s.MinX, height = s.MaxY - s.MinY;
+        SCOPED_TRACE(::testing::Message() << "round " << round << ": " << w << " x " << h << " at " << x << ", " << y
+                                          << " in " << project().BlockWidth << " x " << project().BlockHeight);
+        EXPECT_EQ(editor.ProjectStanding(), Editor::BlockStanding::Inside);
+        EXPECT_LE(width, std::max(w, 0.0f) * (1.0f + 1e-5f) + 1e-4f);
+        if (fits) {
+            EXPECT_NEAR(width, w, 1e-3f * std::max(1.0f, w));
+            EXPECT_NEAR(height, h, 1e-3f * std::max(1.0f, h));
+        } else if (w > 0.0f) {
+            // Proportions kept, and one side fills its room inside the margins.
+            EXPECT_NEAR(height / width, h / w, 1e-3f * std::max(1.0f, h / w));
+            const float roomX = project().BlockWidth > 6.0f ? project().BlockWidth - 6.0f : project().BlockWidth;
+            const float roomY = project().BlockHeight > 6.0f ? project().BlockHeight - 6.0f : project().BlockHeight;
+            EXPECT_TRUE(std::fabs(width - roomX) < 1e-2f || std::fabs(height - roomY) < 1e-2f) << width << " x " << height;
+        }
+    }
+}
+
 TEST_F(Placement, StandingTellsOutsideFromLarger) {
     const struct {
         Sequence profile;
