@@ -55,6 +55,10 @@ inline constexpr int PortLost = 47;
 inline constexpr int NoGrblAnswers = 48;
 inline constexpr int SimulationRestarted = 49;  // the simulated machine is back at rest, cold
 
+// Editor: what is placed lies outside the block though it is no larger
+// (lblDepassementBloc's own caption says it is larger)
+inline constexpr int OutsideBlock = 50;
+
 // Cut tab: the duration text and the run
 inline constexpr int DurationIncluding = 21;     // "dont " before the warm-up seconds
 inline constexpr int DurationWarmUp = 22;        // " s. de mise en température."

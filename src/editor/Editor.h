@@ -190,7 +190,14 @@ public:
     int SetFitOption(int index, bool on);
     // True when a placed point lies outside the foam block (it would be cut short).
     bool ProjectExceedsBlock();
-    // Fits the project into the block once, whatever the fit options, then redraws.
+    // Where what is placed stands against the block: wholly inside, partly
+    // or wholly outside though small enough to go in, or larger than the block.
+    enum class BlockStanding { Inside, Outside, Larger };
+    BlockStanding ProjectStanding();
+    // Brings the selected profiles (all of them when none is selected) into the
+    // block once, whatever the fit options: moved in at their own size when they
+    // fit, scaled down until they fit when they do not, never scaled up; what is
+    // already inside is left alone. Then the fit options apply and it redraws.
     int FitToBlockOnce();
     // Enter released in block box i (0 height, 1 width); true when accepted.
     bool EnterBlockSize(int index, std::string text, int* message = nullptr);

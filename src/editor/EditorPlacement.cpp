@@ -1,5 +1,6 @@
 // Placing profiles on the block: double-click and carry from the preview,
 // the add-point box, the join rules, block size entry, fit and centring.
+#include <algorithm>
 #include <cmath>
 
 #include "core/Messages.h"
@@ -170,24 +171,92 @@ int Editor::ApplyBlockFit() {
     return 0;
 }
 
+namespace {
+
+// A hundredth of a millimetre is within the rounding of a fitted project.
+constexpr float BlockSlack = 0.01f;
+
+// The shift that brings [lo, hi] inside [from, to], none when it is inside
+// already. Inside the margins when the span leaves room for them, else
+// against the block's edge.
+float ShiftInside(float lo, float hi, float from, float to, float margin) {
+    if (lo >= from - BlockSlack && hi <= to + BlockSlack) return 0.0f;
+    if (hi - lo <= to - from - 2.0f * margin + BlockSlack) {
+        from += margin;
+        to -= margin;
+    }
+    if (lo < from) return from - lo;
+    if (hi > to) return to - hi;
+    return 0.0f;
+}
+
+} // namespace
+
 bool Editor::ProjectExceedsBlock() {
-    if (project().ProjectCount() == 0) return false;
+    return ProjectStanding() != BlockStanding::Inside;
+}
+
+Editor::BlockStanding Editor::ProjectStanding() {
+    if (project().ProjectCount() == 0) return BlockStanding::Inside;
     ComputeProjectBounds();
     const Project& p = project();
-    // A hundredth of a millimetre is within the rounding of a fitted project.
-    constexpr float slack = 0.01f;
-    return ProjMinX < machine_.TravelMargin - slack || ProjMaxX > machine_.TravelMargin + p.BlockWidth + slack ||
-           ProjMinY < -slack || ProjMaxY > p.BlockHeight + slack;
+    if (ProjMaxX - ProjMinX > p.BlockWidth + BlockSlack || ProjMaxY - ProjMinY > p.BlockHeight + BlockSlack)
+        return BlockStanding::Larger;
+    if (ProjMinX < machine_.TravelMargin - BlockSlack || ProjMaxX > machine_.TravelMargin + p.BlockWidth + BlockSlack ||
+        ProjMinY < -BlockSlack || ProjMaxY > p.BlockHeight + BlockSlack)
+        return BlockStanding::Outside;
+    return BlockStanding::Inside;
 }
 
 int Editor::FitToBlockOnce() {
     if (project().ProjectCount() == 0) return 0;
-    const bool fitting = fit_[0];
-    fit_[0] = true;
-    const int message = ApplyBlockFit();
-    fit_[0] = fitting;
+    const Project& p = project();
+    auto& list = seqs();
+    const bool selectedOnly = std::any_of(list.begin(), list.end(), [](const Sequence& s) { return s.IsSelected(); });
+    auto moved = [selectedOnly](const Sequence& s) { return !s.Points.empty() && (!selectedOnly || s.IsSelected()); };
+    bool first = true;
+    float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f;
+    for (const Sequence& s : list) {
+        if (!moved(s)) continue;
+        for (const SequencePoint& q : s.Points) {
+            if (first) {
+                minX = maxX = q.X;
+                minY = maxY = q.Y;
+                first = false;
+            }
+            minX = std::min(minX, q.X);
+            maxX = std::max(maxX, q.X);
+            minY = std::min(minY, q.Y);
+            maxY = std::max(maxY, q.Y);
+        }
+    }
+    if (first) return 0;
+    const float marginX = p.BlockWidth > 2.0f * machine_.PlacementMarginX ? machine_.PlacementMarginX : 0.0f;
+    const float marginY = p.BlockHeight > 2.0f * machine_.PlacementMarginY ? machine_.PlacementMarginY : 0.0f;
+    const float w = maxX - minX;
+    const float h = maxY - minY;
+    // Only what is larger than the block is made smaller, down to the room
+    // inside the margins; a side of no length never limits the factor.
+    float k = 1.0f;
+    if (w > p.BlockWidth + BlockSlack || h > p.BlockHeight + BlockSlack) {
+        if (w > 0.0f) k = std::min(k, static_cast<float>((static_cast<double>(p.BlockWidth) - 2.0 * marginX) / w));
+        if (h > 0.0f) k = std::min(k, static_cast<float>((static_cast<double>(p.BlockHeight) - 2.0 * marginY) / h));
+    }
+    const float left = machine_.TravelMargin;
+    const float dx = ShiftInside(minX, minX + k * w, left, left + p.BlockWidth, marginX);
+    const float dy = ShiftInside(minY, minY + k * h, 0.0f, p.BlockHeight, marginY);
+    if (k != 1.0f || dx != 0.0f || dy != 0.0f) {
+        for (Sequence& s : list) {
+            if (!moved(s)) continue;
+            for (SequencePoint& q : s.Points) {
+                q.X = minX + k * (q.X - minX) + dx;
+                q.Y = minY + k * (q.Y - minY) + dy;
+            }
+            RecomputeBounds(s);
+        }
+    }
     // Profiles taken later arrive at their own size unless fitting stays on.
-    if (!fitting) app_.SourceScale = 1.0f;
+    const int message = ApplyBlockFit();
     TraceTransf(0);
     return message;
 }

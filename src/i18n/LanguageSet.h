@@ -17,7 +17,7 @@
 namespace plz {
 
 inline constexpr int MessageCount = 76;
-inline constexpr int LabelCount = 49;
+inline constexpr int LabelCount = 50;
 
 struct MessageEntry {
     std::string Text;

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "core/Labels.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "machine/interpolator/InterpolatorLink.h"
@@ -606,8 +607,17 @@ void EditorPart::Sync(bool force) {
                                                                      : QString();
         if (blockLimits_[k]->styleSheet() != limit) blockLimits_[k]->setStyleSheet(limit);
     }
-    // What overhangs the block would be cut short: say so, and offer the fit.
-    const bool overhangs = editor_.ProjectExceedsBlock();
+    // What overhangs the block would be cut short: say so, larger than the
+    // block or only outside it, and offer the fit.
+    const Editor::BlockStanding standing = editor_.ProjectStanding();
+    const bool overhangs = standing != Editor::BlockStanding::Inside;
+    if (overhangs) {
+        const std::string* larger = window_.Texts().Controls.Find("lblDepassementBloc.text");
+        const QString text = standing == Editor::BlockStanding::Larger
+                                 ? (larger ? Qs(*larger) : QString("Plus grand que le bloc"))
+                                 : LabelText(window_.Texts(), Lbl::OutsideBlock);
+        if (overhang_->text() != text) overhang_->setText(text);
+    }
     overhang_->setVisible(overhangs);
     fitOnce_->setVisible(overhangs);
     SyncButtons();

@@ -162,16 +162,32 @@ QWidget* MainWindow::BuildCreationTab() {
         block->addWidget(Label(tab, ArrayName("lblBlocMaxi", k)), k, 3);
     }
     column->addLayout(block);
-    // Shown while what is placed overhangs the block, with the one-click fit.
+    // Shown while what is placed overhangs the block or lies outside it, with
+    // the one-click fit.
+    // The warning has a line of its own, the fit under it: side by side they
+    // are wider than the panel in some languages.
     auto* overhang = Row();
     auto* exceeded = Label(tab, "lblDepassementBloc");
     exceeded->setStyleSheet("QLabel { color: white; background: rgb(255, 0, 0); padding: 1px 3px; }");
     overhang->addWidget(exceeded);
-    auto* fitOnce = Button(tab, "cmdAjusterAuBloc", {});
-    fitOnce->setIcon(Icon("arrows-maximize"));
-    overhang->addWidget(fitOnce);
     overhang->addStretch();
     column->addLayout(overhang);
+    auto* fitRow = Row();
+    auto* fitOnce = Button(tab, "cmdAjusterAuBloc", {});
+    fitOnce->setIcon(Icon("arrows-maximize"));
+    fitRow->addWidget(fitOnce);
+    fitRow->addStretch();
+    column->addLayout(fitRow);
+    // The row keeps its room while hidden: coming and going, it would move the
+    // controls above it under the pointer.
+    for (QWidget* w : {static_cast<QWidget*>(exceeded), static_cast<QWidget*>(fitOnce)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
+    // On one line whatever its text, so the row's height never changes.
+    exceeded->setWordWrap(false);
+    HoldLine(exceeded);
     exceeded->hide();
     fitOnce->hide();
     return tab;

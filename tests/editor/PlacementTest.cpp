@@ -178,6 +178,126 @@ TEST_F(Placement, FitToBlockScalesIntoTheBlocksInnerMargin) {
     EXPECT_FLOAT_EQ(app.SourceScale, 1.0f);
 }
 
+// The one-click fit brings what is placed into the 240 x 210 block (x from 2
+// to 242, margins of 3 inside it): moved at its own size when it fits, scaled
+// down to the room inside the margins when it does not, never scaled up.
+struct FitOnceCase {
+    const char* name;
+    float x, y, w, h;               // the profile placed
+    float minX, minY, width, height;  // where it ends and how large
+};
+
+class FitOnce : public EditorTest, public ::testing::WithParamInterface<FitOnceCase> {};
+
+TEST_P(FitOnce, BringsTheProjectInsideTheBlock) {
+    const FitOnceCase& c = GetParam();
+    SetProject({Profile({{c.x, c.y}, {c.x + c.w, c.y + c.h * 0.4f}, {c.x + c.w * 0.5f, c.y + c.h}, {c.x, c.y}})});
+    EXPECT_EQ(editor.FitToBlockOnce(), 0);
+    const Sequence& s = list()[0];
+    EXPECT_NEAR(s.MaxX - s.MinX, c.width, 1e-3);
+    EXPECT_NEAR(s.MaxY - s.MinY, c.height, 1e-3);
+    EXPECT_NEAR(s.MinX, c.minX, 1e-3);
+    EXPECT_NEAR(s.MinY, c.minY, 1e-3);
+    EXPECT_GE(s.MinX, 2.0f - 1e-3f);
+    EXPECT_LE(s.MaxX, 242.0f + 1e-3f);
+    EXPECT_GE(s.MinY, -1e-3f);
+    EXPECT_LE(s.MaxY, 210.0f + 1e-3f);
+    EXPECT_EQ(editor.ProjectStanding(), Editor::BlockStanding::Inside);
+    // The shape is kept: its middle point is where the factor puts it.
+    const float k = c.width / c.w;
+    EXPECT_NEAR(s.P(3).X - s.MinX, k * c.w * 0.5f, 1e-3);
+    EXPECT_FLOAT_EQ(app.SourceScale, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placement, FitOnce,
+    ::testing::Values(
+        FitOnceCase{"a200mmChordInsideIsLeftAlone", 20, 50, 200, 24, 20, 50, 200, 24},
+        FitOnceCase{"a200mmChordOverTheLeftEdgeMovesInAtItsSize", -30, 50, 200, 24, 5, 50, 200, 24},
+        FitOnceCase{"aSmallProfileOnTheEdgesInsideIsLeftAlone", 2, 0, 30, 210, 2, 0, 30, 210},
+        FitOnceCase{"overTheTopRightCornerMovesInAtItsSize", 200, 180, 100, 50, 139, 157, 100, 50},
+        FitOnceCase{"whollyOutsideComesIntoTheNearestCorner", -500, 400, 40, 40, 5, 167, 40, 40},
+        FitOnceCase{"tooWideIsScaledDownToTheRoomAcross", 10, 20, 300, 60, 5, 20, 234, 46.8f},
+        FitOnceCase{"tooHighIsScaledDownToTheRoomUpAndDown", 100, -100, 50, 420, 100, 3, 50.0f * 204 / 420, 204},
+        FitOnceCase{"tooLargeBothWaysTakesTheSmallerFactor", 0, 0, 480, 420, 5, 0, 480.0f * 204 / 420, 204},
+        FitOnceCase{"aFlatLineTooWideIsScaledWithoutComplaint", 0, 50, 300, 0, 5, 50, 234, 0},
+        FitOnceCase{"aBlockWideLineJustFitsAgainstTheEdges", -10, 50, 240, 0, 2, 50, 240, 0}),
+    [](const ::testing::TestParamInfo<FitOnceCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Placement, FitOnceMovesTheSelectionOnlyAndKeepsItsArrangement) {
+    SetProject({Square(-30, 10, 20, 1), Square(10, 40, 20, 1), Square(225, 10, 20)});
+    EXPECT_EQ(editor.FitToBlockOnce(), 0);
+    // The two selected squares move together, 35 mm to the right, at their size.
+    EXPECT_FLOAT_EQ(list()[0].MinX, 5.0f);
+    EXPECT_FLOAT_EQ(list()[0].MinY, 10.0f);
+    EXPECT_FLOAT_EQ(list()[1].MinX, 45.0f);
+    EXPECT_FLOAT_EQ(list()[1].MinY, 40.0f);
+    EXPECT_FLOAT_EQ(list()[0].MaxX - list()[0].MinX, 20.0f);
+    // The square left out of the selection stays where it was, still outside.
+    EXPECT_FLOAT_EQ(list()[2].MinX, 225.0f);
+    EXPECT_EQ(editor.ProjectStanding(), Editor::BlockStanding::Outside);
+    // With nothing selected the whole project is brought in: 240 mm wide, it
+    // fits against the block's edges.
+    for (Sequence& s : list()) s.Selected = 0;
+    project().SelectedCount = 0;
+    editor.FitToBlockOnce();
+    EXPECT_EQ(editor.ProjectStanding(), Editor::BlockStanding::Inside);
+    EXPECT_FLOAT_EQ(list()[0].MinX, 2.0f);
+    EXPECT_FLOAT_EQ(list()[2].MaxX, 242.0f);
+    EXPECT_FLOAT_EQ(list()[2].MaxX - list()[2].MinX, 20.0f);
+}
+
+// Whatever its size and place, and whatever the block, the one-click fit
+// leaves what is placed inside the block, keeps its size when it fits and
+// otherwise makes it just small enough, keeping its proportions.
+TEST_F(Placement, FitOnceNeverGrowsAndAlwaysEndsInside) {
+    std::mt19937 random(27);
+    std::uniform_real_distribution<float> position(-400.0f, 600.0f), size(0.0f, 500.0f), block(2.0f, 300.0f);
+    for (int round = 0; round < 300; ++round) {
+        project().BlockWidth = block(random);
+        project().BlockHeight = std::min(block(random), 264.0f);
+        const float x = position(random), y = position(random), w = size(random), h = round % 7 == 0 ? 0.0f : size(random);
+        SetProject({Profile({{x, y}, {x + w, y + h * 0.3f}, {x + w * 0.6f, y + h}, {x, y}})});
+        // A hundredth of a millimetre over is within rounding and still fits.
+        const bool fits = w <= project().BlockWidth + 0.01f && h <= project().BlockHeight + 0.01f;
+        ASSERT_EQ(editor.FitToBlockOnce(), 0);
+        const Sequence& s = list()[0];
+        const float width = s.MaxX - s.MinX, height = s.MaxY - s.MinY;
+        SCOPED_TRACE(::testing::Message() << "round " << round << ": " << w << " x " << h << " at " << x << ", " << y
+                                          << " in " << project().BlockWidth << " x " << project().BlockHeight);
+        EXPECT_EQ(editor.ProjectStanding(), Editor::BlockStanding::Inside);
+        EXPECT_LE(width, std::max(w, 0.0f) * (1.0f + 1e-5f) + 1e-4f);
+        if (fits) {
+            EXPECT_NEAR(width, w, 1e-3f * std::max(1.0f, w));
+            EXPECT_NEAR(height, h, 1e-3f * std::max(1.0f, h));
+        } else if (w > 0.0f) {
+            // Proportions kept, and one side fills its room inside the margins.
+            EXPECT_NEAR(height / width, h / w, 1e-3f * std::max(1.0f, h / w));
+            const float roomX = project().BlockWidth > 6.0f ? project().BlockWidth - 6.0f : project().BlockWidth;
+            const float roomY = project().BlockHeight > 6.0f ? project().BlockHeight - 6.0f : project().BlockHeight;
+            EXPECT_TRUE(std::fabs(width - roomX) < 1e-2f || std::fabs(height - roomY) < 1e-2f) << width << " x " << height;
+        }
+    }
+}
+
+TEST_F(Placement, StandingTellsOutsideFromLarger) {
+    const struct {
+        Sequence profile;
+        Editor::BlockStanding standing;
+    } cases[] = {
+        {Square(10, 10, 50), Editor::BlockStanding::Inside},
+        {Square(230, 10, 50), Editor::BlockStanding::Outside},
+        {Square(-400, -400, 50), Editor::BlockStanding::Outside},
+        {Profile({{2, 10}, {242, 10}}), Editor::BlockStanding::Inside},
+        {Profile({{2, 10}, {243, 10}}), Editor::BlockStanding::Larger},
+        {Profile({{20, 0}, {20, 211}}), Editor::BlockStanding::Larger},
+    };
+    for (const auto& c : cases) {
+        SetProject({c.profile});
+        EXPECT_EQ(editor.ProjectStanding(), c.standing) << c.profile.MinX << " " << c.profile.MaxX;
+    }
+}
+
 // Whatever its size, shape and place, a fitted project lies wholly inside the
 // block and fills it along one side up to the margins.
 TEST_F(Placement, FittedProjectsLieInsideTheBlock) {

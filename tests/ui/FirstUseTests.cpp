@@ -84,6 +84,88 @@ TEST(FirstUse, AProjectOverhangingTheBlockOffersTheFit) {
     EXPECT_TRUE(warning->isVisible());
 }
 
+// The warning row beside the block's size tells a project larger than the
+// block from one only outside it, and coming or going it moves nothing above
+// it: a click aimed at the block's size or a tool lands where it was aimed.
+TEST(FirstUse, TheBlockWarningSaysWhyAndMovesNothing) {
+    EditorGui gui;
+    auto* warning = gui.find<QLabel>("lblDepassementBloc");
+    auto* fitOnce = gui.find<QAbstractButton>("cmdAjusterAuBloc");
+    const char* const still[] = {"txtBloc_0", "txtBloc_1", "lblCoteBloc_1", "chkCentrer_0", "cmdAligner_0",
+                                 "cmdPoubelle", "lblDimensionsBloc"};
+    auto places = [&] {
+        QApplication::processEvents();
+        std::vector<QRect> at;
+        for (const char* name : still) {
+            QWidget* w = gui.find<QWidget>(name);
+            at.push_back(QRect(w->mapTo(&gui.window(), QPoint(0, 0)), w->size()));
+        }
+        return at;
+    };
+    const std::vector<QRect> empty = places();
+    const struct {
+        const char* name;
+        Sequence profile;
+        bool shown;
+        const char* text;
+    } cases[] = {
+        {"inside", test::Square(20, 20, 100), false, ""},
+        {"partly out on the right", test::Square(200, 20, 100), true, "En dehors du bloc"},
+        {"wholly out below", test::Square(20, -300, 50), true, "En dehors du bloc"},
+        {"wider than the block", Profile({{0, 10}, {290, 10}, {290, 100}, {0, 10}}), true, "Plus grand que le bloc"},
+        {"higher than the block, inside across", Profile({{10, 0}, {50, 0}, {50, 250}, {10, 0}}), true,
+         "Plus grand que le bloc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gui.Place({c.profile});
+        EXPECT_EQ(warning->isVisible(), c.shown);
+        EXPECT_EQ(fitOnce->isVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(warning->text().toStdString(), c.text);
+        }
+        const std::vector<QRect> now = places();
+        for (size_t k = 0; k < now.size(); ++k) EXPECT_EQ(now[k], empty[k]) << still[k];
+        // The fit brings it in and the row goes, still moving nothing.
+        if (c.shown) {
+            fitOnce->click();
+            EXPECT_FALSE(warning->isVisible());
+            EXPECT_EQ(places(), empty);
+        }
+    }
+
+    // The text follows the language, also while shown, and the row stays on
+    // one line within the panel.
+    const struct {
+        int option;
+        const char* outside;
+        const char* larger;
+    } languages[] = {
+        {2, "Outside the block", "Larger than the block"},
+        {3, "Außerhalb des Blocks", nullptr},
+        {4, "Fuera del bloque", nullptr},
+        {0, "En dehors du bloc", "Plus grand que le bloc"},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.outside);
+        gui.Place({test::Square(200, 20, 100)});
+        ui::LanguageDialog dialog(gui.window());
+        dialog.findChild<QAbstractButton*>(QString("optLangue_%1").arg(l.option))->click();
+        dialog.findChild<QAbstractButton*>("cmdValiderLangue")->click();
+        EXPECT_EQ(warning->text().toStdString(), l.outside);
+        for (const Sequence& profile : {test::Square(200, 20, 100), test::Square(-20, 20, 300)}) {
+            gui.Place({profile});
+            ASSERT_TRUE(fitOnce->isVisible());
+            EXPECT_EQ(places(), empty);
+            EXPECT_GE(warning->width(), warning->sizeHint().width()) << warning->text().toStdString();
+            EXPECT_LT(fitOnce->geometry().right(), fitOnce->parentWidget()->width());
+        }
+        if (l.larger) {
+            EXPECT_EQ(warning->text().toStdString(), l.larger);
+        }
+    }
+}
+
 TEST(FirstUse, NewProjectSwitchesFittingOff) {
     EditorGui gui;
     gui.Place({Profile({{10, 10}, {110, 60}})});
