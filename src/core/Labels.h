@@ -58,6 +58,10 @@ inline constexpr int SimulationRestarted = 49;  // the simulated machine is back
 // Editor: what is placed lies outside the block though it is no larger
 // (lblDepassementBloc's own caption says it is larger)
 inline constexpr int OutsideBlock = 50;
+// Editor: why a block box refused what was typed (shown beside the boxes, one line)
+inline constexpr int BlockNotANumber = 51;       // empty or not a number
+inline constexpr int BlockTooSmall = 52;         // zero, negative or not above 1 mm
+inline constexpr int BlockTooLarge = 53;         // above what the machine takes
 
 // Cut tab: the duration text and the run
 inline constexpr int DurationIncluding = 21;     // "dont " before the warm-up seconds

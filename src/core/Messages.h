@@ -79,5 +79,6 @@ inline constexpr int LinkLost = 73;              // the link was lost with the h
 inline constexpr int GrblPositionUnknown = 74;   // the controller restarted: is the wire where it says? (position)
 inline constexpr int GrblHomingDisabled = 75;    // $H refused: homing is not enabled on the controller ($22)
 inline constexpr int GrblUnlocked = 76;          // a reset stopped the axes in motion: position may be lost, unlocked
+inline constexpr int StretchLeavesTravel = 77;   // the typed stretch takes the drawing out of the travel: stretch anyway?
 
 } // namespace plz::Msg

@@ -115,6 +115,10 @@ struct EntryStrip {
 struct BlockBoxes {
     std::array<std::string, 2> Text;        // 0 height, 1 width
     std::array<bool, 2> LimitAlarm{false, false};  // limit label white on red
+    // Why the box's last entry was refused (a Lbl:: number, 0 when it was not)
+    // and that label's text, shown beside the boxes until the box is left or typed in.
+    std::array<int, 2> Refusal{0, 0};
+    std::array<std::string, 2> RefusalText;
 };
 
 // What a project file command asks the window to do besides showing a message.
@@ -200,6 +204,7 @@ public:
     // already inside is left alone. Then the fit options apply and it redraws.
     int FitToBlockOnce();
     // Enter released in block box i (0 height, 1 width); true when accepted.
+    // A refused text keeps the block's size and says why in BlockBoxTexts().
     bool EnterBlockSize(int index, std::string text, int* message = nullptr);
     // Focus left block box i without Tab: the unconfirmed edit is dropped.
     void BlockBoxLostFocus(int index);
@@ -238,10 +243,13 @@ public:
     // --- point tools and numeric entry ---------------------------------------------------
     void ShowToolFields(bool active);
     // Enter released in strip box i (or Tab held when it lost focus); texts are both boxes'.
-    int ApplyEntry(int index, std::string text0, std::string text1);
+    // A stretch that would take the selection out of the machine's travel
+    // (further than it already is) returns Msg::StretchLeavesTravel and changes
+    // nothing, unless leaveTravel says the person agreed to it.
+    int ApplyEntry(int index, std::string text0, std::string text1, bool leaveTravel = false);
     int ApplyMoveEntry(int index, std::string text0, std::string text1);
     int ApplyRotateEntry(std::string text0);
-    int ApplyStretchEntry(int index, std::string text0, std::string text1);
+    int ApplyStretchEntry(int index, std::string text0, std::string text1, bool leaveTravel = false);
     // Focus left a strip box without Tab: the boxes show the totals again.
     void EntryLostFocus();
     void MeasureMove(float x, float y);
@@ -319,6 +327,7 @@ private:
     void MoveDragStep(float x, float y);
     void RotateDragStep(float x, float y);
     void StretchDragStep(float x, float y, Modifiers mods);
+    void ClearBlockRefusal(int index);
     void StretchFixedPoint(bool ctrl, float& rx, float& ry) const;
     int DropDrag(float x, float y, Modifiers mods);
     void BandRelease(float x, float y);

@@ -1,5 +1,6 @@
 // The entry strip under the project view: what it shows for each tool, the
 // typed move, rotation and stretch, and the key filters of the number boxes.
+#include <algorithm>
 #include <cmath>
 
 #include "core/Labels.h"
@@ -88,11 +89,11 @@ void Editor::ShowTotals() {
 
 void Editor::EntryLostFocus() { ShowTotals(); }
 
-int Editor::ApplyEntry(int index, std::string text0, std::string text1) {
+int Editor::ApplyEntry(int index, std::string text0, std::string text1, bool leaveTravel) {
     switch (tools_.CurrentTool) {
     case Tool::Move: return ApplyMoveEntry(index, std::move(text0), std::move(text1));
     case Tool::Rotate: return ApplyRotateEntry(std::move(text0));
-    case Tool::Stretch: return ApplyStretchEntry(index, std::move(text0), std::move(text1));
+    case Tool::Stretch: return ApplyStretchEntry(index, std::move(text0), std::move(text1), leaveTravel);
     default: return 0;
     }
 }
@@ -140,7 +141,7 @@ int Editor::ApplyRotateEntry(std::string text0) {
     return 0;
 }
 
-int Editor::ApplyStretchEntry(int index, std::string text0, std::string text1) {
+int Editor::ApplyStretchEntry(int index, std::string text0, std::string text1, bool leaveTravel) {
     std::string& typed = index == 0 ? text0 : text1;
     if (!IsDecimalNumber(typed)) return Msg::NotANumber;
     const double fx = ParseNumber(text0) / 100.0;
@@ -148,14 +149,36 @@ int Editor::ApplyStretchEntry(int index, std::string text0, std::string text1) {
     // A zero factor would flatten the selection for good and make every later
     // entry divide by zero: it is refused like a text that is not a number.
     if (static_cast<float>(fx) == 0.0f || static_cast<float>(fy) == 0.0f) return Msg::NotANumber;
-    tools_.StretchRefX = (tools_.SelMinX + tools_.SelMaxX) / 2.0f;
-    tools_.StretchRefY = (tools_.SelMinY + tools_.SelMaxY) / 2.0f;
-    const double rx = tools_.StretchRefX, ry = tools_.StretchRefY;
+    const float refX = (tools_.SelMinX + tools_.SelMaxX) / 2.0f;
+    const float refY = (tools_.SelMinY + tools_.SelMaxY) / 2.0f;
+    const double rx = refX, ry = refY;
+    const double totalX = tools_.StretchTotalX, totalY = tools_.StretchTotalY;
+    if (!leaveTravel) {
+        // How far the selection reaches outside the travel, now and stretched:
+        // the question comes only when the stretch takes it further out.
+        const double travelX = machine_.TravelX, travelY = machine_.TravelY;
+        double outNow = 0.0, outAfter = 0.0;
+        auto reach = [travelX, travelY](double x, double y) {
+            return std::max({0.0, -x, x - travelX, -y, y - travelY});
+        };
+        for (const Sequence& s : seqs()) {
+            if (!s.IsSelected()) continue;
+            for (const SequencePoint& p : s.Points) {
+                outNow = std::max(outNow, reach(p.X, p.Y));
+                const float sx = static_cast<float>(rx + (p.X - rx) * fx / totalX);
+                const float sy = static_cast<float>(ry + (p.Y - ry) * fy / totalY);
+                outAfter = std::max(outAfter, reach(sx, sy));
+            }
+        }
+        if (outAfter > outNow + 1e-3) return Msg::StretchLeavesTravel;
+    }
+    tools_.StretchRefX = refX;
+    tools_.StretchRefY = refY;
     for (Sequence& s : seqs()) {
         if (!s.IsSelected()) continue;
         for (SequencePoint& p : s.Points) {
-            p.X = static_cast<float>(rx + (p.X - rx) * fx / tools_.StretchTotalX);
-            p.Y = static_cast<float>(ry + (p.Y - ry) * fy / tools_.StretchTotalY);
+            p.X = static_cast<float>(rx + (p.X - rx) * fx / totalX);
+            p.Y = static_cast<float>(ry + (p.Y - ry) * fy / totalY);
         }
         if (!s.Points.empty()) RecomputeBounds(s);
     }

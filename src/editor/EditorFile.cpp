@@ -57,7 +57,8 @@ FileCommandResult Editor::OpenProject(const std::string& path, const SettingsFil
     p.BlockWidth = std::min(read.Data.BlockWidth, MaxBlockWidth());
     p.BlockHeight = std::min(read.Data.BlockHeight, MaxBlockHeight());
     RefreshBlockBoxes();
-    blockBoxes_.LimitAlarm = {false, false};
+    ClearBlockRefusal(0);
+    ClearBlockRefusal(1);
     p.ProjectSequences = std::move(read.Data.Sequences);
     for (Sequence& s : p.ProjectSequences) s.Selected = 0;
     p.SelectedCount = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Labels.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "editor/Drawing.h"
@@ -280,13 +281,20 @@ bool Editor::EnterBlockSize(int index, std::string text, int* message) {
     const size_t box = static_cast<size_t>(index);
     const bool number = IsDecimalNumber(text);
     const double value = number ? ParseNumber(text) : 0.0;
-    if (!number || !(value > 1.0) || static_cast<float>(value) > maximum) {
+    int refusal = 0;
+    if (!number) refusal = Lbl::BlockNotANumber;
+    else if (!(value > 1.0)) refusal = Lbl::BlockTooSmall;
+    else if (static_cast<float>(value) > maximum) refusal = Lbl::BlockTooLarge;
+    if (refusal != 0) {
+        // The block keeps its size; the box shows it again and the reason beside it.
         blockBoxes_.LimitAlarm[box] = true;
+        blockBoxes_.Refusal[box] = refusal;
+        blockBoxes_.RefusalText[box] = Label(refusal);
         std::string shown = FormatNoDecimals(dimension);
         blockBoxes_.Text[box] = PointDecimal(shown);
         return false;
     }
-    blockBoxes_.LimitAlarm[box] = false;
+    ClearBlockRefusal(index);
     dimension = static_cast<float>(value);
     std::string shown = FormatNoDecimals(value);
     blockBoxes_.Text[box] = PointDecimal(shown);
@@ -300,13 +308,20 @@ bool Editor::EnterBlockSize(int index, std::string text, int* message) {
 void Editor::BlockBoxLostFocus(int index) {
     if (index < 0 || index > 1) return;
     const size_t box = static_cast<size_t>(index);
-    blockBoxes_.LimitAlarm[box] = false;
+    ClearBlockRefusal(index);
     blockBoxes_.Text[box] = FormatNoDecimals(index == 0 ? project().BlockHeight : project().BlockWidth);
 }
 
 void Editor::BlockBoxEdited(int index) {
     if (index < 0 || index > 1) return;
-    blockBoxes_.LimitAlarm[static_cast<size_t>(index)] = false;
+    ClearBlockRefusal(index);
+}
+
+void Editor::ClearBlockRefusal(int index) {
+    const size_t box = static_cast<size_t>(index);
+    blockBoxes_.LimitAlarm[box] = false;
+    blockBoxes_.Refusal[box] = 0;
+    blockBoxes_.RefusalText[box].clear();
 }
 
 // --- carrying ------------------------------------------------------------------------

@@ -16,8 +16,8 @@
 
 namespace plz {
 
-inline constexpr int MessageCount = 76;
-inline constexpr int LabelCount = 50;
+inline constexpr int MessageCount = 77;
+inline constexpr int LabelCount = 53;
 
 struct MessageEntry {
     std::string Text;

@@ -151,6 +151,7 @@ void EditorPart::FindControls() {
         save_[i] = qobject_cast<QAbstractButton*>(find(ArrayName("cmdSauver", k)));
         blockBoxes_[i] = qobject_cast<QLineEdit*>(find(ArrayName("txtBloc", k)));
         blockLimits_[i] = qobject_cast<QLabel*>(find(ArrayName("lblBlocMaxi", k)));
+        blockCaptions_[i] = qobject_cast<QLabel*>(find(ArrayName("lblCoteBloc", k)));
         stripBoxes_[i] = qobject_cast<QLineEdit*>(find(ArrayName("txtMesures", k)));
         stripCaptions_[i] = qobject_cast<QLabel*>(find(ArrayName("lblMesures", k)));
     }
@@ -165,6 +166,7 @@ void EditorPart::FindControls() {
     viewWarning_ = qobject_cast<QLabel*>(find("lblAvertissementTransf"));
     measure_ = qobject_cast<QLabel*>(find("lblMesure"));
     overhang_ = qobject_cast<QLabel*>(find("lblDepassementBloc"));
+    blockRefusal_ = qobject_cast<QLabel*>(find("lblBlocRefus"));
     fitOnce_ = qobject_cast<QAbstractButton*>(find("cmdAjusterAuBloc"));
 
     // The warning and the measure float over the editing views, where they point
@@ -505,8 +507,10 @@ bool EditorPart::BlockBoxEvent(int index, QEvent* event) {
             tabbing_ = false;
             return true;
         }
+        // A sign or a separator goes through so that the editor can say why
+        // such a size is refused instead of the box silently dropping it.
         const int typed = TypedCharacter(key);
-        return typed >= 32 && FilterDigitKey(typed) == 0;
+        return typed >= 32 && FilterDecimalKey(typed) == 0;
     }
     case QEvent::FocusIn: QTimer::singleShot(0, box, &QLineEdit::selectAll); return false;
     case QEvent::FocusOut:
@@ -566,8 +570,24 @@ bool EditorPart::StripBoxEvent(int index, QEvent* event) {
 void EditorPart::ApplyStrip(int index) {
     if (!started_) return;
     QLineEdit* box = stripBoxes_[static_cast<size_t>(index)];
-    const int message =
-        editor_.ApplyEntry(index, stripBoxes_[0]->text().toStdString(), stripBoxes_[1]->text().toStdString());
+    const std::string text0 = stripBoxes_[0]->text().toStdString();
+    const std::string text1 = stripBoxes_[1]->text().toStdString();
+    int message = editor_.ApplyEntry(index, text0, text1);
+    if (message == Msg::StretchLeavesTravel) {
+        MessageRequest question;
+        question.Number = Msg::StretchLeavesTravel;
+        question.Icon = MessageIcon::Warning;
+        question.Buttons = MessageButtons::YesNo;
+        if (window_.Person().Show(question) == MessageAnswer::Yes) {
+            message = editor_.ApplyEntry(index, text0, text1, true);
+        } else {
+            // No: the drawing stays as it was and the boxes show its stretch again.
+            editor_.EntryLostFocus();
+            Sync(true);
+            box->selectAll();
+            return;
+        }
+    }
     if (message) {
         // The typed text stays for correcting.
         ShowMessage(message);
@@ -607,6 +627,13 @@ void EditorPart::Sync(bool force) {
                                                                      : QString();
         if (blockLimits_[k]->styleSheet() != limit) blockLimits_[k]->setStyleSheet(limit);
     }
+    // The reason of a refusal, after the caption of the box it concerns.
+    QString refusal;
+    for (size_t k = 0; k < 2 && refusal.isEmpty(); ++k) {
+        const std::string& why = editor_.BlockBoxTexts().RefusalText[k];
+        if (!why.empty()) refusal = blockCaptions_[k]->text() + " : " + Qs(why);
+    }
+    if (blockRefusal_->text() != refusal) blockRefusal_->setText(refusal);
     // What overhangs the block would be cut short: say so, larger than the
     // block or only outside it, and offer the fit.
     const Editor::BlockStanding standing = editor_.ProjectStanding();

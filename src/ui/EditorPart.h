@@ -149,6 +149,8 @@ private:
     std::array<QAbstractButton*, 2> save_{};
     std::array<QLineEdit*, 2> blockBoxes_{};
     std::array<QLabel*, 2> blockLimits_{};
+    QLabel* blockRefusal_ = nullptr;       // lblBlocRefus
+    std::array<QLabel*, 2> blockCaptions_{};
     QLabel* overhang_ = nullptr;           // lblDepassementBloc
     QAbstractButton* fitOnce_ = nullptr;   // cmdAjusterAuBloc
     std::array<QLineEdit*, 2> stripBoxes_{};

@@ -162,6 +162,14 @@ QWidget* MainWindow::BuildCreationTab() {
         block->addWidget(Label(tab, ArrayName("lblBlocMaxi", k)), k, 3);
     }
     column->addLayout(block);
+    // Why a block box refused what was typed: one line that is always there,
+    // empty while nothing is refused, and never wider than the panel.
+    auto* refusal = Label(tab, "lblBlocRefus");
+    refusal->setWordWrap(false);
+    refusal->setStyleSheet("QLabel { color: rgb(200, 0, 0); }");
+    refusal->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    HoldLine(refusal);
+    column->addWidget(refusal);
     // Shown while what is placed overhangs the block or lies outside it, with
     // the one-click fit.
     // The warning has a line of its own, the fit under it: side by side they
