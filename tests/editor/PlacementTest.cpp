@@ -5,6 +5,7 @@
 #include <random>
 
 #include "EditorFixture.h"
+#include "core/Labels.h"
 
 namespace plz::test {
 namespace {
@@ -379,6 +380,70 @@ TEST_F(Placement, BlockSizeEntryChecksTheMachineLimits) {
     editor.BlockBoxEdited(1);
     EXPECT_TRUE(editor.BlockBoxTexts().LimitAlarm[0]);
     EXPECT_FALSE(editor.BlockBoxTexts().LimitAlarm[1]);
+}
+
+// Travel 304 x 266, margin 2: a block up to 264 high and 302 wide.
+TEST_F(Placement, RefusedBlockSizeSaysWhyAndKeepsTheSize) {
+    SetProject({Profile({{10, 10}, {110, 60}})});
+    struct Case {
+        int box;
+        const char* text;
+        int reason;
+        const char* shown;  // the French text beside the boxes
+    } cases[] = {
+        {0, "-50", Lbl::BlockTooSmall, "Doit dépasser 1 mm"},
+        {1, "-0,5", Lbl::BlockTooSmall, "Doit dépasser 1 mm"},
+        {0, "0", Lbl::BlockTooSmall, "Doit dépasser 1 mm"},
+        {1, "1", Lbl::BlockTooSmall, "Doit dépasser 1 mm"},
+        {1, "99999", Lbl::BlockTooLarge, "Trop grand pour la machine"},
+        {0, "265", Lbl::BlockTooLarge, "Trop grand pour la machine"},
+        {1, "abc", Lbl::BlockNotANumber, "Ce n'est pas un nombre"},
+        {0, "1-2", Lbl::BlockNotANumber, "Ce n'est pas un nombre"},
+        {0, "-", Lbl::BlockNotANumber, "Ce n'est pas un nombre"},
+        {1, "", Lbl::BlockNotANumber, "Ce n'est pas un nombre"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("box ") + std::to_string(c.box) + " \"" + c.text + "\"");
+        const size_t box = static_cast<size_t>(c.box), other = 1 - box;
+        const float height = project().BlockHeight, width = project().BlockWidth;
+        const float right = list()[0].MaxX;
+        const int entries = editor.GetHistory().Index();
+        int message = -1;
+        EXPECT_FALSE(editor.EnterBlockSize(c.box, c.text, &message));
+        EXPECT_EQ(message, 0);  // no message box: the reason stands beside the boxes
+        EXPECT_EQ(project().BlockHeight, height);
+        EXPECT_EQ(project().BlockWidth, width);
+        EXPECT_EQ(list()[0].MaxX, right);
+        EXPECT_EQ(editor.GetHistory().Index(), entries);
+        const BlockBoxes& boxes = editor.BlockBoxTexts();
+        EXPECT_EQ(boxes.Text[box], FormatNoDecimals(c.box == 0 ? height : width));
+        EXPECT_TRUE(boxes.LimitAlarm[box]);
+        EXPECT_EQ(boxes.Refusal[box], c.reason);
+        EXPECT_EQ(boxes.RefusalText[box], c.shown);
+        EXPECT_EQ(boxes.RefusalText[box].find('\n'), std::string::npos);
+        EXPECT_EQ(boxes.Refusal[other], 0);
+        EXPECT_TRUE(boxes.RefusalText[other].empty());
+        // Typing again in the box ends the refusal, as leaving the box does.
+        editor.BlockBoxEdited(c.box);
+        EXPECT_EQ(boxes.Refusal[box], 0);
+        EXPECT_TRUE(boxes.RefusalText[box].empty());
+        EXPECT_FALSE(boxes.LimitAlarm[box]);
+    }
+    // An accepted size ends a refusal shown for that box.
+    ASSERT_FALSE(editor.EnterBlockSize(1, "-50"));
+    editor.BlockBoxLostFocus(1);
+    EXPECT_TRUE(editor.BlockBoxTexts().RefusalText[1].empty());
+    ASSERT_FALSE(editor.EnterBlockSize(0, "-50"));
+    ASSERT_TRUE(editor.EnterBlockSize(0, "150"));
+    EXPECT_EQ(editor.BlockBoxTexts().Refusal[0], 0);
+    EXPECT_TRUE(editor.BlockBoxTexts().RefusalText[0].empty());
+    EXPECT_FLOAT_EQ(project().BlockHeight, 150.0f);
+}
+
+TEST_F(Placement, BlockRefusalUsesTheLanguageInUse) {
+    editor.SetLabelLookup([](int number) { return "label " + std::to_string(number); });
+    EXPECT_FALSE(editor.EnterBlockSize(1, "99999"));
+    EXPECT_EQ(editor.BlockBoxTexts().RefusalText[1], "label " + std::to_string(Lbl::BlockTooLarge));
 }
 
 TEST_F(Placement, AcceptedBlockSizeRefitsAndZoomsOnTheBlock) {

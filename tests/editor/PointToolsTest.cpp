@@ -1,6 +1,7 @@
 // Numeric entry of moves, rotations and stretches; measure, cut, entry point
 // and insert-point tools; the key filters.
 #include "EditorFixture.h"
+#include "core/Messages.h"
 
 namespace plz::test {
 namespace {
@@ -70,6 +71,64 @@ TEST_F(PointTools, TypedStretchIsTheTotalFactor) {
     EXPECT_FLOAT_EQ(list()[0].MaxY, 120.0f);
     editor.EntryLostFocus();
     EXPECT_EQ(editor.Strip().Boxes[0], "100.0");
+}
+
+// The square is centred on (110, 110) in a 304 x 266 travel.
+TEST_F(PointTools, TypedStretchOutOfTheTravelAsksFirst) {
+    SetProject({Square(100, 100, 20, 1)});
+    editor.ChooseTool(Tool::Stretch);
+    const int entries = editor.GetHistory().Index();
+    struct Case {
+        const char* name;
+        const char* x;
+        const char* y;
+        bool asks;
+    } cases[] = {
+        {"far out on both axes", "100000", "100000", true},
+        {"out on the right only", "2000", "100", true},
+        {"out at the top only", "100", "1300", true},
+        {"a mirror that stays inside", "-100", "100", false},
+        {"just inside", "1000", "1000", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Sequence> before = list();
+        const float totalX = editor.Tools().StretchTotalX, totalY = editor.Tools().StretchTotalY;
+        const int history = editor.GetHistory().Index();
+        const int answer = editor.ApplyEntry(0, c.x, c.y);
+        if (c.asks) {
+            // Until the person says Yes, nothing changes.
+            EXPECT_EQ(answer, Msg::StretchLeavesTravel);
+            EXPECT_EQ(editor.GetHistory().Index(), history);
+            EXPECT_EQ(editor.Tools().StretchTotalX, totalX);
+            EXPECT_EQ(editor.Tools().StretchTotalY, totalY);
+            ASSERT_EQ(list().size(), before.size());
+            for (size_t k = 0; k < before[0].Points.size(); ++k) {
+                EXPECT_EQ(list()[0].Points[k].X, before[0].Points[k].X);
+                EXPECT_EQ(list()[0].Points[k].Y, before[0].Points[k].Y);
+            }
+        } else {
+            EXPECT_EQ(answer, 0);
+        }
+    }
+    // The last case stretched ten times: back to the square before going on.
+    ASSERT_EQ(editor.ApplyEntry(0, "100", "100"), 0);
+    EXPECT_FLOAT_EQ(list()[0].MinX, 100.0f);
+    EXPECT_FLOAT_EQ(list()[0].MaxY, 120.0f);
+
+    // Yes stretches as typed.
+    EXPECT_EQ(editor.ApplyEntry(0, "2000", "100", true), 0);
+    EXPECT_FLOAT_EQ(list()[0].MinX, -90.0f);
+    EXPECT_FLOAT_EQ(list()[0].MaxX, 310.0f);
+    EXPECT_FLOAT_EQ(list()[0].MaxY, 120.0f);
+    EXPECT_EQ(editor.Strip().Boxes[0], "2000.0");
+    EXPECT_GT(editor.GetHistory().Index(), entries);
+    // Already out: a stretch that brings it back in, or less far out, does not ask.
+    EXPECT_EQ(editor.ApplyEntry(0, "1500", "100"), 0);
+    EXPECT_FLOAT_EQ(list()[0].MinX, -40.0f);
+    // Further out than it is asks again.
+    EXPECT_EQ(editor.ApplyEntry(0, "1600", "100"), Msg::StretchLeavesTravel);
+    EXPECT_FLOAT_EQ(list()[0].MinX, -40.0f);
 }
 
 TEST_F(PointTools, StripShowsWhatEachToolNeeds) {
