@@ -154,6 +154,51 @@ TEST(EditorPlacement, ARefusedBlockSizeStopsShowingRedWhenThePersonMovesOn) {
     }
 }
 
+// What a new person may type in a block box: the box goes back to the size in
+// use, the reason stands on the line under the boxes, no message box comes,
+// and nothing under the boxes moves.
+TEST(EditorPlacement, ARefusedBlockSizeSaysWhyOnALineThatNeverMoves) {
+    const struct {
+        const char* box;
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {"txtBloc_0", "-50", "Doit dépasser 1 mm"},
+        {"txtBloc_0", "0", "Doit dépasser 1 mm"},
+        {"txtBloc_1", "99999", "Trop grand pour la machine"},
+        {"txtBloc_1", "1,2,3", "Ce n'est pas un nombre"},
+        {"txtBloc_0", "", "Ce n'est pas un nombre"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " \"" + c.text + "\"");
+        EditorGui gui;
+        auto* reason = gui.find<QLabel>("lblBlocRefus");
+        auto* below = gui.find<QWidget>("cmdAjusterAuBloc");
+        const QPoint placeBefore = below->mapTo(&gui.window(), QPoint(0, 0));
+        EXPECT_TRUE(reason->text().isEmpty());
+        gui.gui.person.Shown.clear();
+        const float height = gui.project().BlockHeight, width = gui.project().BlockWidth;
+        auto* box = gui.find<QLineEdit>(c.box);
+        const QString shownBefore = box->text();
+        gui.Type(c.box, c.text, false);
+        if (*c.text == '\0') QTest::keyClick(box, Qt::Key_Backspace);  // the selected size is wiped
+        QTest::keyClick(box, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_TRUE(gui.gui.person.Shown.empty());
+        EXPECT_EQ(gui.project().BlockHeight, height);
+        EXPECT_EQ(gui.project().BlockWidth, width);
+        EXPECT_EQ(box->text(), shownBefore);
+        EXPECT_TRUE(reason->text().endsWith(QString::fromUtf8(c.reason))) << reason->text().toStdString();
+        EXPECT_FALSE(reason->text().contains('\n'));
+        EXPECT_EQ(below->mapTo(&gui.window(), QPoint(0, 0)), placeBefore);
+        // Typing again ends it.
+        QTest::keyClicks(box, "1");
+        QApplication::processEvents();
+        EXPECT_TRUE(reason->text().isEmpty());
+        EXPECT_EQ(below->mapTo(&gui.window(), QPoint(0, 0)), placeBefore);
+    }
+}
+
 TEST(EditorPlacement, AClickOnTheViewLeavesTheBoxSoDeleteDeletesTheSelection) {
     EditorGui gui;
     gui.Place({Profile({{20, 20}, {40, 20}, {40, 40}, {20, 40}, {20, 20}})});

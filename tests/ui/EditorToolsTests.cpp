@@ -388,5 +388,39 @@ TEST(EditorTools, UndoKeepsTwentyStatesAndTheKeysFollowTheButtons) {
     EXPECT_EQ(gui.model().GetHistory().Index(), 4);
 }
 
+// A stretch typed in the strip that takes the profile out of the travel asks
+// first: No leaves it and the boxes as they were, Yes stretches.
+TEST(EditorTools, ATypedStretchOutOfTheTravelAsksFirst) {
+    EditorGui gui;
+    gui.Place({Square(100, 100, 20)});
+    gui.click("optOutils_2");
+    ClickProfile(gui, 0);
+    ASSERT_EQ(gui.project().SelectedCount, 1);
+    const Sequence& s = gui.project().ProjectSequences[0];
+
+    gui.gui.person.Shown.clear();
+    gui.gui.person.Answers.push_back(MessageAnswer::No);
+    gui.Type("txtMesures_0", "100000");
+    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{Msg::StretchLeavesTravel});
+    EXPECT_EQ(gui.gui.person.Shown.back().Buttons, MessageButtons::YesNo);
+    EXPECT_FLOAT_EQ(s.MinX, 100.0f);
+    EXPECT_FLOAT_EQ(s.MaxX, 120.0f);
+    EXPECT_EQ(gui.find<QLineEdit>("txtMesures_0")->text(), "100.0");
+
+    gui.gui.person.Shown.clear();
+    gui.gui.person.Answers.push_back(MessageAnswer::Yes);
+    gui.Type("txtMesures_0", "2000");
+    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{Msg::StretchLeavesTravel});
+    EXPECT_FLOAT_EQ(s.MinX, -90.0f);
+    EXPECT_FLOAT_EQ(s.MaxX, 310.0f);
+    EXPECT_EQ(gui.find<QLineEdit>("txtMesures_0")->text(), "2000.0");
+
+    // Inside the travel: no question.
+    gui.gui.person.Shown.clear();
+    gui.Type("txtMesures_0", "100");
+    EXPECT_TRUE(gui.gui.person.Shown.empty());
+    EXPECT_FLOAT_EQ(s.MinX, 100.0f);
+}
+
 } // namespace
 } // namespace plz
