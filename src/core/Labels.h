@@ -68,6 +68,7 @@ inline constexpr int CutStoppedOnSegment = 25;
 inline constexpr int CutReturning = 26;
 inline constexpr int CutAtRest = 27;
 inline constexpr int CutWarmUp = 28;
+inline constexpr int CutApproach = 51;           // the wire on its cold way to the first point
 inline constexpr int CutSegment = 29;
 inline constexpr int SpeedAt = 31;               // "vitesse à"
 inline constexpr int Duration = 32;              // "Durée :"

@@ -17,7 +17,7 @@
 namespace plz {
 
 inline constexpr int MessageCount = 76;
-inline constexpr int LabelCount = 50;
+inline constexpr int LabelCount = 51;
 
 struct MessageEntry {
     std::string Text;
