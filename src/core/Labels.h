@@ -59,9 +59,9 @@ inline constexpr int SimulationRestarted = 49;  // the simulated machine is back
 // (lblDepassementBloc's own caption says it is larger)
 inline constexpr int OutsideBlock = 50;
 // Editor: why a block box refused what was typed (shown beside the boxes, one line)
-inline constexpr int BlockNotANumber = 51;       // empty or not a number
-inline constexpr int BlockTooSmall = 52;         // zero, negative or not above 1 mm
-inline constexpr int BlockTooLarge = 53;         // above what the machine takes
+inline constexpr int BlockNotANumber = 52;       // empty or not a number
+inline constexpr int BlockTooSmall = 53;         // zero, negative or not above 1 mm
+inline constexpr int BlockTooLarge = 54;         // above what the machine takes
 
 // Cut tab: the duration text and the run
 inline constexpr int DurationIncluding = 21;     // "dont " before the warm-up seconds
@@ -72,6 +72,7 @@ inline constexpr int CutStoppedOnSegment = 25;
 inline constexpr int CutReturning = 26;
 inline constexpr int CutAtRest = 27;
 inline constexpr int CutWarmUp = 28;
+inline constexpr int CutApproach = 51;           // the wire on its cold way to the first point
 inline constexpr int CutSegment = 29;
 inline constexpr int SpeedAt = 31;               // "vitesse à"
 inline constexpr int Duration = 32;              // "Durée :"

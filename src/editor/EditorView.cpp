@@ -24,9 +24,9 @@ const char* FrenchLabel(int number) {
                "double-cliquez sur un contour ou faites-le glisser ici.";
     case 9: return "Suivant X : ";
     case 10: return " mm - Suivant Y : ";
-    case 51: return "Ce n'est pas un nombre";
-    case 52: return "Doit dépasser 1 mm";
-    case 53: return "Trop grand pour la machine";
+    case 52: return "Ce n'est pas un nombre";
+    case 53: return "Doit dépasser 1 mm";
+    case 54: return "Trop grand pour la machine";
     default: return "";
     }
 }

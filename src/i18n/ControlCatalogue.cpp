@@ -85,7 +85,7 @@ std::vector<ControlSlot> BuildCatalogue() {
           "frameDecalage", "frmDecalageExpert", "frameInformation", "frameAction", "frameAnnulationStop", "frameChauffeEnCoursDecoupe",
           "frameInformationStop", "frameModifierLaChauffe", "frameRetourOrigine", "frameTrajetRetour",
           "frameReprendre", "frameAnnulationReprise", "frameChauffeFil", "frameInformationFil", "frameFilManuel",
-          "frameAnnulationFil"})
+          "frameAnnulationFil", "frmFleches"})
         slots.push_back({std::string(Main), std::string(frame) + ".title"});
     for (std::string_view control :
          {"cmdNouveauProjet", "cmdOuvrirFichierSequ", "cmdTexte", "cmdSauver_0", "cmdSauver_1", "cmdLangue", "cmdSettings",

@@ -17,7 +17,7 @@
 namespace plz {
 
 inline constexpr int MessageCount = 77;
-inline constexpr int LabelCount = 53;
+inline constexpr int LabelCount = 54;
 
 struct MessageEntry {
     std::string Text;

@@ -71,6 +71,7 @@ struct MachineResult {
 
 // Where a run is, reported at every poll.
 struct CutProgress {
+    bool Approaching = false;    // the wire goes cold to the first point
     bool WarmingUp = true;       // the wire heats at the first point
     double WarmUpFraction = 0.0; // 0..1 of the warm-up
     size_t Segment = 0;          // 0-based segment of the run's wire being cut

@@ -49,7 +49,7 @@ void CutSession::ShowProgress(const CutProgress& p) {
     const std::vector<SequencePoint>& points = Cut.Wire.Points;
     if (p.WarmingUp) {
         panel.Phase = CutPhase::WarmingUp;
-        panel.WarningText = Label(Lbl::CutWarmUp);
+        panel.WarningText = Label(p.Approaching ? Lbl::CutApproach : Lbl::CutWarmUp);
         panel.WarningShown = true;
         panel.WarmUpShown = true;
         panel.WarmUpPercent = std::clamp(static_cast<int>(100.0 * p.WarmUpFraction), 0, 100);

@@ -14,7 +14,7 @@ namespace plz::ui {
 namespace {
 
 // Each language is named in its own words, the same in every set.
-const char* const OptionCaptions[] = {"Français", "US english", "UK english", "Deutsch", "Espanol"};
+const char* const OptionCaptions[] = {"Français", "US english", "UK english", "Deutsch", "Español"};
 
 } // namespace
 

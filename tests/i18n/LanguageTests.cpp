@@ -248,7 +248,7 @@ TEST(OtherSets, TellingRowsAreVerbatim) {
         {"lblPiloterLeFil.text", " Wire driver ", " Conducir el hilo ", " Draht steuerung "},
         {"frameAnnulationFil.title", "Cancel / End Session", "Cancelar / Salir", "Stornieren / Verlassen"},
         {"frmParametres.windowTitle", "Machine parameters", "Parámetros de la máquina", "Maschinenparameter"},
-        {"SSTab1.tabText_0", "Creation", "Creación", "Schaffung"},
+        {"SSTab1.tabText_0", "Creation", "Creación", "Entwurf"},
         {"SSTab1.tabText_1", "Cut", "Recorte", "Schneiden"},
     };
     const LanguageSet english = Load("english"), usa = Load("USA"), spanish = Load("espanol"),
@@ -265,8 +265,8 @@ TEST(OtherSets, UsAndUkDifferOnlyInFlagAndSpelling) {
     const LanguageSet uk = Load("english"), us = Load("USA");
     EXPECT_EQ(uk.Flag, "gb");
     EXPECT_EQ(us.Flag, "us");
-    EXPECT_EQ(Control(uk, "chkCouleurProfils.toolTip"), "Alternate profil colours");
-    EXPECT_EQ(Control(us, "chkCouleurProfils.toolTip"), "Alternate profil colors");
+    EXPECT_EQ(Control(uk, "chkCouleurProfils.toolTip"), "Alternate profile colours");
+    EXPECT_EQ(Control(us, "chkCouleurProfils.toolTip"), "Alternate profile colors");
     for (int n = 1; n <= MessageCount; ++n) {
         EXPECT_EQ(uk.Messages.Text(n), us.Messages.Text(n)) << n;
         EXPECT_EQ(uk.Messages.Title(n), us.Messages.Title(n)) << n;

@@ -735,3 +735,30 @@ TEST(GrblCutGui, TheControllersMotionIsOfferedInTheDialogAndStoredOnlyBySave) {
 
 } // namespace
 } // namespace plz
+
+namespace plz {
+namespace {
+
+// The wire's cold way to the first point can run along the cut's own path
+// (here up the entry line): until the heat comes on the panel says the wire
+// approaches its start, never that it cuts a segment.
+TEST(GrblCutGui, TheColdApproachIsNotCutting) {
+    GrblGui gui(400, "/dev/ttyGRBL", false);
+    gui.OpenValidationPanel();
+    gui.person.Shown.clear();
+    gui.sim.Position = {0, 120, 0, 0};  // on the entry line, below the start point
+    bool coldCutting = false, approachSaid = false;
+    gui.OnPump = [&](int) {
+        const CutPanelState& panel = gui.M().Panels.Cut;
+        if (gui.sim.SpindleOn || gui.sim.State == "Idle") return;
+        if (panel.Phase == CutPhase::Cutting) coldCutting = true;
+        if (panel.WarningText == gui.window->Texts().Labels(Lbl::CutApproach)) approachSaid = true;
+    };
+    gui.Click("cmdFaireOrigineAvantDecoupe");
+    EXPECT_FALSE(coldCutting);
+    EXPECT_TRUE(approachSaid);
+    EXPECT_EQ(gui.Session().Outcome, CutOutcome::Completed);
+}
+
+} // namespace
+} // namespace plz

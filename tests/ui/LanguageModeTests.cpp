@@ -93,7 +93,7 @@ const LanguageCase Languages[] = {
      "THE WIRE IS MOVING"},
     {"english", 2, "gb", "Creation", "Cut", " Wire driver ", "Cancel / End Session", "Machine parameters",
      "THE WIRE IS MOVING"},
-    {"deutsch", 3, "de", "Schaffung", "Schneiden", " Draht steuerung ", "Stornieren / Verlassen",
+    {"deutsch", 3, "de", "Entwurf", "Schneiden", " Draht steuerung ", "Stornieren / Verlassen",
      "Maschinenparameter", "Der Draht bewehgt sich"},
     {"espanol", 4, "es", "Creación", "Recorte", " Conducir el hilo ", "Cancelar / Salir",
      "Parámetros de la máquina", "EL HILO SE DESPLAZA"},
@@ -157,7 +157,7 @@ TEST(LanguageChoice, UsThenUkChangesOnlyTheFlagAndTheProfileColourTooltip) {
     PrepareFolder(gui, ModeAndLanguage("Normal", "USA"));
     ui::MainWindow& window = gui.Open();
     const auto before = WindowTexts(&window);
-    EXPECT_EQ(gui.Find<QWidget>("chkCouleurProfils")->toolTip(), "Alternate profil colors");
+    EXPECT_EQ(gui.Find<QWidget>("chkCouleurProfils")->toolTip(), "Alternate profile colors");
     ChooseLanguage(window, 2);
     const auto after = WindowTexts(&window);
     ASSERT_EQ(before.size(), after.size());
@@ -165,7 +165,7 @@ TEST(LanguageChoice, UsThenUkChangesOnlyTheFlagAndTheProfileColourTooltip) {
     for (const auto& [key, text] : before)
         if (after.at(key) != text) changed.push_back(key);
     EXPECT_EQ(changed, std::vector<QString>{"chkCouleurProfils.toolTip"});
-    EXPECT_EQ(after.at("chkCouleurProfils.toolTip"), "Alternate profil colours");
+    EXPECT_EQ(after.at("chkCouleurProfils.toolTip"), "Alternate profile colours");
     EXPECT_EQ(ButtonPicture(gui.Find<QAbstractButton>("cmdLangue")), FlagPicture("gb"));
 }
 

@@ -203,6 +203,14 @@ void GrblCutter::Follow(const CutObserver& observer) {
     const std::vector<SequencePoint>& points = job_.Wire.Points;
     if (points.size() < 2 || pointTimes_.size() != points.size()) return FollowWire();
     const double x = s.Position[0], y = s.Position[1];
+    // Until the heat comes on, the wire is on its cold way to the first point,
+    // wherever it passes: it is cutting nothing yet.
+    if (s.Spindle <= 0.0 && warmUpStart_ < 0.0) {
+        CutProgress approach;
+        approach.Approaching = true;
+        if (observer) observer(approach);
+        return FollowWire();
+    }
     // The wire is on a segment at or after the last one seen, and no further
     // than the lines the controller has taken: a path that comes back near
     // itself is never mistaken for its later part.
@@ -221,8 +229,8 @@ void GrblCutter::Follow(const CutObserver& observer) {
     fraction_ = fraction;
     CutProgress progress;
     if (segment == 0 && fraction <= 0.0) {
-        // On the way to the first point, or warming up there.
-        if (s.Spindle > 0.0 && warmUpStart_ < 0.0) warmUpStart_ = grbl_.Time->Now();
+        // Warming up at the first point.
+        if (warmUpStart_ < 0.0) warmUpStart_ = grbl_.Time->Now();
         const double warmed = warmUpStart_ < 0.0 ? 0.0 : grbl_.Time->Now() - warmUpStart_;
         const double warmUp = job_.WarmUpSeconds;
         progress.WarmingUp = true;
