@@ -4,6 +4,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "core/Labels.h"
 #include "i18n/ControlCatalogue.h"
 #include "i18n/LanguageFile.h"
 #include "i18n/LanguageSet.h"
@@ -83,6 +84,19 @@ TEST_P(EverySet, IsCompleteAndHasNoStrayKeys) {
             EXPECT_FALSE(control.Text.empty()) << control.Key;
             EXPECT_TRUE(OnlyCrLfBreaks(control.Text)) << control.Key;
         }
+    }
+}
+
+// Why a block box refused a size stands on one line under the boxes: a break
+// or a long text would push what is under it down.
+TEST_P(EverySet, BlockRefusalsHoldOneShortLine) {
+    LanguageLoadResult result = LoadLanguage(GetParam());
+    ASSERT_TRUE(result.Set) << result.Error;
+    for (int n : {Lbl::BlockNotANumber, Lbl::BlockTooSmall, Lbl::BlockTooLarge}) {
+        const std::string& text = result.Set->Labels(n);
+        EXPECT_FALSE(text.empty()) << "label " << n;
+        EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << "label " << n;
+        EXPECT_LE(text.size(), 40u) << "label " << n;
     }
 }
 
