@@ -120,10 +120,15 @@ MachineResult InterpolatorCutter::PrepareCut(const CutJob& job) {
     if (!EnsureInterpolatorReady(m_)) return End(MachineEnd::Refused);
     if (SwitchCheck(m_) != 1) return End(MachineEnd::Refused);
     if (!Plan(job)) return End(MachineEnd::Refused, Msg::DurationFailed);
+    queuePrepared_ = true;
+    preparedHeat_ = job.HeatPercent;
     return End(MachineEnd::Done);
 }
 
 MachineResult InterpolatorCutter::HomeForCut() {
+    // The queue prepared stays for the run only if the homing ends well.
+    const bool prepared = queuePrepared_;
+    queuePrepared_ = false;
     Operator& person = *m_.Person;
     if (m_.LinkLost()) m_.ResetLinkWatch();
     const int homed = HomeAxes(m_, "XetY", m_.Type.RapidSpeed);
@@ -141,6 +146,7 @@ MachineResult InterpolatorCutter::HomeForCut() {
     }
     if (Has(status, MotionHomeLoopOpened)) return End(MachineEnd::Fault, Msg::HomeLoopOpen);
     if (Has(status, MotionLimitLoopOpened)) return End(MachineEnd::Fault, Msg::LimitLoopOpen);
+    queuePrepared_ = prepared;
     return End(MachineEnd::Done);
 }
 
@@ -154,7 +160,12 @@ bool InterpolatorCutter::Plan(const CutJob& job) {
 
 MachineResult InterpolatorCutter::RunCut(const CutJob& job, const CutObserver& observer) {
     if (m_.LinkLost()) m_.ResetLinkWatch();
-    if (!Plan(job)) return End(MachineEnd::Failed, Msg::DurationFailed);
+    // The queue PrepareCut has just made for the job is streamed as it is
+    // (homing runs no queue), unless the heat was moved meanwhile; a run
+    // without it plans one now.
+    const bool prepared = queuePrepared_ && preparedHeat_ == job.HeatPercent;
+    queuePrepared_ = false;
+    if (!prepared && !Plan(job)) return End(MachineEnd::Failed, Msg::DurationFailed);
     job_ = job;
     firstSegment_ = 0;
     return Stream(observer);

@@ -78,6 +78,8 @@ private:
 
     MachineContext& m_;
     CutJob job_;             // the job that runs, as given
+    bool queuePrepared_ = false;  // PrepareCut left the job's queue in the context
+    float preparedHeat_ = 0.0f;
     size_t firstSegment_ = 0; // the segment of job_ the queue starts with
     CommandBuffer lastReply_{};
     // The output of the heat the manual panel switched on, 0 while it is off:
