@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SimulatedMachine.h"
+#include "Profiles.h"
 #include "TestSupport.h"
 #include "core/Project.h"
 #include "panels/CutSession.h"
@@ -128,22 +129,5 @@ struct CutRig : SimRig {
         S().Decouper();
     }
 };
-
-// A profile from a sample airfoil: chord scaled to chord mm, its trailing edge
-// placed at (x, y) + chord along X.
-inline Sequence AirfoilProfile(const std::string& file, float chord, float x, float y) {
-    std::vector<ExchangePoint> points;
-    const std::string bytes = ReadBytes(DataFile(file));
-    Sequence s;
-    if (ReadDat(bytes, points) != ReadSucceeded) return s;
-    for (const ExchangePoint& p : points) {
-        SequencePoint q;
-        q.X = x + p.X * chord;
-        q.Y = y + p.Y * chord;
-        s.Points.push_back(q);
-    }
-    RecomputeBounds(s);
-    return s;
-}
 
 } // namespace plz::test

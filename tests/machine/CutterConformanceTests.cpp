@@ -484,7 +484,7 @@ TEST_P(CutterConformance, ACutBeyondTheTravelIsClippedToTheMachinesZone) {
         EXPECT_EQ(zone.TravelX, rig.Type.TravelX);
         EXPECT_EQ(zone.TravelY, rig.Type.TravelY);
     }
-    ASSERT_TRUE(rig.Plan(test::AirfoilAt("cutting/e387.dat", 600.0f, 20.0f, 60.0f)));
+    ASSERT_TRUE(rig.Plan(test::AirfoilProfile("cutting/e387.dat", 600.0f, 20.0f, 60.0f)));
     const std::vector<int> shown = rig.Person.Numbers();
     EXPECT_NE(std::find(shown.begin(), shown.end(), Msg::Truncated), shown.end());
     float mostX = 0.0f;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Profiles.h"
 #include "SimulatedMachine.h"
 #include "TestSupport.h"
 #include "panels/CutSession.h"
@@ -48,21 +49,6 @@ inline std::vector<Mm> Distinct(const std::vector<SequencePoint>& points) {
     std::vector<Mm> mm;
     for (const SequencePoint& p : points) mm.push_back(At(p));
     return Distinct(mm);
-}
-
-// A profile of tests/data, chord scaled to chord mm, its leading edge at (x, y).
-inline Sequence AirfoilAt(const std::string& file, float chord, float x, float y) {
-    std::vector<ExchangePoint> points;
-    Sequence s;
-    if (ReadDat(ReadBytes(DataFile(file)), points) != ReadSucceeded) return s;
-    for (const ExchangePoint& p : points) {
-        SequencePoint q;
-        q.X = x + p.X * chord;
-        q.Y = y + p.Y * chord;
-        s.Points.push_back(q);
-    }
-    RecomputeBounds(s);
-    return s;
 }
 
 class CutterRig {
@@ -209,7 +195,7 @@ public:
         S().Decouper();
         return S().ValidationPanelVisible && S().Cut.Wire.Points.size() >= 2;
     }
-    bool Plan() { return Plan(AirfoilAt("cutting/e387.dat", 80.0f, 20.0f, 120.0f)); }
+    bool Plan() { return Plan(AirfoilProfile("cutting/e387.dat", 80.0f, 20.0f, 120.0f)); }
     const std::vector<SequencePoint>& Planned() const { return Session->Cut.Wire.Points; }
 
     // The observer a test gives the machine: the segment being cut is kept,
