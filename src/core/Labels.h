@@ -40,7 +40,7 @@ inline constexpr int HomingVertical = 33;
 inline constexpr int HomingHorizontal = 34;
 inline constexpr int VerticalOriginReached = 35;
 inline constexpr int HorizontalOriginReached = 38;
-inline constexpr int GrblSimulator = 39;        // the simulated G-code machine in the machine list
+inline constexpr int SimulatedControllerName = 39;  // the simulated G-code machine in the machine list
 // Why a control of the panel is greyed or what it does on this machine (tooltips)
 inline constexpr int HomingNotEnabled = 40;      // the machine's homing setting is off
 inline constexpr int HomesAxesTogether = 41;     // one homing option homes every axis
@@ -52,7 +52,7 @@ inline constexpr int HeatLastKnownOff = 45;
 // Why a G-code machine's port gave no controller (after the port's name).
 inline constexpr int PortNotOpened = 46;
 inline constexpr int PortLost = 47;
-inline constexpr int NoGrblAnswers = 48;
+inline constexpr int NoControllerAnswers = 48;
 inline constexpr int SimulationRestarted = 49;  // the simulated machine is back at rest, cold
 
 // Editor: what is placed lies outside the block though it is no larger

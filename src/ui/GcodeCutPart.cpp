@@ -41,7 +41,7 @@ void GcodeCutPart::FillMachines() {
     const std::string chosen = ChosenGcodeMachineName(window_.Settings());
     GcodeMachineList list = ReadGcodeMachines(window_.Settings());
     // Last, the simulated controller, chosen under its port's name.
-    list.Machines.push_back(SimulatedGrblMachine(window_.Texts().Labels(Lbl::GrblSimulator)));
+    list.Machines.push_back(SimulatedGrblMachine(window_.Texts().Labels(Lbl::SimulatedControllerName)));
     const QSignalBlocker block(combo_);
     combo_->clear();
     combo_->addItem(QString::fromStdString(window_.App().MachineTypeName));

@@ -35,7 +35,7 @@ GrblEnd GrblConnection::Connect(Operator& person) {
     GrblEnd end = link_->Connect();
     if (end == GrblEnd::Completed) end = link_->ReadSettings();
     if (end != GrblEnd::Completed) {
-        ProblemLabel = end == GrblEnd::LinkLost ? Lbl::PortLost : Lbl::NoGrblAnswers;
+        ProblemLabel = end == GrblEnd::LinkLost ? Lbl::PortLost : Lbl::NoControllerAnswers;
         Problem = Chosen->Port + (end == GrblEnd::LinkLost ? ": the port was lost." : ": no GRBL 1.1 controller answers.");
         Drop();
         return end == GrblEnd::LinkLost ? GrblEnd::LinkLost : GrblEnd::NoController;
