@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
 #include "core/Sequence.h"
+#include "core/WingPanel.h"
 
 namespace plz {
 
@@ -17,6 +20,10 @@ struct Project {
     int EntryType = 0;  // 0, 1 or 2
     int ExitType = 2;   // 0, 1 or 2
     bool ProjectHasFile = false;
+    // A wing panel: the project cuts this one piece, root and tip apart. Its
+    // faces are built from its parameters; ProjectSequences then holds its
+    // root face as the editor shows it, which the project file never stores.
+    std::optional<WingPanel> Panel;
 
     int32_t ProjectCount() const { return static_cast<int32_t>(ProjectSequences.size()); }
 };

@@ -12,6 +12,9 @@ struct TravelZone {
     // How far from the travel's edges the editor places what it is given.
     float PlacementMarginX = 3.0f;
     float PlacementMarginY = 3.0f;
+    // The distance between the two towers (mm), along the wire: what a wing
+    // panel's faces are projected onto.
+    float TowerDistance = 1000.0f;
 };
 
 // The foam block stands on the table from the margin on: a wire inside it

@@ -41,6 +41,23 @@ struct PlanSettings {
     float HeatPercent = 65.0f;
     float SpeedMmPerS = 4.0f;
     std::string Material;
+    float TowerDistance = 0.0f;  // mm; 0: the machine's own
+};
+
+// A warning of a panel's plan, at the place it concerns.
+struct PlanWarning {
+    int Message = 0;     // what is wrong (a tower path turned over, the wire leaning, a feed slowed)
+    size_t Point = 0;    // 0-based point of the wire where it starts
+    int Tower = 0;       // 1 the left tower, 2 the right, 0 both or none
+};
+
+// The wire on both faces and on both towers, one point each per point of the
+// job's wire (entry and exit included, after the offset), and the placed
+// sections before the offset. A constant section has Root = Tip = the wire,
+// Left = Right = the wire, and its joined path as both sections.
+struct FacePlan {
+    Sequence Root, Tip, Left, Right;
+    Sequence RootSection, TipSection;
 };
 
 // The whole plan: path, offset, the wire the machine cuts and how long it takes.
@@ -49,6 +66,13 @@ struct CutPlan {
     OffsetPlan Offset;
     CutJob Job;             // the wire, heat, speed and warm-up the machine is given
     MachineTiming Timing;   // Valid false: the machine cannot run it (Msg::DurationFailed)
+    FacePlan Faces;
+    // A panel that cannot be cut (a tower point leaves the travel, sections
+    // that cannot be matched): the message, and the text naming the tower and
+    // point; the job is then empty. Never clipped, unlike a constant section.
+    int Refusal = 0;
+    std::string RefusalDetail;
+    std::vector<PlanWarning> Warnings;
     // Something to cut: a path of two points or more, with its entry and exit.
     bool HasPath() const;
     bool Ready() const { return HasPath() && !Job.Wire.Points.empty() && Timing.Valid; }

@@ -95,13 +95,24 @@ struct MachineTiming {
 
 // One cut for the machine: the wire from its first point to its last, at
 // the points' speeds, with the heat on after the cold move to the first point.
+//
+// A wing panel drives the towers apart: Wire then holds the left tower's
+// points (channels 1-2, the first pair of axis letters) and RightTower the
+// right tower's, one per point of Wire, and SegmentSeconds gives the time of
+// every segment (the longer face at the material's speed, slowed where a
+// tower would exceed the machine's feed), which both towers keep. A
+// constant section leaves both empty: its right tower follows Wire at the
+// points' speeds.
 struct CutJob {
     Sequence Wire;
+    Sequence RightTower;
+    std::vector<double> SegmentSeconds;  // a panel: Wire.Points.size() - 1 of them
     float HeatPercent = 0.0f;
     float SpeedMmPerS = 0.0f;
     int WarmUpSeconds = 0;
     std::string Material;  // for a program's header
     std::string Project;
+    bool Panel() const { return !RightTower.Points.empty(); }
 };
 
 class Cutter {
