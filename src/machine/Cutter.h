@@ -37,6 +37,9 @@ struct CutterCapabilities {
     bool Simulated = false;      // no real machine behind it
     bool ReadsGcode = false;     // its cut can be written as a G-code file
     MachineAxes Axes = MachineAxes::Four();  // the motors driven, named
+    // The fastest a tower may move while it cuts (mm/s): a panel's segment
+    // whose longer tower would go faster is slowed to it. 0: no limit known.
+    float MaxTowerSpeedMmPerS = 0.0f;
     // Why a missing capability is missing (a language label number), for the
     // tooltip of the control it greys; 0 when the capability is there.
     int HomingMissingLabel = 0;

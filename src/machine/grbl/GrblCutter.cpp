@@ -54,6 +54,7 @@ CutterCapabilities GrblCutter::Capabilities() const {
     c.Simulated = machine.Port == SimulatedGrblPortName;
     c.ReadsGcode = true;
     c.Axes = machine.Axes;
+    c.MaxTowerSpeedMmPerS = machine.MaxFeed / 60.0f;
     return c;
 }
 

@@ -53,6 +53,7 @@ CutterCapabilities InterpolatorCutter::Capabilities() const {
     c.Simulated = m_.Simulated;
     c.ReadsGcode = false;
     c.Axes = MachineAxes::Four();  // channels 1-2 the left tower, 3-4 the right
+    c.MaxTowerSpeedMmPerS = m_.Type.RapidSpeed;
     return c;
 }
 
