@@ -18,7 +18,7 @@ constexpr float MaxWashoutDegrees = 45.0f;
 // A vertex of a drawing that turns the outline by more than this is a corner
 // that both faces keep as a point.
 constexpr double CornerDegrees = 20.0;
-// An airfoil is no thicker than this part of its chord.
+// An airfoil is no thicker than this fraction of its chord.
 constexpr double MaxAirfoilThickness = 0.5;
 
 struct V2 {
