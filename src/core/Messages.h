@@ -80,5 +80,8 @@ inline constexpr int GrblPositionUnknown = 74;   // the controller restarted: is
 inline constexpr int GrblHomingDisabled = 75;    // $H refused: homing is not enabled on the controller ($22)
 inline constexpr int GrblUnlocked = 76;          // a reset stopped the axes in motion: position may be lost, unlocked
 inline constexpr int StretchLeavesTravel = 77;   // the typed stretch takes the drawing out of the travel: stretch anyway?
+inline constexpr int PanelPointsRefused = 78;    // a wing panel's points are built from it: no point tool, no reversal
+inline constexpr int PanelKeepsItsSize = 79;     // a wing panel is not stretched or scaled: its chords would change
+inline constexpr int PanelCutAlone = 80;         // a project with a wing panel takes no other profile
 
 } // namespace plz::Msg
