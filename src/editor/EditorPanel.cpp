@@ -98,7 +98,10 @@ int Editor::SetPanel(WingPanel panel) {
     panelProblems_ = CheckPanel(panel, machine_.TowerDistance);
     if (!panelProblems_.empty()) return panelProblems_.front().Message;
     Project& p = project();
-    if (!p.Panel) {
+    if (p.Panel) {
+        // Edited, it stays where it stood, whatever placement it came with.
+        panel.Placement = p.Panel->Placement;
+    } else {
         // A new panel: both faces in the block from its lower-left corner,
         // as a first profile is placed.
         panel.Placement = PanelPlacement{};

@@ -111,6 +111,7 @@ TEST_F(PanelEditing, APanelIsPutInTheBlocksCornerAndShownByItsRootFace) {
     WingPanel edited = *editor.PanelForEditing();
     const PanelPlacement where = edited.Placement;
     edited.TipChord = 70.0f;
+    edited.Placement = PanelPlacement{};  // as a dialog that knows no placement gives it
     Put(edited);
     EXPECT_EQ(panel().Placement, where);
     EXPECT_FLOAT_EQ(panel().TipChord, 70.0f);
