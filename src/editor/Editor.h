@@ -288,7 +288,7 @@ public:
     // asks first when SetPanelReplacesProfiles(); undo brings it back). A
     // panel given to a project that has one takes that one's placement; a
     // new one stands in the block's lower-left corner inside the placement
-    // margins, both faces in.
+    // margins, both faces in, and the wire carried out to the towers too.
     int SetPanel(WingPanel panel);
     bool SetPanelReplacesProfiles() const { return !project().Panel && project().ProjectCount() > 0; }
     const std::vector<PanelProblem>& PanelProblems() const { return panelProblems_; }

@@ -91,7 +91,8 @@ TEST_F(PanelEditing, APanelIsPutInTheBlocksCornerAndShownByItsRootFace) {
     EXPECT_FALSE(editor.SetPanelReplacesProfiles());
     ExpectShowsItsRootFace();
     EXPECT_EQ(project().SelectedCount, 0);
-    // Both faces inside the placement margins of the block's lower-left corner.
+    // Both faces inside the placement margins of the block's lower-left
+    // corner, moved on as far as the wire's ends at the towers need.
     const PanelFaces faces = BuildPanelFaces(panel());
     float minX = 1e9f, minY = 1e9f;
     for (const auto* face : {&faces.Root, &faces.Tip})
@@ -99,8 +100,12 @@ TEST_F(PanelEditing, APanelIsPutInTheBlocksCornerAndShownByItsRootFace) {
             minX = std::min(minX, s.MinX);
             minY = std::min(minY, s.MinY);
         }
-    EXPECT_NEAR(minX, 5.0f, 1e-3);  // travel margin 2 + placement margin 3
-    EXPECT_NEAR(minY, 3.0f, 1e-3);
+    EXPECT_GE(minX, 5.0f - 1e-3);  // travel margin 2 + placement margin 3
+    EXPECT_GE(minY, 3.0f - 1e-3);
+    EXPECT_LT(minX, 20.0f);
+    EXPECT_LT(minY, 10.0f);
+    const PanelPlacement& m = panel().Placement;
+    EXPECT_TRUE(m.A == 1.0 && m.B == 0.0 && m.C == 0.0 && m.D == 1.0);
     EXPECT_FALSE(editor.ProjectExceedsBlock());
     ASSERT_TRUE(editor.PanelForEditing().has_value());
     EXPECT_FLOAT_EQ(editor.PanelForEditing()->TipChord, 80.0f);
