@@ -179,6 +179,17 @@ TEST_F(PanelEditing, MovesTurnsAndMirrorsAsOnePieceAndTheTipFollows) {
              return PlacementTurn((f.SelMinX + f.SelMaxX) / 2, (f.SelMinY + f.SelMaxY) / 2,
                                   static_cast<float>(30 * 3.14159265358979 / 180));
          }},
+        {"dragged turn",
+         [this] {
+             editor.ChooseTool(Tool::Rotate);
+             editor.ComputeSelectionFrame();
+             const ToolState& f = editor.Tools();
+             const float cx = (f.SelMinX + f.SelMaxX) / 2, cy = (f.SelMinY + f.SelMaxY) / 2;
+             Drag(cx + 30, cy, cx, cy + 30);  // a quarter turn anticlockwise
+         },
+         [](const ToolState& f) {
+             return PlacementTurn((f.SelMinX + f.SelMaxX) / 2, (f.SelMinY + f.SelMaxY) / 2, 3.14159265358979 / 2);
+         }},
         {"mirror", [this] { editor.Mirror(); },
          [](const ToolState& f) { return PlacementMirror((static_cast<double>(f.SelMinX) + f.SelMaxX) / 2); }},
     };
