@@ -156,8 +156,10 @@ SectionArgument ReadSection(const std::string& option, const std::string& text, 
     std::transform(prefix.begin(), prefix.end(), prefix.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
     const std::optional<std::string> digits = NacaDigitsOf(text);
     if (digits || prefix == "naca:") {
+        // The section as finely as the panel is sampled, never coarser than
+        // the dialog's; the panel's own count is checked with the panel.
         NacaOptions options;
-        options.PointsPerSurface = std::max(pointsPerSurface, 1);
+        options.PointsPerSurface = std::clamp(pointsPerSurface, NacaOptions{}.PointsPerSurface, 2000);
         std::optional<Sequence> section = digits ? NacaSection(*digits, options) : std::nullopt;
         if (!section) {
             out.Error = option + ": unknown NACA digits " + text.substr(5) +

@@ -839,6 +839,7 @@ TEST_F(CliCommands, WingRefusesBadInputAndWritesNothing) {
         {{"--spar", "0.3:6:4:top"}, "--spar takes FRACTION:WIDTH:DEPTH:upper|lower"},
         {{"--root-side", "middle"}, "--root-side is left or right"},
         {{"--points", "many"}, "--points takes a whole number"},
+        {{"--points", "0"}, "--points: "},
         {{"--span", "wide"}, "not a number for --span"},
         {{"--machine", "NoSuchMachine"}, "unknown machine type"},
     };
