@@ -138,6 +138,19 @@ void PlanPanel(benchmark::State& state) {
 }
 BENCHMARK(PlanPanel)->Unit(benchmark::kMillisecond);
 
+// The faces alone: both sections matched, scaled, turned and notched.
+void BuildFaces(benchmark::State& state) {
+    const WingPanel panel = BenchPanel();
+    size_t points = 0;
+    for (auto _ : state) {
+        const PanelFaces faces = BuildPanelFaces(panel);
+        points = faces.Root.front().Points.size();
+        benchmark::DoNotOptimize(faces.Tip.front().Points.data());
+    }
+    state.counters["face_points"] = static_cast<double>(points);
+}
+BENCHMARK(BuildFaces)->Unit(benchmark::kMillisecond);
+
 // The machine's program of each plan (the panel's is written once the
 // machine drives both towers; until then it may be empty).
 void Program(benchmark::State& state, bool panel) {

@@ -98,6 +98,14 @@ int Count(const std::vector<int>& messages, int message) {
     return static_cast<int>(std::count(messages.begin(), messages.end(), message));
 }
 
+// Two squares at the root and two circles at the tip, joined in order on each face.
+WingPanel TwoOutlinePanel() {
+    WingPanel panel = test::SquareCirclePanel();
+    panel.Root.Outlines = {test::Square(0.0f, 0.0f, 10.0f), test::Square(20.0f, 0.0f, 10.0f)};
+    panel.Tip.Outlines = {test::Circle(5.0f, 5.0f, 10.0f), test::Circle(25.0f, 5.0f, 10.0f)};
+    return panel;
+}
+
 struct LineCase {
     const char* Name;
     WingPanel (*Make)();
@@ -157,9 +165,13 @@ TEST_P(PanelWire, BothTowersAndBothFacePointsLieOnOneLine) {
     }
     // The sections are the faces as built, before any kerf, without entry or exit.
     const PanelFaces faces = BuildPanelFaces(panel);
-    ASSERT_EQ(f.RootSection.Points.size(), faces.Root[0].Points.size());
-    ASSERT_EQ(f.TipSection.Points.size(), faces.Tip[0].Points.size());
+    size_t facePoints = 0;
+    for (const Sequence& s : faces.Root) facePoints += s.Points.size();
+    EXPECT_LE(f.RootSection.Points.size(), facePoints);  // less only the points repeating their neighbour
+    EXPECT_GE(f.RootSection.Points.size() + 40, facePoints);
+    ASSERT_EQ(f.TipSection.Points.size(), f.RootSection.Points.size());
     EXPECT_EQ(f.TipSection.Points[7].X, faces.Tip[0].Points[7].X);
+    EXPECT_EQ(f.RootSection.Points.back().Y, faces.Root.back().Points.back().Y);
     EXPECT_EQ(plan.Path.Cut.Wire.Points.size(), n);  // what the editor's cut view shows: the root face
 }
 
@@ -169,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(Panels, PanelWire,
                                            LineCase{"ExampleNearTheLeftTower", test::ExamplePanel, TowerSide::Left, 50.0f},
                                            LineCase{"SquareToCircle", test::SquareCirclePanel, TowerSide::Left, std::nullopt},
                                            LineCase{"SquareToCircleRootRight", test::SquareCirclePanel, TowerSide::Right,
-                                                    120.0f}),
+                                                    120.0f},
+                                           LineCase{"TwoOutlines", TwoOutlinePanel, TowerSide::Left, std::nullopt}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(PanelPlan, ExamplePanelWarnsOfNothing) {
