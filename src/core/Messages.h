@@ -80,5 +80,7 @@ inline constexpr int GrblPositionUnknown = 74;   // the controller restarted: is
 inline constexpr int GrblHomingDisabled = 75;    // $H refused: homing is not enabled on the controller ($22)
 inline constexpr int GrblUnlocked = 76;          // a reset stopped the axes in motion: position may be lost, unlocked
 inline constexpr int StretchLeavesTravel = 77;   // the typed stretch takes the drawing out of the travel: stretch anyway?
+inline constexpr int LinksCrossPieces = 78;      // a move between pieces, or the entry or exit, runs through a piece
+inline constexpr int KerfOutOfRange = 79;        // a material's kerf must be a number from 0 to 3 mm
 
 } // namespace plz::Msg
