@@ -82,5 +82,6 @@ inline constexpr int GrblUnlocked = 76;          // a reset stopped the axes in 
 inline constexpr int StretchLeavesTravel = 77;   // the typed stretch takes the drawing out of the travel: stretch anyway?
 inline constexpr int LinksCrossPieces = 78;      // a move between pieces, or the entry or exit, runs through a piece
 inline constexpr int KerfOutOfRange = 79;        // a material's kerf must be a number from 0 to 3 mm
+inline constexpr int OffsetOutOfRange = 80;      // a typed wire offset must be a number from -3 to 3 mm
 
 } // namespace plz::Msg

@@ -50,6 +50,7 @@ struct AppState {
     std::string CurrentMaterialName;
     float CutHeat = 0.0f;
     float CutSpeed = 4.0f;
+    float CutKerf = 0.0f;  // mm per side: the kerf of the material in use, as shown
     bool InterpolatorReady = false;
     bool WireAtRest = true;
     bool QuitAfterParking = false;

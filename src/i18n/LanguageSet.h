@@ -16,7 +16,7 @@
 
 namespace plz {
 
-inline constexpr int MessageCount = 79;
+inline constexpr int MessageCount = 80;
 inline constexpr int LabelCount = 54;
 
 struct MessageEntry {

@@ -2,6 +2,7 @@
 // The project file (".plz"): block size, placed profiles and entry and exit
 // types in the sectioned key/value syntax of the settings file, and the point
 // list of a project exported as a drawing.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,12 +24,21 @@ std::string FormatProjectFile(const Project& project);
 // leaves the previous file whole. False when anything failed.
 bool WriteProjectFile(const std::string& path, const Project& project);
 
+// The keys of the links between pieces and of the wire offset, in "Decoupe".
+inline constexpr const char* LinksKey = "LiaisonsPieces";
+inline constexpr const char* LinksAsDrawnValue = "CommeDessine";
+inline constexpr const char* LinksAroundValue = "AutourDesPieces";
+inline constexpr const char* WireOffsetKey = "DecalageFil";
+inline constexpr float MaxWireOffset = 3.0f;  // mm, either way
+
 struct ProjectFileData {
     float BlockWidth = 0.0f;
     float BlockHeight = 0.0f;
     std::vector<Sequence> Sequences;  // bounds computed
     int EntryType = 0;
     int ExitType = 2;
+    PieceLinks Links = PieceLinks::AsDrawn;  // a file without the key: as drawn
+    std::optional<float> WireOffset;
 };
 
 struct ProjectReadResult {

@@ -44,6 +44,7 @@ MainWindow::MainWindow(MainWindowOptions options)
       settings_(SettingsFile::InFolder(options_.ProgramFolder)),
       materials_(settings_) {
     app_.ProgramFolder = options_.ProgramFolder;
+    app_.CurrentProject.Links = PieceLinks::Around;  // the window's first project is a new one
     if (options_.Person) {
         person_ = options_.Person;
         if (auto* widgets = dynamic_cast<QtOperator*>(person_)) widgets->Bind(this, &texts_);

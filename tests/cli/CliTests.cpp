@@ -280,7 +280,7 @@ TEST_F(CliCommands, SuccessfulCommandsPrintTheirKeys) {
          {"flags", "ticks", "counts", "ramp_start", "ramp_end", "decel_tick", "duration", "status", "bytes"}},
         {{"vectorise", picture}, {"width", "height", "traced", "outlines", "millimetres"}},
         {{"plan", project},
-         {"path", "entry", "exit", "offset_path", "wire", "messages", "motion_seconds", "warmup_seconds",
+         {"path", "entry", "exit", "offset_path", "wire", "messages", "crossings", "motion_seconds", "warmup_seconds",
           "duration_text", "records"}},
         {{"cut", project}, {"messages", "outcome", "trace", "final_steps", "simulated_seconds"}},
         {{"export", project, folder.File("square.dxf")}, {"written", "format", "profiles", "points"}},
