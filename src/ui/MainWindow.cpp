@@ -250,6 +250,7 @@ void MainWindow::FillMaterialList() {
     Control<QLabel>("lblChauffeDecoupe")->setText(FormatPercent(app_.CutHeat));
     Control<QSlider>("hscVitesseBDD")->setValue(materials_.SpeedSlider());
     Control<QSlider>("hscVitesseManuel")->setValue(materials_.SpeedSlider());
+    Control<QLineEdit>("txtSaignee")->setText(Qs(KerfText(app_.CutKerf, QLocale().decimalPoint().at(0).toLatin1())));
 }
 
 void MainWindow::ShowOutcome(const MaterialOutcome& outcome) { ShowMaterialOutcome(outcome, *person_); }
