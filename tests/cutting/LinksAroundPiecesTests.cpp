@@ -325,23 +325,23 @@ TEST(LinksAroundPieces, OrderIsNearestFirstThenUntangled) {
     EXPECT_EQ(order.back(), 3u);
 }
 
-TEST(LinksAroundPieces, TheEntryIsBentAroundAPieceInItsWay) {
-    // Entering from the left at the height of the first piece cut, with another piece in the way.
-    Layout layout{"", {Square(150, 60, 30), Square(40, 60, 30)}, 0, 2};
-    Project project = ProjectOf(layout, PieceLinks::Around);
-    const PathPlan plan = PlanPath(project, 5000.0f, Zone);
+TEST(LinksAroundPieces, TheEntryOrExitIsBentAroundAPieceInItsWay) {
+    // In from the left and out to the left, with a wall in front of the
+    // second piece: whichever comes first, one of the two moves must go round it.
+    Layout layout{"", {Closed({{40, 110}, {40, 20}, {60, 20}, {60, 200}, {40, 200}}), Square(150, 60, 30)}, 0, 0};
+    const PathPlan plan = PlanPath(ProjectOf(layout, PieceLinks::Around), 5000.0f, Zone);
     EXPECT_TRUE(plan.Crossings.empty());
-    // Nearest first takes the left piece first: its entry is straight.
-    EXPECT_EQ(plan.FirstPiece, 2);
-    EXPECT_EQ(plan.Cut.Entry.Points.size(), 3u);
-    // With one piece to reach behind another, the entry bends.
-    Sequence behind = Square(150, 60, 30);
-    Sequence wall = Closed({{40, 20}, {60, 20}, {60, 200}, {40, 200}});
-    project.ProjectSequences = {behind, wall};
-    project.EntryType = 0;
-    // Make the wall the piece reached last: exit far right, entry costs the same for both.
-    const PathPlan bent = PlanPath(project, 5000.0f, Zone);
-    EXPECT_TRUE(bent.Crossings.empty());
+    EXPECT_GT(plan.Cut.Entry.Points.size() + plan.Cut.Exit.Points.size(), 6u);
+    // Its ends and its fixed route stay: the start point, then down at X = 0.
+    EXPECT_EQ(plan.Cut.Entry.Points.front().X, 0.0f);
+    EXPECT_EQ(plan.Cut.Entry.Points.front().Y, Zone.TravelY);
+    EXPECT_EQ(plan.Cut.Exit.Points.back().X, 0.0f);
+    // As drawn, the link leaves the wall through it and the exit runs back
+    // through it: both are named.
+    const PathPlan drawn = PlanPath(ProjectOf(layout, PieceLinks::AsDrawn), 5000.0f, Zone);
+    std::vector<std::array<int, 3>> found;
+    for (const LinkCrossing& x : drawn.Crossings) found.push_back({x.From, x.To, x.Crosses});
+    EXPECT_EQ(found, (std::vector<std::array<int, 3>>{{1, 2, 1}, {2, 0, 1}}));
 }
 
 TEST(LinksAroundPieces, TheOffsetPathsEntryKeepsOutOfThePieces) {
