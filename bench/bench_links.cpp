@@ -63,12 +63,13 @@ void Glyph(std::vector<OutlineStep>& out, int which, double x, double y) {
     }
 }
 
-// Five rows of forty letters, 7 mm tall, on a 290 x 250 mm block.
-Project Letters(PieceLinks links) {
+// Five rows of forty letters, 7 mm tall, on a 290 x 250 mm block; advance
+// in font units (500 is a glyph's width: 650 leaves 1.5 mm between letters).
+Project Letters(PieceLinks links, double advance = 650.0) {
     std::vector<OutlineStep> steps;
     for (int row = 0; row < 5; ++row)
         for (int column = 0; column < 40; ++column)
-            Glyph(steps, row * 7 + column * 3, column * 650.0, row * 2300.0);
+            Glyph(steps, row * 7 + column * 3, column * advance, row * 2300.0);
     Project project;
     project.BlockWidth = 290.0f;
     project.BlockHeight = 250.0f;
@@ -86,8 +87,8 @@ Project Letters(PieceLinks links) {
     return project;
 }
 
-void PlanLetters(benchmark::State& state, PieceLinks links) {
-    const Project project = Letters(links);
+void PlanLetters(benchmark::State& state, PieceLinks links, double advance = 650.0) {
+    const Project project = Letters(links, advance);
     const TravelZone zone;
     size_t crossings = 0, points = 0;
     for (auto _ : state) {
@@ -103,8 +104,12 @@ void PlanLetters(benchmark::State& state, PieceLinks links) {
 
 void PlanLettersAsDrawn(benchmark::State& state) { PlanLetters(state, PieceLinks::AsDrawn); }
 void PlanLettersAround(benchmark::State& state) { PlanLetters(state, PieceLinks::Around); }
+// Letters closer than the links keep from them: the corners between them are
+// inside the neighbours, and many links find their way only around a row.
+void PlanTightLettersAround(benchmark::State& state) { PlanLetters(state, PieceLinks::Around, 520.0); }
 
 } // namespace
 
 BENCHMARK(PlanLettersAsDrawn)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlanLettersAround)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlanTightLettersAround)->Unit(benchmark::kMillisecond);

@@ -352,12 +352,16 @@ std::vector<PlanePoint> PieceObstacles::Search(PlanePoint u, PlanePoint v, const
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
     g[0] = 0.0;
     open.push({Distance(u, v), 0});
+    // A way around a few pieces turns at a few corners: a search that has
+    // settled this many without reaching the end finds none worth its time.
+    constexpr int MostSettled = 600;
+    int settled = 0;
     while (!open.empty()) {
         const auto [f, i] = open.top();
         open.pop();
         if (done[i]) continue;
         done[i] = 1;
-        if (i == 1) break;
+        if (i == 1 || ++settled > MostSettled) break;
         const PlanePoint p = at(i);
         for (size_t j = 1; j < n; ++j) {
             if (done[j] || j == i) continue;
