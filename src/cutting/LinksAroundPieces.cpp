@@ -489,14 +489,22 @@ void AppendInner(std::vector<SequencePoint>& out, const std::vector<PlanePoint>&
 AroundJoin JoinAroundPieces(const Project& project, const PieceObstacles& obstacles, const TravelZone& zone) {
     AroundJoin out;
     const std::vector<Sequence>& outlines = project.ProjectSequences;
-    const std::vector<Piece>& pieces = obstacles.Pieces();
+    const std::vector<Piece>& all = obstacles.Pieces();
+    // The pieces with something to cut, and their numbers among all.
+    std::vector<Piece> pieces;
+    std::vector<size_t> number;
+    for (size_t k = 0; k < all.size(); ++k) {
+        if (outlines[all[k].Outer].Points.empty()) continue;
+        pieces.push_back(all[k]);
+        number.push_back(k);
+    }
     const size_t n = pieces.size();
     if (n == 0) return out;
     std::vector<PlanePoint> starts(n), ends(n);
     for (size_t k = 0; k < n; ++k) {
         const std::vector<SequencePoint>& points = outlines[pieces[k].Outer].Points;
-        starts[k] = points.empty() ? PlanePoint{} : PointOf(points.front());
-        ends[k] = points.empty() ? PlanePoint{} : PointOf(points.back());
+        starts[k] = PointOf(points.front());
+        ends[k] = PointOf(points.back());
     }
     // The first and last pieces are priced by the routes of the project's entry and exit.
     auto moveLengths = [&](PlanePoint p) {
@@ -513,7 +521,8 @@ AroundJoin JoinAroundPieces(const Project& project, const PieceObstacles& obstac
     auto routeAll = [&](const std::vector<size_t>& o) {
         double total = entryCost(starts[o.front()]) + exitCost(ends[o.back()]);
         for (size_t k = 0; k + 1 < o.size(); ++k) {
-            routes[k] = obstacles.Route(ends[o[k]], static_cast<int>(o[k]), starts[o[k + 1]], static_cast<int>(o[k + 1]));
+            routes[k] = obstacles.Route(ends[o[k]], static_cast<int>(number[o[k]]), starts[o[k + 1]],
+                                        static_cast<int>(number[o[k + 1]]));
             PlanePoint at = ends[o[k]];
             for (const PlanePoint& b : routes[k]) total += Distance(at, b), at = b;
             total += Distance(at, starts[o[k + 1]]);
@@ -539,7 +548,6 @@ AroundJoin JoinAroundPieces(const Project& project, const PieceObstacles& obstac
         const size_t k = order[step];
         const Piece& piece = pieces[k];
         const std::vector<SequencePoint>& outer = outlines[piece.Outer].Points;
-        if (outer.empty()) continue;
         const PlanePoint start = PointOf(outer.front());
         Append(out.Points, outer.front());
         if (!piece.Inner.empty()) {
@@ -559,20 +567,20 @@ AroundJoin JoinAroundPieces(const Project& project, const PieceObstacles& obstac
         for (const SequencePoint& p : outer) Append(out.Points, MakePoint(p.X, p.Y));
         if (step + 1 < n) {
             PathLeg leg;
-            leg.From = static_cast<int>(k) + 1;
-            leg.To = static_cast<int>(order[step + 1]) + 1;
+            leg.From = static_cast<int>(number[k]) + 1;
+            leg.To = static_cast<int>(number[order[step + 1]]) + 1;
             leg.Points.push_back(MakePoint(outer.back().X, outer.back().Y));
             for (const PlanePoint& b : routes[step]) {
                 leg.Points.push_back(Fresh(b));
                 Append(out.Points, Fresh(b));
             }
             const std::vector<SequencePoint>& next = outlines[pieces[order[step + 1]].Outer].Points;
-            if (!next.empty()) leg.Points.push_back(MakePoint(next.front().X, next.front().Y));
+            leg.Points.push_back(MakePoint(next.front().X, next.front().Y));
             out.Links.push_back(std::move(leg));
         }
     }
-    out.FirstPiece = static_cast<int>(order.front()) + 1;
-    out.LastPiece = static_cast<int>(order.back()) + 1;
+    out.FirstPiece = static_cast<int>(number[order.front()]) + 1;
+    out.LastPiece = static_cast<int>(number[order.back()]) + 1;
     return out;
 }
 

@@ -415,8 +415,9 @@ void CutSession::Decouper() {
         ShowValidationPanel();
         ApplyChosenOffset();
         if (MotionSeconds < 0.0f) {
+            // The machine cannot time it: no panel, as without an offset.
             AnnulerDecoupe();
-            return;
+            Outcome = CutOutcome::Refused;
         }
         return;
     }
