@@ -40,6 +40,11 @@ Sequence Square(float x, float y, float side) {
     return Closed({{x, y + side / 2}, {x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}});
 }
 
+// A square on its corner, started at its lowest corner (cx, y).
+Sequence Diamond(float cx, float y, float half) {
+    return Closed({{cx, y}, {cx + half, y + half}, {cx, y + 2 * half}, {cx - half, y + half}});
+}
+
 // An "O": a square ring.
 std::vector<Sequence> LetterO(float x, float y, float side, float stroke) {
     return {Square(x, y, side), Square(x + stroke, y + stroke, side - 2 * stroke)};
@@ -74,6 +79,7 @@ struct Layout {
     const char* Name;
     std::vector<Sequence> Outlines;
     int Entry = 0, Exit = 2;
+    bool DrawnCrossesNothing = false;  // its project order joins it without crossing a piece
 };
 
 std::vector<Layout> Layouts() {
@@ -109,6 +115,16 @@ std::vector<Layout> Layouts() {
         out.push_back(edge);
     }
     out.push_back(Layout{"a single piece", {Square(100, 100, 50)}, 2, 0});
+    {
+        // Started at their lowest corners, in a row: the straight joins run
+        // below the pieces, so drawn in this order nothing is crossed.
+        Layout diamonds{"diamonds in a row, as drawn crossing nothing", {}, 0, 2, true};
+        for (int k = 0; k < 5; ++k) diamonds.Outlines.push_back(Diamond(30.0f + 45.0f * static_cast<float>(k), 50, 18));
+        out.push_back(diamonds);
+        Layout shuffled{"the same diamonds drawn in a shuffled order", {}, 0, 2, true};
+        for (int k : {3, 0, 4, 1, 2}) shuffled.Outlines.push_back(diamonds.Outlines[static_cast<size_t>(k)]);
+        out.push_back(shuffled);
+    }
     return out;
 }
 
@@ -241,6 +257,9 @@ TEST(LinksAroundPieces, NoMoveRunsThroughAPieceAndEveryOutlineIsCutOnce) {
         const PathPlan asDrawn = PlanPath(drawn, 5000.0f, Zone);
         bool holes = false;
         for (const Piece& piece : pieces) holes = holes || !piece.Inner.empty();
+        if (layout.DrawnCrossesNothing) {
+            EXPECT_TRUE(asDrawn.Crossings.empty());
+        }
         if (asDrawn.Crossings.empty() && !holes) {
             EXPECT_LE(Length(wire), Length(WireOf(asDrawn)) + 1e-3);
         }
