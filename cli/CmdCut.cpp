@@ -192,7 +192,7 @@ const CommandRegistration registration(
     "cut",
     {"runs a whole cut on the simulator or a G-code machine, answering Yes to every question",
      {"PROJECT.plz [--machine NAME] [--material NAME] [--heat P] [--speed V] [--entry N] [--exit N] [--offset D] "
-      "[--mode Normal|Expert] [--stop-at-record K --then resume|return-0|return-1|return-2|abandon]"},
+      "[--mode Normal|Expert] [--links as-drawn|around] [--stop-at-record K --then resume|return-0|return-1|return-2|abandon]"},
      {{"PROJECT.plz", "", "the project to cut"}},
      CutCommandOptions()},
     RunCut);

@@ -1,5 +1,6 @@
 // plenzor-cli plan PROJECT.plz [--machine NAME] [--material NAME] [--heat P]
-// [--speed V] [--entry N] [--exit N] [--offset D] [--mode Normal|Expert]:
+// [--speed V] [--entry N] [--exit N] [--offset D] [--mode Normal|Expert]
+// [--links as-drawn|around]:
 // builds the cut as the validation panel does and prints its pieces, the
 // wire on both faces and both towers, the messages shown on the way, and the
 // duration.
@@ -42,6 +43,18 @@ std::string FacesJson(const CutPlan& plan) {
     return out + "]";
 }
 
+// The moves that run through a piece: [{"from": i, "to": j, "crosses": k}],
+// pieces numbered from 1 in project order, 0 for the entry's start or the exit's end.
+std::string Crossings(const CutPlan& plan) {
+    std::string out = "[";
+    for (size_t k = 0; k < plan.Crossings.size(); ++k) {
+        const LinkCrossing& x = plan.Crossings[k];
+        out += (k ? ", " : "") + std::string("{\"from\": ") + std::to_string(x.From) + ", \"to\": " +
+               std::to_string(x.To) + ", \"crosses\": " + std::to_string(x.Crosses) + "}";
+    }
+    return out + "]";
+}
+
 int Plan(const std::vector<std::string>& args) {
     const CutArguments parsed = ParseCutArguments(args, {}, SettingsPath());
     if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + UsageText("plan"));
@@ -55,6 +68,7 @@ int Plan(const std::vector<std::string>& args) {
         << ",\n\"exit\": " << Points(session.Cut.Exit) << ",\n\"offset_path\": " << Points(session.Cut.OffsetPath)
         << ",\n\"wire\": " << Points(session.Cut.Wire) << FacesJson(cut.Planned)
         << ",\n\"messages\": " << JsonIntegers(cut.Person.Messages)
+        << ",\n\"crossings\": " << Crossings(cut.Planned)
         << ",\n\"motion_seconds\": " << (session.MotionSeconds < 0.0f ? "null" : JsonFloat(session.MotionSeconds))
         << ", \"warmup_seconds\": " << session.WarmUpSeconds
         << ", \"duration_text\": " << JsonString(session.DurationText)
@@ -67,7 +81,7 @@ const CommandRegistration registration(
     "plan",
     {"plans a project's cut as the validation panel does: paths, both faces and towers, messages, duration",
      {"PROJECT.plz [--machine NAME] [--material NAME] [--heat P] [--speed V] [--entry N] [--exit N] [--offset D] "
-      "[--mode Normal|Expert]"},
+      "[--mode Normal|Expert] [--links as-drawn|around]"},
      {{"PROJECT.plz", "", "the project to plan"}},
      CutOptions()},
     Plan);

@@ -1,9 +1,11 @@
 #include "CutArguments.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "core/Numbers.h"
+#include "library/ProjectFile.h"
 #include "settings/IniFile.h"
 #include "settings/Materials.h"
 #include "settings/SettingsFile.h"
@@ -21,7 +23,12 @@ const std::vector<CommandOption>& CutOptions() {
         {"--speed", "V", "the cutting speed, 0.1 to 6.0 (instead of the material's)"},
         {"--entry", "N", "how the wire goes into the block: 0, 1 or 2, as the window's entry buttons"},
         {"--exit", "N", "how the wire comes out of the block: 0, 1 or 2, as the window's exit buttons"},
-        {"--offset", "D", "the wire's offset in mm, one of the offset buttons of the mode (0 when not given)"},
+        {"--offset", "D",
+         "the wire's offset in mm: one of the Normal offset buttons, or any of -3 to 3 in Expert mode (the project's "
+         "own when not given, else 0)"},
+        {"--links", "as-drawn|around",
+         "the wire's moves between pieces: straight in project order, or around the pieces (the project's choice "
+         "when not given)"},
         {"--mode", "Normal|Expert", "the mode whose offset buttons --offset picks from (Normal when not given)"},
     };
     return options;
@@ -77,6 +84,10 @@ CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::
             } else {
                 (option == "--entry" ? out.Settings.Entry : out.Settings.Exit) = value[0] - '0';
             }
+        } else if (option == "--links") {
+            if (value == "as-drawn") out.Settings.Links = PieceLinks::AsDrawn;
+            else if (value == "around") out.Settings.Links = PieceLinks::Around;
+            else out.Error = "links must be as-drawn or around: " + value;
         } else if (option == "--offset") {
             if (auto v = number(option, value)) out.Settings.Offset = static_cast<float>(*v);
         } else if (std::find(extraOptions.begin(), extraOptions.end(), option) != extraOptions.end()) {
@@ -90,9 +101,14 @@ CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::
         out.Error = "no project file given";
         return out;
     }
-    if (OffsetButtonFor(out.Settings.Offset, out.Settings.Mode) < 0 && out.Settings.Offset != 0.0f) {
-        out.Error = "no offset button of " + FormatNumber(out.Settings.Offset, ShortestDecimals, 0) + " mm in " + out.Settings.Mode + " mode";
-        return out;
+    if (out.Settings.Offset && *out.Settings.Offset != 0.0f) {
+        const float d = *out.Settings.Offset;
+        if (out.Settings.Mode == "Expert" ? !(std::abs(d) <= MaxWireOffset) : OffsetButtonFor(d, out.Settings.Mode) < 0) {
+            out.Error = out.Settings.Mode == "Expert"
+                            ? "the offset must be -3 to 3 mm: " + FormatNumber(d, ShortestDecimals, 0)
+                            : "no offset button of " + FormatNumber(d, ShortestDecimals, 0) + " mm in " + out.Settings.Mode + " mode";
+            return out;
+        }
     }
     if (!machineGiven) {
         // The machine chosen in the window, as it stored it; its simulated

@@ -50,22 +50,20 @@ bool HeadlessCut::Plan(const Project& project) {
     App.CurrentProject = project;
     if (settings_.Entry) App.CurrentProject.EntryType = *settings_.Entry;
     if (settings_.Exit) App.CurrentProject.ExitType = *settings_.Exit;
-    int normal = NormalZeroOffsetIndex, expert = ExpertZeroOffsetIndex;
-    if (settings_.Offset != 0.0f) {
-        const int button = OffsetButtonFor(settings_.Offset, settings_.Mode);
-        if (button < 0) return false;
-        (settings_.Mode == "Expert" ? expert : normal) = button;
-    }
+    if (settings_.Links) App.CurrentProject.Links = *settings_.Links;
+    const float offset = settings_.Offset ? *settings_.Offset : App.CurrentProject.WireOffset.value_or(0.0f);
+    if (offset != 0.0f) App.CurrentProject.WireOffset = offset;
     PlanSettings how;
     how.SimplifyDivisor = App.SimplifyDivisor;
-    how.Offset = settings_.Offset;
+    how.Offset = offset;
     how.HeatPercent = App.CutHeat;
     how.SpeedMmPerS = App.CutSpeed;
     how.Material = App.CurrentMaterialName;
     Planned = PlanCut(App.CurrentProject, how, Context->Machine());
     // What the cut tab would have said on the way.
     for (int message : Planned.Messages()) Person.ShowMessage(message);
-    Session->TakePlan(Planned, normal, expert);
+    Session->TakePlan(Planned, NormalZeroOffsetIndex, ExpertZeroOffsetIndex);
+    if (!Planned.Offset.FellBack()) Session->SelectOffsetValue(offset);
     return Planned.Ready();
 }
 

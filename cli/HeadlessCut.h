@@ -47,7 +47,10 @@ struct CutSettings {
     float Speed = 4.0f;
     std::optional<int> Entry;  // else the project's choice
     std::optional<int> Exit;
-    float Offset = 0.0f;       // must be one of the offsets the mode offers
+    // One of the offsets the Normal buttons offer, or any of -3 to 3 mm in
+    // Expert mode; else the project's own offset (none: 0).
+    std::optional<float> Offset;
+    std::optional<PieceLinks> Links;  // else the project's choice
     std::optional<GcodeMachine> Gcode;  // plan for this G-code machine instead
     std::string Material;      // the material named, if any
 };

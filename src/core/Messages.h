@@ -102,5 +102,8 @@ inline constexpr int PanelTowerSpeedLimited = 96;  // warning: segments slowed t
 inline constexpr int PanelPointsRefused = 97;      // a wing panel's points are built from it: no point tool, no reversal
 inline constexpr int PanelKeepsItsSize = 98;       // a wing panel is not stretched or scaled: its chords would change
 inline constexpr int PanelCutAlone = 99;           // a project with a wing panel takes no other profile
+inline constexpr int LinksCrossPieces = 100;      // a move between pieces, or the entry or exit, runs through a piece
+inline constexpr int KerfOutOfRange = 101;        // a material's kerf must be a number from 0 to 3 mm
+inline constexpr int OffsetOutOfRange = 102;      // a typed wire offset must be a number from -3 to 3 mm
 
 } // namespace plz::Msg

@@ -12,6 +12,11 @@
 
 namespace plz {
 
+// How the wire goes from one piece to the next: straight from each profile
+// to the next in project order, or in the order and by the ways that keep
+// out of every piece.
+enum class PieceLinks { AsDrawn, Around };
+
 struct Project {
     float BlockWidth = 0.0f;
     float BlockHeight = 0.0f;
@@ -20,6 +25,10 @@ struct Project {
     int EntryType = 0;  // 0, 1 or 2
     int ExitType = 2;   // 0, 1 or 2
     bool ProjectHasFile = false;
+    PieceLinks Links = PieceLinks::AsDrawn;  // what a project saved without the choice gets
+    // The wire offset chosen for its cut (mm, right of the travel when
+    // positive); none until one is chosen.
+    std::optional<float> WireOffset;
     // A wing panel: the project cuts this one piece, root and tip apart. Its
     // faces are built from its parameters; ProjectSequences then holds its
     // root face as the editor shows it, which the project file never stores.
@@ -41,6 +50,7 @@ struct AppState {
     std::string CurrentMaterialName;
     float CutHeat = 0.0f;
     float CutSpeed = 4.0f;
+    float CutKerf = 0.0f;  // mm per side: the kerf of the material in use, as shown
     bool InterpolatorReady = false;
     bool WireAtRest = true;
     bool QuitAfterParking = false;

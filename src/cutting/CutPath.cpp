@@ -6,21 +6,26 @@
 namespace plz {
 
 float AssemblageSequencesPourDecoupe(const Project& project, float simplifyDivisor, CutPath& cut) {
-    Sequence& path = cut.Path;
-    path.Points.clear();
+    std::vector<SequencePoint> joined;
     size_t total = 0;
     for (const Sequence& s : project.ProjectSequences) total += s.Points.size();
-    if (total == 0) return 0.0f;
+    joined.reserve(total);
+    for (const Sequence& s : project.ProjectSequences) joined.insert(joined.end(), s.Points.begin(), s.Points.end());
+    return ThinJoinedPath(std::move(joined), simplifyDivisor, cut);
+}
+
+float ThinJoinedPath(std::vector<SequencePoint> joined, float simplifyDivisor, CutPath& cut) {
+    Sequence& path = cut.Path;
+    path.Points.clear();
+    if (joined.empty()) return 0.0f;
 
     std::vector<ExchangePoint> exchange;
-    exchange.reserve(total);
-    for (const Sequence& s : project.ProjectSequences) {
-        for (const SequencePoint& p : s.Points) {
-            ExchangePoint e;
-            e.X = p.X;
-            e.Y = p.Y;
-            exchange.push_back(e);
-        }
+    exchange.reserve(joined.size());
+    for (const SequencePoint& p : joined) {
+        ExchangePoint e;
+        e.X = p.X;
+        e.Y = p.Y;
+        exchange.push_back(e);
     }
     // The bounds of the joined path, as RecomputeBounds would give them.
     float minX = exchange.front().X, maxX = minX, minY = exchange.front().Y, maxY = minY;

@@ -4,6 +4,7 @@
 // bring the wire in from its start point (0, TravelY) and take it back there,
 // the same three pieces for the sideways-offset path, and the final move list.
 #include <cstdint>
+#include <vector>
 
 #include "core/Project.h"
 #include "core/Sequence.h"
@@ -26,6 +27,8 @@ struct CutPath {
 // the tolerance max(width, height) / simplifyDivisor, which is returned (the
 // caller keeps it as SimplifyTolerance). An empty project leaves Path empty.
 float AssemblageSequencesPourDecoupe(const Project& project, float simplifyDivisor, CutPath& cut);
+// The thinning of a joined path into cut.Path, as above; returns the tolerance.
+float ThinJoinedPath(std::vector<SequencePoint> joined, float simplifyDivisor, CutPath& cut);
 
 // The entry move (3 or 4 points from the start point to the path's first point)
 // and the exit move (from its last point back) of the chosen routes 0, 1 or 2.

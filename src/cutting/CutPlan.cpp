@@ -1,6 +1,7 @@
 #include "cutting/CutPlan.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/Messages.h"
 #include "cutting/PanelPlan.h"
@@ -8,13 +9,50 @@
 
 namespace plz {
 
+float LinkGrowth(const Project& project) {
+    return std::abs(project.WireOffset.value_or(0.0f)) + LinkClearance;
+}
+
+namespace {
+
+PieceObstacles ObstaclesOf(const Project& project, const TravelZone& zone) {
+    return PieceObstacles(project.ProjectSequences, FindPieces(project.ProjectSequences), LinkGrowth(project), zone);
+}
+
+} // namespace
+
 PathPlan PlanPath(const Project& project, float simplifyDivisor, const TravelZone& zone) {
     PathPlan plan;
     if (project.ProjectSequences.empty()) return plan;
-    plan.SimplifyTolerance = AssemblageSequencesPourDecoupe(project, simplifyDivisor, plan.Cut);
+    const PieceObstacles obstacles = ObstaclesOf(project, zone);
+    std::vector<PathLeg> legs;
+    const bool around = project.Links == PieceLinks::Around;
+    if (around) {
+        AroundJoin joined = JoinAroundPieces(project, obstacles, zone);
+        plan.SimplifyTolerance = ThinJoinedPath(std::move(joined.Points), simplifyDivisor, plan.Cut);
+        legs = std::move(joined.Links);
+        plan.FirstPiece = joined.FirstPiece;
+        plan.LastPiece = joined.LastPiece;
+    } else {
+        plan.SimplifyTolerance = AssemblageSequencesPourDecoupe(project, simplifyDivisor, plan.Cut);
+        legs = AsDrawnLinks(project, obstacles);
+        const std::vector<size_t>& pieceOf = obstacles.PieceOfOutline();
+        for (size_t k = 0; k < project.ProjectSequences.size(); ++k) {
+            if (project.ProjectSequences[k].Points.empty()) continue;
+            if (plan.FirstPiece == 0) plan.FirstPiece = static_cast<int>(pieceOf[k]) + 1;
+            plan.LastPiece = static_cast<int>(pieceOf[k]) + 1;
+        }
+    }
     plan.Truncated = ClipToTravel(plan.Cut.Path, zone);
     if (!plan.Cut.Path.Points.empty()) RecomputeBounds(plan.Cut.Path);
     CreationTrajetsEntreeSortie(plan.Cut, project.EntryType, project.ExitType, project.BlockWidth, zone);
+    if (around) {
+        BendAroundPieces(plan.Cut.Entry, -1, plan.FirstPiece - 1, obstacles);
+        BendAroundPieces(plan.Cut.Exit, plan.LastPiece - 1, -1, obstacles);
+    }
+    if (!plan.Cut.Entry.Points.empty()) legs.push_back(PathLeg{0, plan.FirstPiece, plan.Cut.Entry.Points});
+    if (!plan.Cut.Exit.Points.empty()) legs.push_back(PathLeg{plan.LastPiece, 0, plan.Cut.Exit.Points});
+    plan.Crossings = FindCrossings(legs, obstacles);
     return plan;
 }
 
@@ -35,6 +73,13 @@ OffsetPlan PlanOffset(CutPath& cut, float offset, const Project& project, const 
     }
     if (!cut.OffsetPath.Points.empty()) RecomputeBounds(cut.OffsetPath);
     CreationTrajetsEntreeSortieDecalage(cut, project.EntryType, project.ExitType, project.BlockWidth, zone);
+    if (project.Links == PieceLinks::Around && !cut.OffsetPath.Points.empty()) {
+        // The shifted ends lie beside their outlines, not on them: the bends
+        // keep to the outside of every piece all the same.
+        const PieceObstacles obstacles = ObstaclesOf(project, zone);
+        BendAroundPieces(cut.OffsetEntry, -1, -1, obstacles);
+        BendAroundPieces(cut.OffsetExit, -1, -1, obstacles);
+    }
     return plan;
 }
 
@@ -57,6 +102,7 @@ std::vector<int> CutPlan::Messages() const {
     if (Offset.FailureMessage) out.push_back(Offset.FailureMessage);
     if (Offset.Truncated) out.push_back(Msg::OffsetTruncated);
     if (Offset.NothingLeft) out.push_back(Msg::CoincidentPoints);
+    if (!Crossings.empty()) out.push_back(Msg::LinksCrossPieces);
     if (!Timing.Valid) out.push_back(Msg::DurationFailed);
     for (const int warning : {Msg::PanelTowerTurnedOver, Msg::PanelWireLeaning, Msg::PanelTowerSpeedLimited})
         if (std::any_of(Warnings.begin(), Warnings.end(), [&](const PlanWarning& w) { return w.Message == warning; }))
@@ -69,6 +115,7 @@ CutPlan PlanCut(const Project& project, const PlanSettings& settings, const Cutt
     CutPlan plan;
     const TravelZone zone = machine.Travel();
     plan.Path = PlanPath(project, settings.SimplifyDivisor, zone);
+    plan.Crossings = plan.Path.Crossings;
     if (!plan.HasPath()) return plan;
     CutPath& cut = plan.Path.Cut;
     bool zeroOffset = settings.Offset == 0.0f;

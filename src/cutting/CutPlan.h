@@ -11,18 +11,25 @@
 
 #include "core/Project.h"
 #include "cutting/CutPath.h"
+#include "cutting/LinksAroundPieces.h"
 #include "machine/Cutter.h"
 
 namespace plz {
 
-// The path of a project: its profiles joined, thinned, clipped to the
-// travel, with the entry and exit moves of the project's choices.
+// The path of a project: its profiles joined as its links ask, thinned,
+// clipped to the travel, with the entry and exit moves of the project's
+// choices (bent around the pieces when the links go around them), and every
+// move between pieces that runs through one.
 struct PathPlan {
     CutPath Cut;
     float SimplifyTolerance = 0.0f;
     bool Truncated = false;  // the clip removed points: Msg::Truncated
+    std::vector<LinkCrossing> Crossings;  // Msg::LinksCrossPieces
+    int FirstPiece = 0, LastPiece = 0;    // 1-based: the pieces the entry and exit reach
 };
 PathPlan PlanPath(const Project& project, float simplifyDivisor, const TravelZone& zone);
+// How far links keep from the pieces: the kerf of the project's offset and the clearance.
+float LinkGrowth(const Project& project);
 
 // The offset path beside the path (offset mm, 0 for none), clipped, with its
 // entry and exit. A shift that cannot be made, or leaves nothing to cut,
@@ -73,6 +80,8 @@ struct CutPlan {
     int Refusal = 0;
     std::string RefusalDetail;
     std::vector<PlanWarning> Warnings;
+    // The moves between pieces, and the entry and exit, that run through a piece.
+    std::vector<LinkCrossing> Crossings;
     // Something to cut: a path of two points or more, with its entry and exit.
     bool HasPath() const;
     bool Ready() const { return HasPath() && !Job.Wire.Points.empty() && Timing.Valid; }

@@ -110,6 +110,13 @@ void TraceDecoupe(Canvas& canvas, const CutPath& cut, float pixel, const CutDraw
         canvas.Polyline(cut.OffsetPath.Points);
         canvas.SetPen(cutcolours::Offset, 1);
     }
+    if (how.Crossings && !how.Crossings->empty()) {
+        canvas.SetPen(cutcolours::Crossing, 3);
+        for (const LinkCrossing& x : *how.Crossings) canvas.Polyline(x.Leg);
+        canvas.SetPen(cutcolours::Crossing, 2);
+        for (const LinkCrossing& x : *how.Crossings) canvas.Circle(x.X, x.Y, 6.0f * pixel);
+        canvas.SetPen(cutcolours::Crossing, 1);
+    }
     canvas.SetLayer(Layer::Persistent);
 }
 

@@ -3,7 +3,10 @@
 // wire's start point and the wire path, drawn in millimetres on a Canvas.
 // The persistent layer is the view's background; the cut itself is drawn on
 // the temporary layer so that clearing it brings the background back.
+#include <vector>
+
 #include "cutting/CutPath.h"
+#include "cutting/LinksAroundPieces.h"
 #include "editor/Canvas.h"
 #include "settings/TableDrawing.h"
 
@@ -17,6 +20,7 @@ inline constexpr Rgb Entry{255, 0, 0};
 inline constexpr Rgb Path{0, 0, 255};
 inline constexpr Rgb Exit{0, 144, 61};
 inline constexpr Rgb Offset{240, 136, 0};
+inline constexpr Rgb Crossing{255, 0, 0};  // a move that runs through a piece, three pixels wide
 } // namespace cutcolours
 
 // A colour kept as a Windows colour value (red in the low byte).
@@ -44,11 +48,14 @@ struct CutDrawing {
     bool ProjectEmpty = false;
     bool IntoBackground = false;  // the animation keeps the cut in the background
     bool ShowOffset = false;      // validation panel shown and a non-zero offset chosen
+    const std::vector<LinkCrossing>* Crossings = nullptr;  // drawn over the cut as warnings
 };
 
 // TraceDecoupe: the entry (red, one pixel up and right), the path (blue), the
 // exit (green, one pixel down and left), the marks of the first and last
-// point, and the offset path (orange, two pixels wide) when asked for.
+// point, the offset path (orange, two pixels wide) when asked for, and last
+// every move that runs through a piece: red, three pixels wide, with a ring
+// where it meets the piece.
 void TraceDecoupe(Canvas& canvas, const CutPath& cut, float pixel, const CutDrawing& how);
 
 } // namespace plz

@@ -23,6 +23,10 @@ void Editor::NewProject() {
     p.SelectedCount = 0;
     app_.SourceScale = 1.0f;
     p.ProjectHasFile = false;
+    // A project begun here keeps its links out of the pieces; one opened
+    // takes the file's choice after this.
+    p.Links = PieceLinks::Around;
+    p.WireOffset.reset();
     caption_ = ProgramCaption;
     drag_ = DragKind::None;
     tools_.BandActive = false;
@@ -80,6 +84,8 @@ FileCommandResult Editor::OpenProject(const std::string& path, const SettingsFil
     if (creationTabShown) TraceTransf(0);
     p.EntryType = read.Data.EntryType;
     p.ExitType = read.Data.ExitType;
+    p.Links = read.Data.Links;
+    p.WireOffset = read.Data.WireOffset;
     SetProjectFile(path, settings);
     return {0, true};
 }

@@ -78,7 +78,8 @@ std::vector<ControlSlot> BuildCatalogue() {
                                    "lblTrajet", "lblDecoupe", "lblFil", "lblCadreDecoupe", "lblStopReprise",
                                    "lblPiloterLeFil"})
         slots.push_back({std::string(Main), std::string(label) + ".text"});
-    for (std::string_view caption : {"lblDepassementBloc", "cmdAjusterAuBloc", "lblCoteBloc_0", "lblCoteBloc_1"})
+    for (std::string_view caption : {"lblDepassementBloc", "cmdAjusterAuBloc", "lblCoteBloc_0", "lblCoteBloc_1",
+                                     "chkLiensAutour", "lblSaignee"})
         slots.push_back({std::string(Main), std::string(caption) + ".text"});
     for (std::string_view frame :
          {"frameEntreeBloc", "frameSortieBloc", "frameSimulation", "frameManuel", "frameProcedures",
@@ -102,7 +103,7 @@ std::vector<ControlSlot> BuildCatalogue() {
           "optGoManuel_1", "cmdAnnulerFil", "cmdReinitialiserSimulation", "optHomeY", "optHomeX", "optAnnulerHome", "comboMachineDecoupe",
           "cmdMachinesGCode", "cmdExporterGCode", "cmdAfficherSensSequ",
           "cmdMiroirFichierSource", "cmdInverserSensSequ", "pctAjoutPoint", "optEntrerBloc_0", "optEntrerBloc_1",
-          "optEntrerBloc_2", "optSortirBloc_0", "optSortirBloc_1", "optSortirBloc_2", "cmdAjusterAuBloc"})
+          "optEntrerBloc_2", "optSortirBloc_0", "optSortirBloc_1", "optSortirBloc_2", "cmdAjusterAuBloc", "chkLiensAutour", "txtSaignee", "txtDecalageExpert"})
         slots.push_back({std::string(Main), std::string(control) + ".toolTip"});
     for (std::string_view text : {
          "openFile.text",

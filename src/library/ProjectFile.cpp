@@ -141,6 +141,13 @@ std::string FormatProjectFile(const Project& project) {
         if (entry) w.Key("TypeEntree", std::to_string(project.EntryType));
         if (exit) w.Key("TypeSortie", std::to_string(project.ExitType));
     }
+    // The links and the offset: written only when chosen, so a project
+    // without them reads back as it was.
+    if (project.Links == PieceLinks::Around || project.WireOffset) {
+        if (!entry && !exit) w.Header("Decoupe");
+        if (project.Links == PieceLinks::Around) w.Key(LinksKey, LinksAroundValue);
+        if (project.WireOffset) w.Key(WireOffsetKey, FormatProjectNumber(*project.WireOffset));
+    }
     return out;
 }
 
@@ -473,6 +480,20 @@ ProjectReadResult ParseProjectFile(std::string_view bytes) {
     if (!found || exitText.empty() || !WholeNumber(exitText, 0.0, 2.0, exit)) return Fail("TypeSortie missing");
     data.EntryType = static_cast<int>(entry);
     data.ExitType = static_cast<int>(exit);
+    const std::string_view linksText = Trim(text.Get("Decoupe", LinksKey, &found));
+    if (found && !linksText.empty()) {
+        if (EqualNoCase(linksText, LinksAroundValue)) data.Links = PieceLinks::Around;
+        else if (EqualNoCase(linksText, LinksAsDrawnValue)) data.Links = PieceLinks::AsDrawn;
+        else return Fail(std::string(LinksKey) + ": neither " + LinksAsDrawnValue + " nor " + LinksAroundValue);
+    }
+    const std::string_view offsetText = Trim(text.Get("Decoupe", WireOffsetKey, &found));
+    if (found && !offsetText.empty()) {
+        std::string number(offsetText);
+        const double offset = ParseNumber(offsetText);
+        if (!IsDecimalNumber(number) || !(std::abs(offset) <= MaxWireOffset))
+            return Fail(std::string(WireOffsetKey) + ": not an offset of -3 to 3 mm");
+        data.WireOffset = static_cast<float>(offset);
+    }
     if (!std::isfinite(data.BlockWidth) || !std::isfinite(data.BlockHeight)) return Fail("block size out of range");
     result.Ok = true;
     return result;
@@ -508,6 +529,8 @@ Project ProjectFromFile(ProjectFileData data) {
     project.EntryType = data.EntryType;
     project.ExitType = data.ExitType;
     project.Panel = std::move(data.Panel);
+    project.Links = data.Links;
+    project.WireOffset = data.WireOffset;
     return project;
 }
 

@@ -32,6 +32,13 @@ std::string FormatProjectFile(const Project& project);
 // leaves the previous file whole. False when anything failed.
 bool WriteProjectFile(const std::string& path, const Project& project);
 
+// The keys of the links between pieces and of the wire offset, in "Decoupe".
+inline constexpr const char* LinksKey = "LiaisonsPieces";
+inline constexpr const char* LinksAsDrawnValue = "CommeDessine";
+inline constexpr const char* LinksAroundValue = "AutourDesPieces";
+inline constexpr const char* WireOffsetKey = "DecalageFil";
+inline constexpr float MaxWireOffset = 3.0f;  // mm, either way
+
 struct ProjectFileData {
     float BlockWidth = 0.0f;
     float BlockHeight = 0.0f;
@@ -39,6 +46,8 @@ struct ProjectFileData {
     int EntryType = 0;
     int ExitType = 2;
     std::optional<WingPanel> Panel;  // then Sequences is empty
+    PieceLinks Links = PieceLinks::AsDrawn;  // a file without the key: as drawn
+    std::optional<float> WireOffset;
 };
 
 struct ProjectReadResult {

@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "cutting/WireOffset.h"
+#include "library/ProjectFile.h"
 #include "machine/interpolator/Bursts.h"
 
 namespace plz {
@@ -36,14 +37,44 @@ CutSession::CutSession(MachineContext& machine, LabelText labels) : m_(machine),
 
 TravelZone CutSession::Zone() const { return m_.Machine().Travel(); }
 
-bool CutSession::OffsetIsZero() const {
-    if (m_.App.OperatingMode == "Expert") return ExpertOffsetIndex == ExpertZeroOffsetIndex;
-    return NormalOffsetIndex == NormalZeroOffsetIndex;
-}
+bool CutSession::OffsetIsZero() const { return ChosenOffset() == 0.0f; }
 
 float CutSession::ChosenOffset() const {
-    if (m_.App.OperatingMode == "Expert") return ExpertOffsetOf(ExpertOffsetIndex);
-    return NormalOffsetOf(NormalOffsetIndex);
+    if (m_.App.OperatingMode == "Expert") return TypedOffset ? *TypedOffset : ExpertOffsetOf(ExpertOffsetIndex);
+    return NormalOffsetValue(NormalOffsetIndex);
+}
+
+float CutSession::NormalOffsetValue(int index) const {
+    // Half a millimetre either way is what the buttons offered before a kerf was set.
+    if (NormalStep == 0.5f) return NormalOffsetOf(index);
+    if (index == NormalOffsetFirst) return -NormalStep;
+    if (index == NormalOffsetLast) return NormalStep;
+    return 0.0f;
+}
+
+std::string CutSession::NormalOffsetText(int index, char decimalSeparator) const {
+    const float d = NormalOffsetValue(index);
+    std::string text = FormatNumber(d, 2, 0);
+    std::replace(text.begin(), text.end(), '.', decimalSeparator);
+    if (d > 0.0f) text = "+" + text;
+    else if (d < 0.0f) text = "\u2212" + text.substr(1);  // a minus sign, not a hyphen
+    return text + " mm";
+}
+
+void CutSession::SelectOffsetValue(float d) {
+    TypedOffset.reset();
+    ExpertOffsetIndex = ExpertZeroOffsetIndex;
+    bool button = false;
+    for (int k = 0; k <= ExpertOffsetLast && !button; ++k)
+        if (ExpertOffsetOf(k) == d) ExpertOffsetIndex = k, button = true;
+    if (!button) TypedOffset = d;
+    Panel().ExpertOffsetText = TypedOffset ? FormatNumber(d, 2, 0) + "mm" : ExpertOffsetText(ExpertOffsetIndex);
+    if (d == 0.0f) {
+        NormalOffsetIndex = NormalZeroOffsetIndex;
+    } else {
+        NormalStep = std::abs(d);
+        NormalOffsetIndex = d < 0.0f ? NormalOffsetFirst : NormalOffsetLast;
+    }
 }
 
 bool CutSession::ProjectEmpty() const { return m_.App.CurrentProject.ProjectSequences.empty(); }
@@ -61,6 +92,7 @@ void CutSession::ShowPlain(const std::string& text, MessageIcon icon, const std:
 void CutSession::SelectZeroOffsets() {
     NormalOffsetIndex = NormalZeroOffsetIndex;
     ExpertOffsetIndex = ExpertZeroOffsetIndex;
+    TypedOffset.reset();
 }
 
 void CutSession::ClearPreparedCut() {
@@ -101,13 +133,19 @@ void CutSession::InitialisationDessinDecoupe() {
     if (ProjectEmpty()) return;
 
     PathPlan planned = PlanPath(project, m_.App.SimplifyDivisor, zone);
+    const bool truncated = planned.Truncated;
+    TakePath(std::move(planned));
+    if (truncated) Show(Msg::Truncated, MessageIcon::Information);
+    TraceDecoupe();
+}
+
+void CutSession::TakePath(PathPlan planned) {
     m_.App.SimplifyTolerance = planned.SimplifyTolerance;
     // The path changes; a wire asked for already stays until it is asked for again.
     Cut.Path = std::move(planned.Cut.Path);
     Cut.Entry = std::move(planned.Cut.Entry);
     Cut.Exit = std::move(planned.Cut.Exit);
-    if (planned.Truncated) Show(Msg::Truncated, MessageIcon::Information);
-    TraceDecoupe();
+    Crossings = std::move(planned.Crossings);
 }
 
 void CutSession::RedrawAll() {
@@ -129,6 +167,7 @@ void CutSession::TraceDecoupe() {
     how.ProjectEmpty = ProjectEmpty();
     how.IntoBackground = AnimationPlaying;
     how.ShowOffset = ValidationPanelVisible && !OffsetIsZero();
+    how.Crossings = &Crossings;
     plz::TraceDecoupe(*view_, Cut, pixel_, how);
     drawnX_ = drawnY_ = INT32_MIN;
 }
@@ -143,8 +182,26 @@ void CutSession::EntryExitClicked(int entryType, int exitType) {
     project.EntryType = entryType;
     project.ExitType = exitType;
     if (!CutTabShown || ProjectEmpty()) return;
-    CreationTrajetsEntreeSortie(Cut, entryType, exitType, project.BlockWidth, Zone());
+    if (project.Links == PieceLinks::Around) {
+        // The first and last pieces, and the bends of the entry and exit,
+        // follow the routes chosen.
+        TakePath(PlanPath(project, m_.App.SimplifyDivisor, Zone()));
+    } else {
+        CreationTrajetsEntreeSortie(Cut, entryType, exitType, project.BlockWidth, Zone());
+        const PathPlan crossings = PlanPath(project, m_.App.SimplifyDivisor, Zone());
+        Crossings = crossings.Crossings;
+    }
     TraceDecoupe();
+}
+
+void CutSession::LinksClicked(PieceLinks links) {
+    Project& project = m_.App.CurrentProject;
+    if (project.Links == links) return;
+    project.Links = links;
+    if (!CutTabShown || ProjectEmpty()) return;
+    // A wire asked for was planned on the other links: the cut is asked for again.
+    if (ValidationPanelVisible) AnnulerDecoupe();
+    InitialisationDessinDecoupe();
 }
 
 // --- Wire offset ---
@@ -160,8 +217,37 @@ void CutSession::OffsetClicked(bool expertGroup, int index) {
         NormalOffsetIndex = index;
     }
     const bool expertMode = m_.App.OperatingMode == "Expert";
+    if (expertGroup) TypedOffset.reset();
     if (expertGroup != expertMode || !ValidationPanelVisible) return;
+    ApplyChosenOffset();
+}
 
+void CutSession::OffsetTyped(const std::string& text) {
+    std::string number = text;
+    const bool isNumber = IsDecimalNumber(number);
+    const double d = isNumber ? ParseNumber(number) : 0.0;
+    if (!isNumber || !(std::abs(d) <= MaxWireOffset)) {
+        Show(Msg::OffsetOutOfRange, MessageIcon::Error);
+        return;
+    }
+    TypedOffset = static_cast<float>(d);
+    Panel().ExpertOffsetText = FormatNumber(d, 2, 0) + "mm";
+    Publish();
+    if (m_.App.OperatingMode != "Expert" || !ValidationPanelVisible) return;
+    ApplyChosenOffset();
+}
+
+// The offset chosen on the panel: its path, wire and duration, and the
+// project keeps it for the next time the cut is asked for.
+void CutSession::ApplyChosenOffset() {
+    Project& project = m_.App.CurrentProject;
+    const float chosen = ChosenOffset();
+    if (project.Links == PieceLinks::Around && std::abs(chosen) != std::abs(project.WireOffset.value_or(0.0f))) {
+        // The links keep the kerf of the new offset away from the pieces.
+        Project planned = project;
+        planned.WireOffset = chosen;
+        TakePath(PlanPath(planned, m_.App.SimplifyDivisor, Zone()));
+    }
     const OffsetPlan offset = PlanOffset(Cut, ChosenOffset(), m_.App.CurrentProject, Zone());
     if (offset.FailureMessage) Show(offset.FailureMessage, MessageIcon::Error);
     if (offset.Truncated) Show(Msg::OffsetTruncated, MessageIcon::Information);
@@ -170,6 +256,8 @@ void CutSession::OffsetClicked(bool expertGroup, int index) {
         // Back to no offset, so the panel keeps the wire it showed.
         SelectZeroOffsets();
         Panel().ExpertOffsetText = ExpertOffsetText(ExpertZeroOffsetIndex);
+    } else {
+        project.WireOffset = chosen;
     }
     AssemblageTrajetComplet(Cut, OffsetIsZero(), m_.App.CutSpeed);
     CalculDureeDecoupe();
@@ -178,6 +266,7 @@ void CutSession::OffsetClicked(bool expertGroup, int index) {
 
 void CutSession::TakePlan(const CutPlan& plan, int normalOffsetIndex, int expertOffsetIndex) {
     Cut = plan.Path.Cut;
+    Crossings = plan.Crossings;
     m_.App.SimplifyTolerance = plan.Path.SimplifyTolerance;
     NormalOffsetIndex = plan.Offset.FellBack() ? NormalZeroOffsetIndex : normalOffsetIndex;
     ExpertOffsetIndex = plan.Offset.FellBack() ? ExpertZeroOffsetIndex : expertOffsetIndex;
@@ -302,7 +391,8 @@ void CutSession::Decouper() {
         const SettingsFile& settings = materials_->Settings();
         const float heat = StoredMaterialHeat(settings, m_.App.CurrentMaterialName);
         const float speed = StoredMaterialSpeed(settings, m_.App.CurrentMaterialName);
-        if (heat != m_.App.CutHeat || speed != m_.App.CutSpeed) {
+        const float kerf = StoredMaterialKerf(settings, m_.App.CurrentMaterialName);
+        if (heat != m_.App.CutHeat || speed != m_.App.CutSpeed || kerf != m_.App.CutKerf) {
             const MessageAnswer answer = Show(Msg::MaterialChanged, MessageIcon::Warning, MessageButtons::YesNoCancel);
             if (answer == MessageAnswer::Cancel) return;
             if (answer == MessageAnswer::Yes) {
@@ -315,6 +405,22 @@ void CutSession::Decouper() {
         }
     }
     SetCutPanelMode(0);
+    // The offset the project was last cut with, else the material's kerf.
+    const Project& project = m_.App.CurrentProject;
+    const float start = project.WireOffset ? *project.WireOffset : m_.App.CutKerf;
+    if (!project.WireOffset) NormalStep = m_.App.CutKerf > 0.0f ? m_.App.CutKerf : 0.5f;
+    if (start != 0.0f) {
+        SelectOffsetValue(start);
+        Publish();
+        ShowValidationPanel();
+        ApplyChosenOffset();
+        if (MotionSeconds < 0.0f) {
+            // The machine cannot time it: no panel, as without an offset.
+            AnnulerDecoupe();
+            Outcome = CutOutcome::Refused;
+        }
+        return;
+    }
     AssemblageTrajetComplet(Cut, true, m_.App.CutSpeed);
     if (!CalculDureeDecoupe()) {
         ClearPreparedCut();

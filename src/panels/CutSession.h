@@ -60,6 +60,13 @@ public:
     CutPath Cut;
     int NormalOffsetIndex = 2;  // optDecalage 1..3
     int ExpertOffsetIndex = 0;  // optDecalageExpert 0..10
+    // Expert mode: an offset typed instead of a button (txtDecalageExpert).
+    std::optional<float> TypedOffset;
+    // The offset of Normal mode's outer buttons (-NormalStep, +NormalStep):
+    // the material's kerf, the project's own offset, or half a millimetre.
+    float NormalStep = 0.5f;
+    // The moves between pieces that run through one, as the path was planned.
+    std::vector<LinkCrossing> Crossings;
     int ZoomBlock = 0;          // chkZoomDecoupe: 0, 1 or 2 (greyed)
     bool CutTabShown = false;
     bool ValidationPanelVisible = false;
@@ -89,6 +96,13 @@ public:
     CutJob PlannedJob() const;
     bool OffsetIsZero() const;
     float ChosenOffset() const;
+    // The value of a Normal offset button (1..3) and the text beside its
+    // picture ("-0.5 mm", "0 mm", "+0.8 mm") with the given decimal separator.
+    float NormalOffsetValue(int index) const;
+    std::string NormalOffsetText(int index, char decimalSeparator = '.') const;
+    // Shows the offset d on the buttons of both modes (a typed one in
+    // Expert mode when no button has it).
+    void SelectOffsetValue(float d);
 
     // --- Cut tab, view, entry and exit ---
     void SelectTab(int tab);
@@ -105,6 +119,11 @@ public:
 
     // --- Wire offset ---
     void OffsetClicked(bool expertGroup, int index);
+    // txtDecalageExpert: a typed offset in mm (-3 to 3). Msg::OffsetOutOfRange
+    // for anything else, and the offset stays.
+    void OffsetTyped(const std::string& text);
+    // The links between pieces of the project (the cut tab's check box).
+    void LinksClicked(PieceLinks links);
 
     // --- Duration and animation ---
     bool CalculDureeDecoupe();
@@ -140,6 +159,8 @@ private:
     std::string Label(int number) const { return labels_ ? labels_(number) : std::string(); }
     bool ProjectEmpty() const;
     void SelectZeroOffsets();
+    void ApplyChosenOffset();
+    void TakePath(PathPlan planned);
     void ClearPreparedCut();
     void Publish() { m_.Panels.Publish(); }
     void EndAnimation();

@@ -49,6 +49,45 @@ float StoredMaterialSpeed(const SettingsFile& settings, std::string_view name) {
     return static_cast<float>(ParseNumber(settings.ReadSetting(SectionOf(name), Ini::SpeedKey, "")));
 }
 
+bool ParseKerf(std::string text, float& kerf) {
+    text = Trim(text);
+    if (text.empty()) {
+        kerf = 0.0f;
+        return true;
+    }
+    if (!IsDecimalNumber(text)) return false;
+    const double value = ParseNumber(text);
+    if (!(value >= 0.0 && value <= MaxKerf)) return false;
+    kerf = static_cast<float>(value);
+    return true;
+}
+
+std::string KerfText(float kerf, char decimalSeparator) {
+    if (kerf <= 0.0f) return {};
+    std::string text = FormatNumber(kerf, 2, 0);
+    std::replace(text.begin(), text.end(), '.', decimalSeparator);
+    return text;
+}
+
+float StoredMaterialKerf(const SettingsFile& settings, std::string_view name) {
+    float kerf = 0.0f;
+    return ParseKerf(settings.ReadSetting(SectionOf(name), Ini::KerfKey, ""), kerf) ? kerf : 0.0f;
+}
+
+void MaterialDatabase::StoreKerf(const std::string& name, float kerf) {
+    // A material without a kerf keeps no key, unless it had one to clear.
+    const std::string section = SectionOf(name);
+    if (kerf > 0.0f || !Trim(settings_.ReadSetting(section, Ini::KerfKey, "")).empty())
+        settings_.WriteSetting(section, Ini::KerfKey, kerf > 0.0f ? KerfText(kerf) : "0");
+}
+
+int MaterialDatabase::KerfTyped(const std::string& text, AppState& state) {
+    float kerf = 0.0f;
+    if (!ParseKerf(text, kerf)) return Msg::KerfOutOfRange;
+    state.CutKerf = kerf;
+    return 0;
+}
+
 void MaterialDatabase::ReadMaterials() {
     IniDocument document = IniDocument::Load(settings_.Path());
     bool hasDefault = false;
@@ -86,6 +125,7 @@ void MaterialDatabase::ReadMaterials() {
             material.SpeedText = DefaultSpeedText;
             settings_.WriteSetting(section, Ini::SpeedKey, DefaultSpeedText);
         }
+        material.KerfText = Trim(document.Get(section, Ini::KerfKey, ""));
         if (isDefault) {
             materials_[0] = material;
             defaultFound = true;
@@ -138,6 +178,13 @@ MaterialOutcome MaterialDatabase::ApplyListedMaterial(int listIndex, AppState& s
         speedSlider_ = static_cast<int>(RoundHalfEven(tenths));
         state.CutSpeed = static_cast<float>(speedSlider_) / 10.0f;
     }
+    float kerf = 0.0f;
+    if (ParseKerf(material.KerfText, kerf)) {
+        state.CutKerf = kerf;
+    } else {
+        outcome.Messages.push_back(Msg::KerfOutOfRange);
+        state.CutKerf = 0.0f;
+    }
     state.CurrentMaterialName = material.Name;
     settings_.WriteSetting(Ini::MaterialsSection, Ini::MaterialInUseKey, material.Name);
     return outcome;
@@ -160,6 +207,7 @@ MaterialOutcome MaterialDatabase::NewMaterial(std::string_view typedName, AppSta
                                  : Msg::OverwriteMaterial;
         if (!ask || !ask(question)) return outcome;
         settings_.WriteMaterial(storedName, state.CutHeat, state.CutSpeed);
+        StoreKerf(storedName, state.CutKerf);
         outcome.Stored = true;
         MaterialOutcome loaded = LoadMaterials(state);
         const int index = ListedIndexOf(storedName);
@@ -168,6 +216,7 @@ MaterialOutcome MaterialDatabase::NewMaterial(std::string_view typedName, AppSta
         return outcome;
     }
     settings_.WriteMaterial(name, state.CutHeat, state.CutSpeed);
+    StoreKerf(name, state.CutKerf);
     outcome.Stored = true;
     MaterialOutcome loaded = LoadMaterials(state);
     if (!listed_.empty()) loaded = ApplyListedMaterial(static_cast<int>(listed_.size()) - 1, state);
@@ -180,6 +229,7 @@ MaterialOutcome MaterialDatabase::OverwriteCurrent(AppState& state) {
     if (state.CurrentMaterialName.empty()) return outcome;
     if (state.CutSpeed == 4.0f || state.CurrentMaterialName != DefaultMaterialName) {
         settings_.WriteMaterial(state.CurrentMaterialName, state.CutHeat, state.CutSpeed);
+        StoreKerf(state.CurrentMaterialName, state.CutKerf);
         outcome.Stored = true;
         outcome.Messages = LoadMaterials(state).Messages;
     } else {

@@ -30,7 +30,16 @@ struct Material {
     std::string Name;
     float Heat = 0.0f;
     std::string SpeedText;  // as stored, with a point ("4.0", "2.5")
+    std::string KerfText = {};  // as stored, with a point; empty: no kerf
 };
+
+// A material's kerf: the offset the wire needs on each side, 0 to 3 mm.
+inline constexpr float MaxKerf = 3.0f;
+// The kerf of a text ("0.8", "0,8"; empty is none, 0); false when it is not
+// a number from 0 to MaxKerf.
+bool ParseKerf(std::string text, float& kerf);
+// The kerf as the material's box shows it and the file stores it ("0.8", "" for none).
+std::string KerfText(float kerf, char decimalSeparator = '.');
 
 // A question the caller puts to the person (Yes/No, no icon); true for Yes.
 using AskYesNo = std::function<bool(int message)>;
@@ -64,6 +73,10 @@ public:
     bool HeatSliderChanged(int value, bool cutViewVisible, AppState& state);
     // Speed slider change (the manual speed slider follows SpeedSlider()).
     void SpeedSliderChanged(int value, AppState& state);
+    // The kerf box: the typed kerf in use (stored with the material by the
+    // new and overwrite commands). Msg::KerfOutOfRange, and the kerf in use
+    // kept, when it is not a number from 0 to 3 mm; 0 otherwise.
+    int KerfTyped(const std::string& text, AppState& state);
 
     const std::vector<Material>& Materials() const { return materials_; }
     const std::vector<Material>& ListedMaterials() const { return listed_; }
@@ -76,6 +89,7 @@ public:
 
 private:
     void ReadMaterials();
+    void StoreKerf(const std::string& name, float kerf);
     int ListedIndexOf(std::string_view name) const;
 
     SettingsFile settings_;
@@ -100,5 +114,7 @@ std::string SpeedLabelText(int tenths, char decimalSeparator = '.');
 // with the values in use (missing values read as 0).
 float StoredMaterialHeat(const SettingsFile& settings, std::string_view name);
 float StoredMaterialSpeed(const SettingsFile& settings, std::string_view name);
+// 0 when the material has none (or a stored text that is no kerf).
+float StoredMaterialKerf(const SettingsFile& settings, std::string_view name);
 
 } // namespace plz

@@ -18,6 +18,7 @@ inline constexpr const char* MaterialInUseKey = "MatiereUtilisee";
 inline constexpr const char* MaterialSectionPrefix = "Matiere_";
 inline constexpr const char* HeatKey = "ChauffeDecoupe";
 inline constexpr const char* SpeedKey = "VitesseDecoupe";
+inline constexpr const char* KerfKey = "Saignee";  // mm per side; absent: none
 inline std::string MaterialSection(std::string_view material) { return MaterialSectionPrefix + std::string(material); }
 
 inline constexpr const char* ParametersSection = "Parametres";

@@ -7,11 +7,14 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
 
 #include "core/Labels.h"
+#include "core/Numbers.h"
+#include "cutting/WireOffset.h"
 #include "ui/ApplyTexts.h"
 #include "ui/DrawingSurface.h"
 #include "ui/GcodeCutPart.h"
@@ -162,6 +165,16 @@ void CutPart::Connect() {
     for (int k = 0; k <= 10; ++k)
         connect(button(ArrayName("optDecalageExpert", k)), &QAbstractButton::clicked, this,
                 [this, k] { Run([k](CutSession& s) { s.OffsetClicked(true, k); }); });
+    auto* typed = window_.findChild<QLineEdit*>("txtDecalageExpert");
+    connect(typed, &QLineEdit::editingFinished, this, [this, typed] {
+        if (!typed->isModified()) return;
+        typed->setModified(false);
+        const std::string text = typed->text().toStdString();
+        Run([text](CutSession& s) { s.OffsetTyped(text); });
+    });
+    connect(window_.findChild<QCheckBox*>("chkLiensAutour"), &QCheckBox::clicked, this, [this](bool around) {
+        Run([around](CutSession& s) { s.LinksClicked(around ? PieceLinks::Around : PieceLinks::AsDrawn); });
+    });
     for (int k = 0; k < 2; ++k)
         connect(button(ArrayName("optChauffePendantDecoupe", k)), &QAbstractButton::clicked, this, [this, k] {
             // The lock may be opened while the wire cuts, so it acts during a run too.
@@ -216,6 +229,14 @@ void CutPart::Connect() {
 
 void CutPart::ConnectMaterials() {
     auto button = [this](const QString& name) { return window_.findChild<QAbstractButton*>(name); };
+    auto* kerf = window_.findChild<QLineEdit*>("txtSaignee");
+    connect(kerf, &QLineEdit::editingFinished, this, [this, kerf] {
+        if (!kerf->isModified()) return;
+        kerf->setModified(false);
+        const int refused = window_.MaterialsDb().KerfTyped(kerf->text().toStdString(), window_.App());
+        if (refused) window_.Person().ShowMessage(refused, MessageIcon::Error);
+        kerf->setText(Qs(KerfText(window_.App().CutKerf, QLocale().decimalPoint().at(0).toLatin1())));
+    });
     connect(button(ArrayName("cmdGestionMatiere", 0)), &QAbstractButton::clicked, this, &CutPart::NewMaterial);
     connect(button(ArrayName("cmdGestionMatiere", 1)), &QAbstractButton::clicked, this, [this] {
         window_.ShowOutcome(window_.MaterialsDb().OverwriteCurrent(window_.App()));
@@ -254,6 +275,16 @@ void CutPart::Show() {
     auto button = [this](const QString& name) { return widgets_.As<QAbstractButton>(name); };
     using W = PanelWidgets;
     W::Select(button(ArrayName("optDecalage", s.NormalOffsetIndex)));
+    // Each offset choice says its value beside its picture.
+    const char separator = QLocale().decimalPoint().at(0).toLatin1();
+    for (int k = NormalOffsetFirst; k <= NormalOffsetLast; ++k)
+        if (QAbstractButton* option = button(ArrayName("optDecalage", k)))
+            option->setText(QString::fromStdString(s.NormalOffsetText(k, separator)));
+    if (auto* typed = widgets_.As<QLineEdit>("txtDecalageExpert"); typed && !typed->hasFocus())
+        typed->setText(s.TypedOffset ? QString::fromStdString(FormatNumber(*s.TypedOffset, 2, 0)).replace('.', separator)
+                                     : QString());
+    if (auto* links = widgets_.As<QCheckBox>("chkLiensAutour"))
+        links->setChecked(window_.App().CurrentProject.Links == PieceLinks::Around);
     W::Select(button(ArrayName("optDecalageExpert", s.ExpertOffsetIndex)));
     W::Select(button(ArrayName("optTrajetRetour", s.ReturnRoute)));
     const Project& project = window_.App().CurrentProject;

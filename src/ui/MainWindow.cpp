@@ -44,6 +44,7 @@ MainWindow::MainWindow(MainWindowOptions options)
       settings_(SettingsFile::InFolder(options_.ProgramFolder)),
       materials_(settings_) {
     app_.ProgramFolder = options_.ProgramFolder;
+    app_.CurrentProject.Links = PieceLinks::Around;  // the window's first project is a new one
     if (options_.Person) {
         person_ = options_.Person;
         if (auto* widgets = dynamic_cast<QtOperator*>(person_)) widgets->Bind(this, &texts_);
@@ -249,6 +250,7 @@ void MainWindow::FillMaterialList() {
     Control<QLabel>("lblChauffeDecoupe")->setText(FormatPercent(app_.CutHeat));
     Control<QSlider>("hscVitesseBDD")->setValue(materials_.SpeedSlider());
     Control<QSlider>("hscVitesseManuel")->setValue(materials_.SpeedSlider());
+    Control<QLineEdit>("txtSaignee")->setText(Qs(KerfText(app_.CutKerf, QLocale().decimalPoint().at(0).toLatin1())));
 }
 
 void MainWindow::ShowOutcome(const MaterialOutcome& outcome) { ShowMaterialOutcome(outcome, *person_); }

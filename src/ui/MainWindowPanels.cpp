@@ -230,6 +230,7 @@ QWidget* MainWindow::BuildCutTab() {
     routes->addWidget(exit);
     routes->addWidget(simulation);
     column->addLayout(routes);
+    column->addWidget(Check(tab, "chkLiensAutour", "Liaisons autour des pièces"));
 
     column->addWidget(TitleLabel(tab, "lblTitreChauffe", " Chauffe "));
     auto* materials = Frame(tab, "frameMateriaux", {});
@@ -250,6 +251,11 @@ QWidget* MainWindow::BuildCutTab() {
     for (int k = 0; k < 3; ++k)
         management->addWidget(PictureButton(materials, ArrayName("cmdGestionMatiere", k), managementIcons[k]));
     management->addStretch();
+    // The material's kerf, stored with it by the buttons beside.
+    management->addWidget(Label(materials, "lblSaignee", "Saignée (mm)"));
+    auto* kerf = Edit(materials, "txtSaignee");
+    kerf->setMaximumWidth(56);
+    management->addWidget(kerf);
     materialsGrid->addLayout(management, 3, 0, 1, 3);
     column->addWidget(materials);
 
@@ -380,7 +386,8 @@ void MainWindow::BuildValidationPanel(QWidget* parent) {
     column->addWidget(information);
 
     auto* offset = Frame(panel, "frameDecalage", "Décaler le fil");
-    auto* offsetRow = Row(offset);
+    // One choice a line: each says its value beside its picture.
+    auto* offsetRow = Column(offset, 2);
     auto* offsetGroup = new QButtonGroup(offset);
     offsetGroup->setObjectName("optDecalage");
     const char* const offsetPictures[] = {"offset-inside", "offset-none", "offset-outside"};
@@ -399,6 +406,7 @@ void MainWindow::BuildValidationPanel(QWidget* parent) {
         expertGrid->addWidget(option, k == 0 ? 0 : 1 + (k - 1) % 5, k == 0 ? 0 : (k - 1) / 5);
     }
     expertGrid->addWidget(TitleLabel(expert, "lblDecalageExpert", {}), 0, 1);
+    expertGrid->addWidget(Edit(expert, "txtDecalageExpert"), 6, 0, 1, 2);
     column->addWidget(Pair(panel, offset, expert));
 
     auto* heat = Frame(panel, "frameChauffeEnCoursDecoupe", "Chauffe");

@@ -3,6 +3,8 @@
 // nothing on standard output.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -283,7 +285,8 @@ TEST_F(CliCommands, SuccessfulCommandsPrintTheirKeys) {
         {{"vectorise", picture}, {"width", "height", "traced", "outlines", "millimetres"}},
         {{"plan", project},
          {"path", "entry", "exit", "offset_path", "wire", "root", "tip", "left", "right", "root_section",
-          "tip_section", "warnings", "messages", "motion_seconds", "warmup_seconds", "duration_text", "records"}},
+          "tip_section", "warnings", "messages", "crossings", "motion_seconds", "warmup_seconds", "duration_text",
+          "records"}},
         {{"cut", project}, {"messages", "outcome", "trace", "final_steps", "simulated_seconds"}},
         {{"export", project, folder.File("square.dxf")}, {"written", "format", "profiles", "points"}},
         {{"naca", "2412", "-o", folder.File("naca2412.dat")}, {"written", "section", "points"}},
@@ -925,6 +928,78 @@ TEST_F(CliCommands, APanelThePlanRefusesExitsOneSayingWhereItLeavesTheTravel) {
     EXPECT_TRUE(run.out.empty()) << run.out.substr(0, 200);
     EXPECT_NE(run.err.find("(message " + std::to_string(Msg::PanelTowerLeavesTravel) + ")"), std::string::npos)
         << run.err;
+}
+
+// Two squares side by side, each started at the middle of its left side, the
+// wire coming in and leaving from above; extra: more "Decoupe" keys.
+void WriteTwoSquaresProject(const std::string& path, const std::string& extra = "") {
+    test::WriteBytes(path,
+                     "[ParametresSequences]\r\nNombreSequences=2\r\n"
+                     "[Sequence1]\r\nNombrePoints=6\r\n"
+                     "1=40.000000:35.000000:0\r\n2=40.000000:20.000000:0\r\n3=70.000000:20.000000:0\r\n"
+                     "4=70.000000:50.000000:0\r\n5=40.000000:50.000000:0\r\n6=40.000000:35.000000:0\r\n"
+                     "[Sequence2]\r\nNombrePoints=6\r\n"
+                     "1=100.000000:35.000000:0\r\n2=100.000000:20.000000:0\r\n3=130.000000:20.000000:0\r\n"
+                     "4=130.000000:50.000000:0\r\n5=100.000000:50.000000:0\r\n6=100.000000:35.000000:0\r\n"
+                     "[Bloc]\r\nBlocX=200.000000\r\nBlocY=100.000000\r\n"
+                     "[Decoupe]\r\nTypeEntree=1\r\nTypeSortie=1\r\n" + extra);
+}
+
+std::vector<std::array<int, 3>> CrossingsOf(const Json& v) {
+    std::vector<std::array<int, 3>> out;
+    for (const Json& c : v["crossings"].items)
+        out.push_back({static_cast<int>(c["from"].number), static_cast<int>(c["to"].number),
+                       static_cast<int>(c["crosses"].number)});
+    return out;
+}
+
+TEST(CliLinks, PlanPrintsTheCrossingsOfTheLinksItIsGiven) {
+    test::TempFolder folder;
+    const std::string drawn = folder.File("drawn.plz"), around = folder.File("around.plz");
+    WriteTwoSquaresProject(drawn);
+    WriteTwoSquaresProject(around, "LiaisonsPieces=AutourDesPieces\r\n");
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::vector<std::array<int, 3>> Crossings;
+    } cases[] = {
+        {"as drawn: the move to the second square runs back through the first", {"plan", drawn}, {{1, 2, 1}}},
+        {"the project's own choice: around", {"plan", around}, {}},
+        {"--links around overrides the project", {"plan", drawn, "--links", "around"}, {}},
+        {"--links as-drawn overrides the project", {"plan", around, "--links", "as-drawn"}, {{1, 2, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const CliRun run = RunCli(c.Args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        Json v;
+        ASSERT_TRUE(JsonParser(run.out).Parse(v)) << run.out.substr(0, 400);
+        EXPECT_EQ(CrossingsOf(v), c.Crossings);
+        bool warned = false;
+        for (const Json& m : v["messages"].items) warned = warned || m.number == Msg::LinksCrossPieces;
+        EXPECT_EQ(warned, !c.Crossings.empty());
+    }
+}
+
+TEST(CliLinks, LinksAndTypedOffsetsAreCheckedBeforeAnythingIsPlanned) {
+    test::TempFolder folder;
+    const std::string project = folder.File("two.plz");
+    WriteTwoSquaresProject(project, "DecalageFil=0.300000\r\n");
+    const CliRun wrong = RunCli({"plan", project, "--links", "sideways"});
+    EXPECT_NE(wrong.exitCode, 0);
+    EXPECT_NE(wrong.err.find("--links"), std::string::npos) << wrong.err;
+    // Expert mode takes any offset of -3 to 3 mm; Normal mode only its buttons.
+    EXPECT_EQ(RunCli({"plan", project, "--mode", "Expert", "--offset", "0.35"}).exitCode, 0);
+    EXPECT_NE(RunCli({"plan", project, "--mode", "Expert", "--offset", "3.5"}).exitCode, 0);
+    EXPECT_NE(RunCli({"plan", project, "--offset", "0.35"}).exitCode, 0);
+    // Without --offset, the project's own offset is cut.
+    const CliRun own = RunCli({"plan", project});
+    ASSERT_EQ(own.exitCode, 0) << own.err;
+    Json v;
+    ASSERT_TRUE(JsonParser(own.out).Parse(v));
+    ASSERT_FALSE(v["offset_path"].items.empty());
+    // The first side runs down: 0.3 mm to its right is 0.3 mm towards -X.
+    EXPECT_NEAR(v["offset_path"].items[0].items[0].number, 40.0 - 0.3, 1e-4);
 }
 
 } // namespace

@@ -66,7 +66,8 @@ TEST(HeadlessCutTest, PlansAndRunsAnAirfoilToItsEnd) {
     EXPECT_EQ(cut.Session->Cut.Wire.Points[2].X, cut.Session->Cut.OffsetPath.Points[0].X);
     cut.Run();
     EXPECT_EQ(cut.Session->Outcome, CutOutcome::Completed);
-    EXPECT_EQ(cut.Person.Messages, (std::vector<int>{Msg::Initialising, Msg::EndOfCut}));
+    // Its entry from the left runs through the airfoil to its trailing edge: the plan says so.
+    EXPECT_EQ(cut.Person.Messages, (std::vector<int>{Msg::LinksCrossPieces, Msg::Initialising, Msg::EndOfCut}));
 
     CutSettings trondal;
     trondal.Machine = "Trondal";  // no calibration

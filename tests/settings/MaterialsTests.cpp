@@ -246,3 +246,65 @@ TEST_F(MaterialsTest, EntryTextPrintsAFractionalHeatWithItsDecimals) {
 
 } // namespace
 } // namespace plz
+
+namespace plz {
+namespace {
+
+// The kerf a material keeps: read with the material, typed in the box,
+// stored by the new and overwrite commands, refused outside 0 to 3 mm.
+TEST_F(MaterialsTest, KerfIsReadTypedAndStoredWithTheMaterial) {
+    Write(std::string(ThreeMaterials) + "[Matiere_Styro]\r\nChauffeDecoupe=60\r\nVitesseDecoupe=4.0\r\nSaignee=0,8\r\n");
+    MaterialDatabase db = Loaded("Normal", "Styro");
+    EXPECT_TRUE(lastOutcome.Messages.empty());
+    EXPECT_FLOAT_EQ(state.CutKerf, 0.8f);  // a comma reads as a point
+    EXPECT_FLOAT_EQ(StoredMaterialKerf(Settings(), "Styro"), 0.8f);
+    // A material without a kerf has none.
+    db.ApplyListedMaterial(1, state);
+    EXPECT_EQ(state.CurrentMaterialName, "Balsa");
+    EXPECT_EQ(state.CutKerf, 0.0f);
+
+    // Typed, then stored by overwriting: the key is written with a point.
+    EXPECT_EQ(db.KerfTyped("1.25", state), 0);
+    EXPECT_TRUE(db.OverwriteCurrent(state).Stored);
+    EXPECT_EQ(Read("Matiere_Balsa", "Saignee"), "1.25");
+    // A new material takes the kerf in use.
+    EXPECT_EQ(db.KerfTyped("0,4", state), 0);
+    std::vector<int> asked;
+    EXPECT_TRUE(db.NewMaterial("Depron fin", state, Answer(true, &asked)).Stored);
+    EXPECT_EQ(Read("Matiere_Depron fin", "Saignee"), "0.4");
+    // No kerf: a material that never had one gets no key; one that had it is cleared.
+    EXPECT_EQ(db.KerfTyped("", state), 0);
+    EXPECT_TRUE(db.NewMaterial("Mousse", state, Answer(true, &asked)).Stored);
+    EXPECT_EQ(Read("Matiere_Mousse", "Saignee"), "<missing>");
+    db.ApplyListedMaterial(1, state);  // Balsa, 1.25
+    EXPECT_FLOAT_EQ(state.CutKerf, 1.25f);
+    db.KerfTyped("0", state);
+    db.OverwriteCurrent(state);
+    EXPECT_EQ(StoredMaterialKerf(Settings(), "Balsa"), 0.0f);
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(MaterialsTest, KerfOutsideItsRangeIsRefusedAndTheKerfInUseKept) {
+    const char* const refused[] = {"-0.1", "3.5", "abc", "1,2,3", "nan"};
+    Write(ThreeMaterials);
+    MaterialDatabase db = Loaded("Normal");
+    db.KerfTyped("0.6", state);
+    for (const char* text : refused) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(db.KerfTyped(text, state), Msg::KerfOutOfRange);
+        EXPECT_FLOAT_EQ(state.CutKerf, 0.6f);
+    }
+    EXPECT_EQ(db.KerfTyped("3", state), 0);  // the ends are kerfs
+    // A stored kerf that is none: the material is taken without it, and said so.
+    const std::string before = std::string(ThreeMaterials) + "[Matiere_Cassee]\r\nChauffeDecoupe=60\r\nVitesseDecoupe=4.0\r\nSaignee=9\r\n";
+    Write(before);
+    Loaded("Normal", "Cassee");
+    EXPECT_EQ(lastOutcome.Messages, std::vector<int>{Msg::KerfOutOfRange});
+    EXPECT_EQ(state.CutKerf, 0.0f);
+    EXPECT_EQ(state.CutHeat, 60.0f);
+    EXPECT_EQ(StoredMaterialKerf(Settings(), "Cassee"), 0.0f);
+    EXPECT_EQ(Read("Matiere_Cassee", "Saignee"), "9");  // the file is left as it was
+}
+
+} // namespace
+} // namespace plz

@@ -10,7 +10,9 @@
 #include <QComboBox>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -19,6 +21,7 @@
 #include "GuiTestSupport.h"
 #include "core/Messages.h"
 #include "library/ProfileFiles.h"
+#include "settings/SettingsKeys.h"
 #include "machine/interpolator/Packets.h"
 #include "machine/sim/SimulatedInterpolator.h"
 #include "panels/ManualControl.h"
@@ -110,6 +113,43 @@ TEST(CutPartGui, CutTabBuildsThePathAndTheOptionsFollowTheSession) {
     EXPECT_TRUE(gui.Checked("optDecalage_2"));
     gui.window->Tabs()->setCurrentIndex(0);
     EXPECT_TRUE(gui.Hidden("pctDecoupe"));
+}
+
+// The offset choices say their value; the material's kerf is typed, stored
+// with the material and starts the next cut; the links are the project's.
+TEST(CutPartGui, OffsetsShowTheirValuesAndTheKerfStartsTheCut) {
+    CutGui gui;
+    EXPECT_EQ(gui.window->App().CurrentProject.Links, PieceLinks::Around);  // a project begun in the window
+    gui.PlaceAirfoilAndOpenCutTab();
+    EXPECT_TRUE(gui.Checked("chkLiensAutour"));
+    EXPECT_EQ(gui.Find<QAbstractButton>("optDecalage_1")->text(), QString::fromUtf8("\u22120.5 mm"));
+    EXPECT_EQ(gui.Find<QAbstractButton>("optDecalage_2")->text(), "0 mm");
+
+    auto* kerf = gui.Find<QLineEdit>("txtSaignee");
+    kerf->setText("0.8");
+    kerf->setModified(true);
+    emit kerf->editingFinished();
+    EXPECT_FLOAT_EQ(gui.window->App().CutKerf, 0.8f);
+    gui.Click("cmdGestionMatiere_1");
+    EXPECT_EQ(gui.folder.Settings().ReadSetting(Ini::MaterialSection(gui.window->App().CurrentMaterialName),
+                                                Ini::KerfKey, ""),
+              "0.8");
+    gui.person.Shown.clear();
+    gui.Click("cmdDecouper");
+    ASSERT_FALSE(gui.Hidden("pctValidationDecoupe"));
+    EXPECT_TRUE(gui.Checked("optDecalage_3"));
+    EXPECT_EQ(gui.Find<QAbstractButton>("optDecalage_3")->text(), "+0.8 mm");
+    EXPECT_EQ(gui.window->App().CurrentProject.WireOffset, 0.8f);
+
+    // A kerf that is none is refused, the one in use kept.
+    kerf->setText("7");
+    kerf->setModified(true);
+    emit kerf->editingFinished();
+    EXPECT_EQ(gui.LastMessage(), Msg::KerfOutOfRange);
+    EXPECT_EQ(kerf->text(), "0.8");
+
+    gui.Click("chkLiensAutour");
+    EXPECT_EQ(gui.window->App().CurrentProject.Links, PieceLinks::AsDrawn);
 }
 
 // The share of a layer's pixels that are not its empty colour.
