@@ -49,18 +49,27 @@ GcodeMachine Machine(const std::string& letters) {
     return m;
 }
 
-class PanelOnGcode : public ::testing::TestWithParam<std::string> {};
+// The two panels of the examples: NACA 2412 root of 250 mm and NACA 0009 tip
+// of 150 mm, span 600, sweep 40, washout 2 degrees; a square root with a
+// circular tip.
+struct PanelCase {
+    const char* Name;
+    WingPanel (*Make)();
+};
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.Name; }
+const PanelCase Panels[] = {{"Naca", test::ExamplePanel}, {"SquareCircle", test::SquareCirclePanel}};
 
-// The panel of NACA 2412 root and NACA 0009 tip on 1000 mm towers, written
-// for XYZA and XYUV: read back, every tower point and segment time is the
-// plan's; streamed to a board of those letters, both towers reach every
-// point and come back to rest.
-TEST_P(PanelOnGcode, TheExamplePanelIsWrittenAndRunAsPlanned) {
-    const std::string letters = GetParam();
+class PanelOnGcode : public ::testing::TestWithParam<std::tuple<PanelCase, std::string>> {};
+
+// Each panel on 1000 mm towers, written for XYZA and XYUV: read back, every
+// tower point and segment time is the plan's; streamed to a board of those
+// letters, both towers reach every point and come back to rest.
+TEST_P(PanelOnGcode, IsWrittenAndRunAsPlanned) {
+    const auto& [panel, letters] = GetParam();
     CutSettings settings = PanelSettings();
     settings.Gcode = Machine(letters);
     HeadlessCut cut(settings, test::FrenchLabel);
-    ASSERT_TRUE(cut.Plan(PanelProject(test::ExamplePanel()))) << cut.Planned.RefusalDetail;
+    ASSERT_TRUE(cut.Plan(PanelProject(panel.Make()))) << cut.Planned.RefusalDetail;
     const CutJob& job = cut.Planned.Job;
     ASSERT_TRUE(job.Panel());
     const std::vector<std::string> lines = GcodeOfPlannedCut(*cut.Session, cut.App, "wing.plz");
@@ -107,15 +116,20 @@ TEST_P(PanelOnGcode, TheExamplePanelIsWrittenAndRunAsPlanned) {
     EXPECT_NEAR(ran, cut.Session->MotionSeconds, 0.01 * ran);
 }
 
-INSTANTIATE_TEST_SUITE_P(Letters, PanelOnGcode, ::testing::Values("XYZA", "XYUV"),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Panels, PanelOnGcode,
+                         ::testing::Combine(::testing::ValuesIn(Panels), ::testing::Values("XYZA", "XYUV")),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param);
+                         });
 
-// The same panel on the simulated interpolator: channels 1-2 and 3-4 each
+class PanelOnTheInterpolator : public ::testing::TestWithParam<PanelCase> {};
+
+// The same panels on the simulated interpolator: channels 1-2 and 3-4 each
 // along their tower, and all four back at the rest position.
-TEST(PanelOnTheInterpolator, TheExamplePanelIsCutAndEndsWhereItStarted) {
+TEST_P(PanelOnTheInterpolator, IsCutAndEndsWhereItStarted) {
     HeadlessCut cut(PanelSettings(), test::FrenchLabel);
     ASSERT_TRUE(cut.Valid());
-    ASSERT_TRUE(cut.Plan(PanelProject(test::ExamplePanel()))) << cut.Planned.RefusalDetail;
+    ASSERT_TRUE(cut.Plan(PanelProject(GetParam().Make()))) << cut.Planned.RefusalDetail;
     const CutJob& job = cut.Planned.Job;
     ASSERT_TRUE(job.Panel());
     const auto start = cut.Machine->Position();
@@ -145,6 +159,9 @@ TEST(PanelOnTheInterpolator, TheExamplePanelIsCutAndEndsWhereItStarted) {
     }
     EXPECT_GT(apart, 10.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Panels, PanelOnTheInterpolator, ::testing::ValuesIn(Panels),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
 } // namespace plz
