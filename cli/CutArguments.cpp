@@ -30,6 +30,7 @@ const std::vector<CommandOption>& CutOptions() {
          "the wire's moves between pieces: straight in project order, or around the pieces (the project's choice "
          "when not given)"},
         {"--mode", "Normal|Expert", "the mode whose offset buttons --offset picks from (Normal when not given)"},
+        {"--towers", "MM", "the distance between the towers in mm, over the machine's setting (a wing panel)"},
     };
     return options;
 }
@@ -88,6 +89,13 @@ CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::
             if (value == "as-drawn") out.Settings.Links = PieceLinks::AsDrawn;
             else if (value == "around") out.Settings.Links = PieceLinks::Around;
             else out.Error = "links must be as-drawn or around: " + value;
+        } else if (option == "--towers") {
+            if (auto v = number(option, value)) {
+                if (!(*v > 0.0)) out.Error = "the distance between the towers must be more than 0 mm: " + value;
+                else if (*v > MaxTowerDistance) out.Error = "the distance between the towers must be at most " +
+                                                             FormatNumber(MaxTowerDistance, ShortestDecimals, 0) + " mm: " + value;
+                else out.Settings.Towers = static_cast<float>(*v);
+            }
         } else if (option == "--offset") {
             if (auto v = number(option, value)) out.Settings.Offset = static_cast<float>(*v);
         } else if (std::find(extraOptions.begin(), extraOptions.end(), option) != extraOptions.end()) {
@@ -120,7 +128,9 @@ CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::
     }
     out.MachineName = out.Settings.Machine;
     MachineType builtIn;
-    if (!LoadMachineType(out.Settings.Machine, builtIn)) {
+    if (LoadMachineType(out.Settings.Machine, builtIn)) {
+        out.Settings.TowerDistance = ReadTowerDistance(SettingsFile(settingsPath), out.Settings.Machine);
+    } else {
         if (std::optional<GcodeMachine> gcode = FindGcodeMachine(SettingsFile(settingsPath), out.Settings.Machine)) {
             out.Settings.Gcode = std::move(gcode);
             // The headless session runs on a built-in calibration; the cut's

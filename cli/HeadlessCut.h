@@ -53,6 +53,8 @@ struct CutSettings {
     std::optional<PieceLinks> Links;  // else the project's choice
     std::optional<GcodeMachine> Gcode;  // plan for this G-code machine instead
     std::string Material;      // the material named, if any
+    float TowerDistance = DefaultTowerDistance;  // the machine type's, from the settings
+    float Towers = 0.0f;       // --towers: the distance between the towers over the machine's; 0 none
 };
 
 class HeadlessCut {

@@ -267,11 +267,19 @@ void CutSession::ApplyChosenOffset() {
 void CutSession::TakePlan(const CutPlan& plan, int normalOffsetIndex, int expertOffsetIndex) {
     Cut = plan.Path.Cut;
     Crossings = plan.Crossings;
+    // A panel's towers come with its job, whose wire is the left tower's.
+    const bool panel = plan.Job.Panel();
+    panelFace_ = panel ? plan.Path.Cut.Wire : Sequence{};
+    panelLeft_ = panel ? plan.Job.Wire : Sequence{};
+    panelRight_ = panel ? plan.Job.RightTower : Sequence{};
+    panelSeconds_ = panel ? plan.Job.SegmentSeconds : std::vector<double>{};
     m_.App.SimplifyTolerance = plan.Path.SimplifyTolerance;
     NormalOffsetIndex = plan.Offset.FellBack() ? NormalZeroOffsetIndex : normalOffsetIndex;
     ExpertOffsetIndex = plan.Offset.FellBack() ? ExpertZeroOffsetIndex : expertOffsetIndex;
     Outcome = CutOutcome::Refused;
     if (!plan.Ready()) {
+        // What the machine said of it stays for the cut's refusal.
+        timing_ = plan.Timing;
         MotionSeconds = -1.0f;
         return;
     }
@@ -292,7 +300,7 @@ bool CutSession::CalculDureeDecoupe() {
     const float seconds = timing_.Valid ? static_cast<float>(timing_.MotionSeconds) : -1.0f;
     if (seconds < 0.0f) {
         MotionSeconds = -1.0f;
-        Show(Msg::DurationFailed, MessageIcon::Error);
+        Show(timing_.Problem != 0 ? timing_.Problem : Msg::DurationFailed, MessageIcon::Error);
         return false;
     }
     MotionSeconds = seconds;

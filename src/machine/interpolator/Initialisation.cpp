@@ -120,6 +120,7 @@ ApplyMachineTypeResult ApplyMachineType(MachineContext& m, const SettingsFile& s
     m.App.MachineTypeName = name;
     settings.WriteSetting(Ini::MachineSection, Ini::MachineTypeKey, name);
     m.LoadMachineType();
+    m.TowerDistance = ReadTowerDistance(settings, name);
     m.ResetLinkWatch();
     if (m.Link->IsConnected() != 1) {
         m.App.InterpolatorReady = false;
@@ -135,6 +136,12 @@ ApplyMachineTypeResult ApplyMachineType(MachineContext& m, const SettingsFile& s
         m.App.InterpolatorReady = true;
     }
     return ApplyMachineTypeResult::Applied;
+}
+
+bool StoreTowerDistance(MachineContext& m, const SettingsFile& settings, float mm) {
+    if (!WriteTowerDistance(settings, m.App.MachineTypeName, mm)) return false;
+    m.TowerDistance = mm;
+    return true;
 }
 
 } // namespace plz

@@ -2,6 +2,7 @@
 // jogging in bursts of 6000 mm until STOP, a new direction or a switch,
 // the heat with its Power confirmations, homing of one axis on its switches
 // with the offset move, and the moves to the rest and parking positions.
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -41,14 +42,22 @@ MachineResult StopButton(int message) {
 int32_t JogSteps(const MachineType& type, int axis) { return ClampToInt32(type.MmToSteps(axis, JogBurstMm)); }
 
 MoveRecord PlanJogBurst(const MachineType& type, const RampTable& ramp, float speed, int32_t dx, int32_t dy) {
-    MoveRecord record = CalculSalveData(type, ramp, speed, speed, speed, dx, dy, dx, dy);
+    return PlanJogBurst(type, ramp, speed, dx, dy, dx, dy);
+}
+
+MoveRecord PlanJogBurst(const MachineType& type, const RampTable& ramp, float speed, int32_t dx, int32_t dy,
+                        int32_t dx2, int32_t dy2) {
+    MoveRecord record = CalculSalveData(type, ramp, speed, speed, speed, dx, dy, dx2, dy2);
     // A record counts its ticks in 32 bits: 6000 mm at 0.1 mm/s do not fit.
     // Half the length is still hours of motion, and the jog plans the next
     // burst when one runs out.
-    while (record.Status == RecordCalculationError && (std::abs(dx) > 1 || std::abs(dy) > 1)) {
+    while (record.Status == RecordCalculationError &&
+           (std::abs(dx) > 1 || std::abs(dy) > 1 || std::abs(dx2) > 1 || std::abs(dy2) > 1)) {
         dx /= 2;
         dy /= 2;
-        record = CalculSalveData(type, ramp, speed, speed, speed, dx, dy, dx, dy);
+        dx2 /= 2;
+        dy2 /= 2;
+        record = CalculSalveData(type, ramp, speed, speed, speed, dx, dy, dx2, dy2);
     }
     return record;
 }
@@ -68,12 +77,38 @@ void InterpolatorCutter::RestoreHeatAfterStop() {
     if (panelHeat_ != 0) SendShortCommand(m_, CmdPower, 1, panelHeat_);
 }
 
-MachineResult InterpolatorCutter::Jog(int dx, int dy, float speed) {
+MachineResult InterpolatorCutter::Jog(int dx, int dy, float speed, JogTowers towers) {
     Operator& person = *m_.Person;
-    const int32_t stepsX = JogSteps(m_.Type, 1);
-    const int32_t stepsY = JogSteps(m_.Type, 2);
+    // The tower left out stands: its channels get no steps.
+    const int left = towers == JogTowers::Right ? 0 : 1;
+    const int right = towers == JogTowers::Left ? 0 : 1;
+    int32_t stepsX = left * JogSteps(m_.Type, 1);
+    int32_t stepsY = left * JogSteps(m_.Type, 2);
+    int32_t stepsX2 = right * JogSteps(m_.Type, 3);
+    int32_t stepsY2 = right * JogSteps(m_.Type, 4);
+    const bool alone = towers != JogTowers::Both;
+    if (alone) {
+        // One tower alone goes no further than the edge of the travel, as
+        // far as the program knows where it stands: the right-hand X has no
+        // switch of its own to stop it, and the other tower's switches stop
+        // nothing that moves.
+        const double x = left ? m_.Type.StepsToMm(1, m_.Tracker.X()) : m_.Type.StepsToMm(3, m_.Tracker.RightX());
+        const double y = left ? m_.Type.StepsToMm(2, m_.Tracker.Y()) : m_.Type.StepsToMm(4, m_.Tracker.RightY());
+        double room = JogBurstMm;
+        if (dx > 0) room = std::min(room, m_.Type.TravelX - x);
+        if (dx < 0) room = std::min(room, x);
+        if (dy > 0) room = std::min(room, m_.Type.TravelY - y);
+        if (dy < 0) room = std::min(room, y);
+        if ((dx == 0 && dy == 0) || room < 0.01) return End(MachineEnd::Done);  // at the edge already
+        const int axisX = left ? 1 : 3, axisY = left ? 2 : 4;
+        const int32_t roomX = ClampToInt32(m_.Type.MmToSteps(axisX, room));
+        const int32_t roomY = ClampToInt32(m_.Type.MmToSteps(axisY, room));
+        (left ? stepsX : stepsX2) = roomX;
+        (left ? stepsY : stepsY2) = roomY;
+    }
     for (;;) {
-        const MoveRecord record = PlanJogBurst(m_.Type, m_.Ramp, speed, dx * stepsX, dy * stepsY);
+        const MoveRecord record =
+            PlanJogBurst(m_.Type, m_.Ramp, speed, dx * stepsX, dy * stepsY, dx * stepsX2, dy * stepsY2);
         // No speed to move at: nothing would ever move.
         if (record.Status != RecordPlanned) return End(MachineEnd::Refused);
         SendShortCommand(m_, CmdBuffer, QueueEmpty, 0);
@@ -103,6 +138,8 @@ MachineResult InterpolatorCutter::Jog(int dx, int dy, float speed) {
         if (motion & MotionHomeLoopOpened) return End(MachineEnd::Fault, Msg::HomeLoopOpen);
         if (motion & MotionLimitLoopOpened) return End(MachineEnd::Fault, Msg::LimitLoopOpen);
         if (person.JogDirectionChanged) return End(MachineEnd::Done);
+        // One tower alone has reached the edge of the travel.
+        if (alone) return End(MachineEnd::Done);
         // The burst ran its length: the next one goes on the same way.
     }
 }
