@@ -187,7 +187,9 @@ CutPlan PlanPanelCut(const Project& project, const WingPanel& panel, const PlanS
     // A tower path turned over: the lines through two neighbouring pairs of
     // face points meet between a face and its tower, so the tower's segment
     // points against its face's. A run of such segments warns once it has
-    // taken the tower back farther than a slot wall's step.
+    // taken the tower back farther than a slot wall's step. Only the section
+    // counts: the entry and exit run in the air, where the two faces go to
+    // the same corners from different places and a tower may well run back.
     for (int side = 0; side < 2; ++side) {
         const Sequence& face = side == 0 ? root : tip;
         const Sequence& other = side == 0 ? tip : root;
@@ -196,7 +198,7 @@ CutPlan PlanPanelCut(const Project& project, const WingPanel& panel, const PlanS
         double back = 0.0;
         size_t start = 0;
         bool warned = false;
-        for (size_t k = 0; k + 1 < n; ++k) {
+        for (size_t k = pathFirst; k < pathLast; ++k) {
             const double fx = face.Points[k + 1].X - face.Points[k].X, fy = face.Points[k + 1].Y - face.Points[k].Y;
             const double tx = tower.Points[k + 1].X - tower.Points[k].X, ty = tower.Points[k + 1].Y - tower.Points[k].Y;
             const double along = std::hypot(fx, fy);

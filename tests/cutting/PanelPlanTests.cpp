@@ -187,10 +187,21 @@ INSTANTIATE_TEST_SUITE_P(Panels, PanelWire,
 
 TEST(PanelPlan, ExamplePanelWarnsOfNothing) {
     PlanningCutter machine;
-    const CutPlan plan = PlanCut(PanelProject(test::ExamplePanel()), Settings(), machine);
-    EXPECT_TRUE(plan.Ready());
-    EXPECT_TRUE(plan.Warnings.empty());
-    EXPECT_TRUE(plan.Messages().empty());
+    // With a block that ends just past the root's trailing edge, the exit
+    // takes the root face a few millimetres on and the swept tip a long way:
+    // its tower runs back there, in the air, which is no turned-over path.
+    for (const float blockWidth : {400.0f, 275.0f}) {
+        for (const int exitType : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "block " << blockWidth << ", exit " << exitType);
+            Project project = PanelProject(test::ExamplePanel());
+            project.BlockWidth = blockWidth;
+            project.ExitType = exitType;
+            const CutPlan plan = PlanCut(project, Settings(), machine);
+            EXPECT_TRUE(plan.Ready());
+            EXPECT_TRUE(plan.Warnings.empty());
+            EXPECT_TRUE(plan.Messages().empty());
+        }
+    }
 }
 
 TEST(PanelPlan, TipEqualToTheRootCutsTheFacesOnTheTowers) {
