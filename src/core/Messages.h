@@ -80,5 +80,6 @@ inline constexpr int GrblPositionUnknown = 74;   // the controller restarted: is
 inline constexpr int GrblHomingDisabled = 75;    // $H refused: homing is not enabled on the controller ($22)
 inline constexpr int GrblUnlocked = 76;          // a reset stopped the axes in motion: position may be lost, unlocked
 inline constexpr int StretchLeavesTravel = 77;   // the typed stretch takes the drawing out of the travel: stretch anyway?
+inline constexpr int SaveChangesBeforeClosing = 78;  // closing with changes not saved: Save, Discard or Cancel
 
 } // namespace plz::Msg

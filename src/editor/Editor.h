@@ -283,6 +283,10 @@ public:
     const std::string& Caption() const { return caption_; }
     bool SaveEnabled() const { return app_.CurrentProject.ProjectHasFile; }
     const std::string& ProjectFilePath() const { return projectPath_; }
+    // The project differs from what was last opened or saved as a project
+    // (an undo back to that state has none). An empty project never saved
+    // has nothing to lose.
+    bool HasUnsavedChanges() const;
 
     // --- state read by the windows ----------------------------------------------------
     const ToolState& Tools() const { return tools_; }
@@ -367,6 +371,8 @@ private:
     PointerShape pointer_ = PointerShape::Tool;
     std::string caption_ = "Plenzor Software";
     std::string projectPath_;
+    uint64_t savedRevision_ = 0;  // the history's revision of the last open, save or new project
+    bool savedPending_ = false;   // an opened project not drawn yet: its state is the next one pushed
     std::vector<SequencePoint> scratch_;
 };
 

@@ -31,6 +31,7 @@ void Editor::NewProject() {
     fit_ = {false, false, false};
     SetViewWindow(0.0f, machine_.TravelX, 0.0f, machine_.TravelY);
     TraceTransf(0);
+    savedRevision_ = history_.Revision();
     tools_.StretchTotalX = tools_.StretchTotalY = 1.0f;
     tools_.MoveTotalX = tools_.MoveTotalY = 0.0f;
     tools_.RotationTotal = 0.0f;
@@ -66,6 +67,10 @@ FileCommandResult Editor::OpenProject(const std::string& path, const SettingsFil
     p.EntryType = read.Data.EntryType;
     p.ExitType = read.Data.ExitType;
     SetProjectFile(path, settings);
+    // Off the creation tab the opened state enters the history at the next
+    // redraw: that state is the one saved.
+    savedRevision_ = history_.Revision();
+    savedPending_ = !creationTabShown;
     return {0, true};
 }
 
@@ -75,7 +80,13 @@ FileCommandResult Editor::SaveProject(const SettingsFile* settings) {
     if (settings) path = settings->ReadSetting(Ini::FilesSection, Ini::LastProjectKey, projectPath_);
     if (path.empty()) return {Msg::OperationImpossible, false};
     if (!WriteProjectFile(path, project())) return {Msg::OperationImpossible, false};
+    savedRevision_ = history_.Revision();
     return {0, true};
+}
+
+bool Editor::HasUnsavedChanges() const {
+    if (savedPending_ || history_.Revision() == savedRevision_) return false;
+    return project().ProjectHasFile || project().ProjectCount() > 0;
 }
 
 FileCommandResult Editor::SaveProjectAs(const std::string& path, SaveAsType type, const SettingsFile* settings,
@@ -83,6 +94,7 @@ FileCommandResult Editor::SaveProjectAs(const std::string& path, SaveAsType type
     if (type == SaveAsType::Project) {
         if (!WriteProjectFile(path, project())) return {Msg::OperationImpossible, false};
         SetProjectFile(path, settings);
+        savedRevision_ = history_.Revision();
         return {0, true};
     }
     if (project().ProjectCount() == 0) return {Msg::NothingInBlock, false};

@@ -152,6 +152,14 @@ std::vector<ControlSlot> BuildCatalogue() {
          "cuttingDisabled.text",
          "openProject.title"})
         slots.push_back({std::string(Texts), std::string(text)});
+    slots.push_back({std::string(Welcome), "lblLangueAccueil.text"});
+    slots.push_back({std::string(Welcome), "cmdMachineGCodeAccueil.text"});
+    slots.push_back({std::string(Welcome), "cmdSimulateurGrbl.text"});
+    slots.push_back({std::string(About), "cmdMachinesGCodeReglages.text"});
+    slots.push_back({std::string(About), "cmdChoisirMachine.text"});
+    slots.push_back({std::string(Main), "cmdMachinesGCode.text"});
+    slots.push_back({std::string(Texts), "chooseMachineAgain.text"});
+    slots.push_back({std::string(Texts), "chooseMachineAgain.title"});
     return slots;
 }
 

@@ -16,7 +16,7 @@
 
 namespace plz {
 
-inline constexpr int MessageCount = 77;
+inline constexpr int MessageCount = 78;
 inline constexpr int LabelCount = 54;
 
 struct MessageEntry {

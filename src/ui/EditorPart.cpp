@@ -659,6 +659,8 @@ void EditorPart::SyncButtons() {
     undo_[1]->setEnabled(editor_.GetHistory().RedoEnabled());
     save_[1]->setEnabled(editor_.SaveEnabled());
     QString caption = Qs(editor_.Caption());
+    // The mark of changes not saved yet.
+    if (editor_.HasUnsavedChanges()) caption += " *";
     if (window_.Simulator()) caption += QString::fromUtf8(SimulationCaptionSuffix);
     if (window_.windowTitle() != caption) window_.setWindowTitle(caption);
 }

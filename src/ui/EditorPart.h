@@ -85,6 +85,10 @@ public:
     bool SaveAsCommand();
     // The text tool: a line of text in an installed font, its outlines placed as one piece.
     void TextCommand();
+    // Save of the close question: the project's own file, or the Save As
+    // dialog for a project without one. False when nothing was saved (a
+    // failure is shown).
+    bool SaveProjectForClose();
 
     // Writes the editor's state into the controls. Boxes being typed in keep
     // their text unless force is set.

@@ -87,6 +87,7 @@ bool EditorPart::AskToSaveFirst(bool cancelStops) {
     if (editor_.SaveEnabled()) {
         const FileCommandResult saved = editor_.SaveProject(&window_.Settings());
         ShowMessage(saved.Message);
+        Sync();
         return saved.Message == 0;
     }
     return SaveAsCommand();
@@ -157,6 +158,15 @@ void EditorPart::OpenChosenFile(const QString& path) {
 void EditorPart::SaveCommand() {
     if (!started_ || !editor_.SaveEnabled()) return;
     ShowMessage(editor_.SaveProject(&window_.Settings()).Message);
+    Sync();
+}
+
+bool EditorPart::SaveProjectForClose() {
+    if (!editor_.SaveEnabled()) return SaveAsCommand();
+    const FileCommandResult saved = editor_.SaveProject(&window_.Settings());
+    ShowMessage(saved.Message);
+    Sync();
+    return saved.Message == 0 && saved.Done;
 }
 
 bool EditorPart::SaveAsCommand() {

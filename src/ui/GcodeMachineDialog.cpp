@@ -140,14 +140,16 @@ void GcodeMachineDialog::ShowMachine(const GcodeMachine& m) {
     port_->setText(QString::fromStdString(m.Port));
     baud_->setCurrentText(QString::number(m.Baud));
     // Only for the machine the controller is connected as.
-    const std::optional<GcodeMachine> controller = window_.Machine().Grbl.ControllerMotion();
+    const std::optional<GcodeMachine> controller =
+        window_.HasMachine() ? window_.Machine().Grbl.ControllerMotion() : std::nullopt;
     takeController_->setEnabled(controller && !m.Name.empty() &&
                                 QString::fromStdString(controller->Name).compare(QString::fromStdString(m.Name),
                                                                                  Qt::CaseInsensitive) == 0);
 }
 
 void GcodeMachineDialog::TakeControllerMotion() {
-    const std::optional<GcodeMachine> controller = window_.Machine().Grbl.ControllerMotion();
+    const std::optional<GcodeMachine> controller =
+        window_.HasMachine() ? window_.Machine().Grbl.ControllerMotion() : std::nullopt;
     if (!controller || !takeController_->isEnabled()) return;
     const float motion[] = {controller->AccelerationX, controller->AccelerationY, controller->JunctionDeviation};
     for (int k = 0; k < 3; ++k) motion_[k]->setText(QString::fromStdString(FormatNumber(motion[k], ShortestDecimals, 0)));
@@ -196,6 +198,7 @@ bool GcodeMachineDialog::SaveMachine() {
         window_.Person().ShowMessage(Msg::SettingsNotWritten, MessageIcon::Error);
         return false;
     }
+    savedName_ = m.Name;
     Reload(QString::fromStdString(m.Name));
     if (Changed) Changed();
     return true;

@@ -34,6 +34,9 @@ public:
     // Puts the acceleration and junction deviation the connected controller
     // reported into the fields of the machine shown (stored only by Save).
     void TakeControllerMotion();
+    // The name of the machine saved last (empty when none was): the welcome
+    // window chooses it.
+    const std::string& SavedName() const { return savedName_; }
 
 private:
     void Reload(const QString& select);
@@ -51,6 +54,7 @@ private:
     QLineEdit* port_ = nullptr;
     QComboBox* baud_ = nullptr;
     QPushButton* takeController_ = nullptr;  // offered when the controller's $$ differs
+    std::string savedName_;
 };
 
 } // namespace plz::ui

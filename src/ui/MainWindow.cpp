@@ -20,7 +20,10 @@
 #include "settings/MachineType.h"
 #include "program/StartAndClose.h"
 #include "ui/ApplyTexts.h"
+#include "settings/SettingsKeys.h"
 #include "ui/DrawingSurface.h"
+#include "ui/EditorPart.h"
+#include "ui/GcodeMachineDialog.h"
 #include "ui/QtOperator.h"
 #include "ui/QtTranslations.h"
 #include "ui/WelcomeWindow.h"
@@ -74,22 +77,43 @@ MainWindow::MainWindow(MainWindowOptions options)
 MainWindow::~MainWindow() = default;
 
 bool MainWindow::Startup() {
-    const StartupChoices choices = ReadStartupChoices(settings_, options_.ProgramFolder);
+    const StartupChoices choices = ReadStartupChoices(settings_, options_.ProgramFolder, options_.SystemLanguage);
     app_.OperatingMode = choices.Mode;
     LayoutControls();
     ApplyModeLayout(app_.OperatingMode);
     app_.LanguageName = choices.Language;
     LoadLanguageTexts();
     ApplyLanguage();
-    const WelcomeChoice choice =
-        options_.ChooseMachine ? options_.ChooseMachine(this) : AskMachine(this, texts_);
-    if (choice.Closed) {
-        // Nothing chosen, nothing written: the program ends as if never started.
-        closedAtWelcome_ = true;
-        return false;
+    WelcomeChoice choice;
+    const std::optional<MachineChoice> kept = KeptMachineChoice(settings_);
+    if (kept) {
+        choice.MachineTypeName = kept->MachineTypeName;
+        choice.Kind = kept->Kind;
+        choice.GcodeMachine = kept->GcodeMachine;
+    } else {
+        WelcomeHooks hooks;
+        hooks.LanguageChosen = [this](const std::string& code) {
+            ChooseLanguage(code);
+            return texts_;
+        };
+        hooks.DefineGcodeMachine = [this](QWidget* parent) {
+            GcodeMachineDialog dialog(*this, parent);
+            dialog.exec();
+            return dialog.SavedName();
+        };
+        choice = options_.ChooseMachine ? options_.ChooseMachine(this)
+                                        : AskMachine(this, texts_, app_.LanguageName, std::move(hooks));
+        if (choice.Closed) {
+            // Nothing chosen, nothing written: the program ends as if never started.
+            closedAtWelcome_ = true;
+            return false;
+        }
+        if (!choice.Language.empty() && choice.Language != app_.LanguageName) ChooseLanguage(choice.Language);
     }
     if (options_.ShowWhenChosen) show();
     BeginRun(app_, settings_, options_.ProgramFolder, options_.StarterLibrary, choice.MachineTypeName, *person_);
+    // Once chosen, the machine stays chosen until the person asks again.
+    if (!kept) KeepMachineChoice(settings_, {choice.MachineTypeName, choice.Kind, choice.GcodeMachine});
     screenSaverTimer_->start();
     if (!options_.Time) ownClock_ = std::make_unique<WallClock>(SimulationSpeedFactor(settings_));
     Clock& clock = options_.Time ? *options_.Time : *ownClock_;
@@ -189,6 +213,12 @@ void MainWindow::ReloadLanguage() {
     ApplyLanguage();
 }
 
+void MainWindow::ChooseLanguage(const std::string& code) {
+    app_.LanguageName = code;
+    ReloadLanguage();
+    settings_.WriteSetting(Ini::ParametersSection, Ini::LanguageKey, code);
+}
+
 void MainWindow::ApplyMode() {
     ApplyModeLayout(app_.OperatingMode);
     emit ModeApplied();
@@ -277,8 +307,16 @@ void MainWindow::ProcedureEnded() {
 bool MainWindow::RunCloseSequence() {
     const bool confirmed = closeConfirmed_;
     closeConfirmed_ = false;
-    return plz::RunCloseSequence({app_, settings_, materials_, *person_, machine_.get(), manual_.get(),
-                                  link_.Simulator != nullptr, confirmed});
+    // A G-code machine is real unless it is the simulator or its port is
+    // closed; the built-in model is real unless simulated.
+    bool simulated = link_.Simulator != nullptr;
+    if (machine_ && machine_->ChosenGcodeMachine())
+        simulated = machine_->Machine().Capabilities().Simulated || !machine_->Machine().Connected();
+    EditorPart* editor = Editor();
+    CloseContext close{app_, settings_, materials_, *person_, machine_.get(), manual_.get(), simulated, confirmed};
+    close.Unsaved = editor && editor->Model().HasUnsavedChanges();
+    if (editor) close.Save = [editor] { return editor->SaveProjectForClose(); };
+    return plz::RunCloseSequence(std::move(close));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -43,20 +43,32 @@ struct ProgramRun {
 };
 
 TEST(Close, AsksWhatTheRunNeedsAndRemembersTheMaterialOnlyOnYes) {
+    using A = MessageAnswer;
+    enum class Save { NotAsked, Works, Fails };
     const struct {
         const char* name;
         bool simulated;
         bool wireAway;
+        bool unsaved;
+        Save save;
         std::vector<MessageAnswer> answers;
         std::vector<int> shown;
         bool closes;
     } cases[] = {
-        {"simulation: no power to switch off", true, false, {}, {Msg::ConfirmCloseSimulation}, true},
-        {"machine: switch its power off", false, false, {}, {Msg::ConfirmClose}, true},
-        {"wire away, parked first", true, true, {MessageAnswer::Yes, MessageAnswer::Yes},
-         {Msg::ParkBeforeClosing, Msg::Parked, Msg::ConfirmCloseSimulation}, true},
-        {"wire away, left there, close refused", false, true, {MessageAnswer::No, MessageAnswer::No},
+        {"simulation, nothing changed: no question", true, false, false, Save::NotAsked, {}, {}, true},
+        {"machine: switch its power off", false, false, false, Save::NotAsked, {}, {Msg::ConfirmClose}, true},
+        {"wire away, parked first", true, true, false, Save::NotAsked, {A::Yes},
+         {Msg::ParkBeforeClosing, Msg::Parked}, true},
+        {"wire away, left there, close refused", false, true, false, Save::NotAsked, {A::No, A::No},
          {Msg::ParkBeforeClosing, Msg::ConfirmClose}, false},
+        {"changes saved, then closed", true, false, true, Save::Works, {A::Yes},
+         {Msg::SaveChangesBeforeClosing}, true},
+        {"changes not saved: the close waits", true, false, true, Save::Fails, {A::Yes},
+         {Msg::SaveChangesBeforeClosing}, false},
+        {"changes discarded", true, false, true, Save::NotAsked, {A::No}, {Msg::SaveChangesBeforeClosing}, true},
+        {"close cancelled", true, false, true, Save::NotAsked, {A::Cancel}, {Msg::SaveChangesBeforeClosing}, false},
+        {"changes discarded, then the machine's power", false, false, true, Save::NotAsked, {A::No, A::Yes},
+         {Msg::SaveChangesBeforeClosing, Msg::ConfirmClose}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,13 +76,25 @@ TEST(Close, AsksWhatTheRunNeedsAndRemembersTheMaterialOnlyOnYes) {
         run.app.WireAtRest = !c.wireAway;
         size_t next = 0;
         run.person.OnMessage = [&](ScriptedOperator&, const MessageRequest& box) {
+            if (box.Number == Msg::SaveChangesBeforeClosing) {
+                EXPECT_EQ(box.Buttons, MessageButtons::SaveDiscardCancel);
+            }
             if (next < c.answers.size()) return c.answers[next++];
             return box.Buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
         };
         run.app.CurrentMaterialName = "not saved yet";
         run.settings.WriteSetting("BDDMatieres", "MatiereUtilisee", "as it was");
-        EXPECT_EQ(run.Close(c.simulated), c.closes);
+        int saves = 0;
+        CloseContext close{run.app, run.settings, run.materials, run.person, run.machine.Context.get(),
+                           run.manual.get(), c.simulated};
+        close.Unsaved = c.unsaved;
+        close.Save = [&] {
+            ++saves;
+            return c.save == Save::Works;
+        };
+        EXPECT_EQ(RunCloseSequence(std::move(close)), c.closes);
         EXPECT_EQ(run.person.Numbers(), c.shown);
+        EXPECT_EQ(saves, c.save == Save::NotAsked ? 0 : 1);
         // The listed material in use is written on Yes; a refused close writes nothing.
         EXPECT_EQ(run.settings.ReadSetting("BDDMatieres", "MatiereUtilisee", ""),
                   c.closes ? DefaultMaterialName : "as it was");

@@ -15,9 +15,10 @@ namespace {
 using test::EditorGui;
 using test::Profile;
 
-QString Caption(const char* file) {
+QString Caption(const char* file, bool changed = false) {
     QString caption = "Plenzor Software";
     if (file) caption += QString(" - ") + file;
+    if (changed) caption += " *";
     return caption + QString::fromUtf8(SimulationCaptionSuffix);
 }
 
@@ -173,7 +174,8 @@ TEST(EditorFile, ExportWritesADrawingAndLeavesTheProjectFileAlone) {
     const std::string bytes = test::ReadBytes(drawing);
     EXPECT_NE(bytes.find("POLYLINE"), std::string::npos);
     EXPECT_EQ(rebuilt, 1);
-    EXPECT_EQ(gui.window().windowTitle(), Caption(nullptr));
+    // A drawing exported is not the project saved: the changes stay marked.
+    EXPECT_EQ(gui.window().windowTitle(), Caption(nullptr, true));
     EXPECT_FALSE(gui.find<QAbstractButton>("cmdSauver_1")->isEnabled());
 
     // A project type with a drawing's name writes a project under that name.

@@ -17,6 +17,7 @@
 #include "core/Messages.h"
 #include "i18n/LanguageFile.h"
 #include "machine/sim/SimulatedInterpolator.h"
+#include "ui/EditorPart.h"
 #include "ui/WelcomeWindow.h"
 
 namespace plz {
@@ -34,7 +35,8 @@ TEST(Startup, FirstStartWritesDefaultsAndCreatesTheLibrary) {
               "[BDDMatieres]\r\nMatiereUtilisee=Reglage par defaut\r\n"
               "[Matiere_Reglage par defaut]\r\nChauffeDecoupe=65\r\nVitesseDecoupe=4.0\r\n"
               "[Fichiers]\r\nDernierRepertoire=" + gui.folder.Path() + "/Bibliotheque/Mes Decoupes/\r\n"
-              "[Parametres]\r\nLangue=francais\r\n[Logiciel]\r\nMode=Normal\r\n[Machine]\r\nType=Plenzor_v1.0\r\n");
+              "[Parametres]\r\nLangue=francais\r\n[Logiciel]\r\nMode=Normal\r\n[Machine]\r\nType=Plenzor_v1.0\r\nLien=simulation\r\n"
+              "MachineGCode=\r\n");
     auto* tabs = gui.Find<QTabWidget>("SSTab1");
     EXPECT_EQ(tabs->tabText(0), QString::fromUtf8("Création"));
     EXPECT_EQ(tabs->tabText(1), QString::fromUtf8("Découpe"));
@@ -169,9 +171,15 @@ TEST(Shutdown, ParkingQuestionBeforeConfirmationAndNoKeepsRunning) {
     gui.Open();
     gui.person.Shown.clear();
     gui.window->App().WireAtRest = false;
-    gui.person.Answers = {MessageAnswer::No, MessageAnswer::No};
+    // A change not saved: the close's question is the one of the changes.
+    Sequence line;
+    line.Points = {SequencePoint{10.0f, 10.0f}, SequencePoint{50.0f, 20.0f}};
+    RecomputeBounds(line);
+    gui.window->App().CurrentProject.ProjectSequences = {line};
+    gui.window->Editor()->Model().TraceTransf(0);
+    gui.person.Answers = {MessageAnswer::No, MessageAnswer::Cancel};
     EXPECT_FALSE(gui.window->RunCloseSequence());
-    EXPECT_EQ(gui.person.Numbers(), (std::vector<int>{Msg::ParkBeforeClosing, Msg::ConfirmCloseSimulation}));
+    EXPECT_EQ(gui.person.Numbers(), (std::vector<int>{Msg::ParkBeforeClosing, Msg::SaveChangesBeforeClosing}));
     EXPECT_FALSE(gui.window->App().QuitAfterParking);
 }
 
@@ -180,35 +188,35 @@ TEST(Shutdown, YesRemembersTheSelectedMaterial) {
     gui.Open();
     gui.person.Shown.clear();
     EXPECT_TRUE(gui.window->RunCloseSequence());
-    EXPECT_EQ(gui.person.Numbers(), std::vector<int>{Msg::ConfirmCloseSimulation});
+    EXPECT_EQ(gui.person.Numbers(), std::vector<int>{});
     EXPECT_EQ(gui.window->Settings().ReadSetting("BDDMatieres", "MatiereUtilisee", ""), "Reglage par defaut");
 }
 
-// The window's close button: a simulation has no power supply to switch off,
-// so only a run on a machine asks for it; No keeps the window open.
+// The window's close button: a simulation has no power supply to switch off
+// and a project without changes nothing to lose, so only a run on a machine
+// asks; No keeps the window open.
 TEST(Shutdown, OnlyAMachineIsToBeSwitchedOffBeforeClosing) {
-    const struct {
-        LinkKind kind;
-        int confirmation;
-    } cases[] = {
-        {LinkKind::Simulation, Msg::ConfirmCloseSimulation},
-        {LinkKind::VendorLibrary, Msg::ConfirmClose},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.confirmation);
-        GuiFixture gui(c.kind);
+    {
+        GuiFixture gui(LinkKind::Simulation);
         gui.Open();
         gui.window->show();
         gui.person.Shown.clear();
-        gui.person.Answers = {MessageAnswer::No};
-        EXPECT_FALSE(gui.window->close());
-        EXPECT_TRUE(gui.window->isVisible());
-        EXPECT_EQ(gui.person.Numbers(), std::vector<int>{c.confirmation});
-        const std::string text = gui.window->Texts().Messages.Text(c.confirmation);
-        EXPECT_EQ(text.find("alimentation") != std::string::npos, c.kind != LinkKind::Simulation) << text;
         EXPECT_TRUE(gui.window->close());
+        EXPECT_EQ(gui.person.Numbers(), std::vector<int>{});
         EXPECT_FALSE(gui.window->isVisible());
     }
+    GuiFixture gui(LinkKind::VendorLibrary);
+    gui.Open();
+    gui.window->show();
+    gui.person.Shown.clear();
+    gui.person.Answers = {MessageAnswer::No};
+    EXPECT_FALSE(gui.window->close());
+    EXPECT_TRUE(gui.window->isVisible());
+    EXPECT_EQ(gui.person.Numbers(), std::vector<int>{Msg::ConfirmClose});
+    const std::string text = gui.window->Texts().Messages.Text(Msg::ConfirmClose);
+    EXPECT_NE(text.find("alimentation"), std::string::npos) << text;
+    EXPECT_TRUE(gui.window->close());
+    EXPECT_FALSE(gui.window->isVisible());
 }
 
 TEST(Startup, UnpluggedMachineShowsNothingAndGuardsMachineCommands) {
