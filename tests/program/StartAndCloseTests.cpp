@@ -10,6 +10,7 @@
 #include "machine/sim/GrblSimulator.h"
 #include "SimulatedMachine.h"
 #include "program/StartAndClose.h"
+#include "settings/GcodeMachine.h"
 #include "settings/Startup.h"
 
 namespace plz {
@@ -240,6 +241,75 @@ TEST(Start, StoredMaterialValuesAboveTheMachineAreSaid) {
         EXPECT_EQ(person.Numbers(), c.shown);
         EXPECT_EQ(app.CurrentMaterialName, "Balsa");
     }
+}
+
+
+// Each button of the welcome window and what the next start finds: the
+// choice stays until the person asks again, whatever it was.
+TEST(Welcome, EachChoiceIsKeptUntilThePersonAsksAgain) {
+    const struct {
+        const char* name;
+        WelcomeButton button;
+        const char* model;
+        const char* saved;  // the G-code dialog's machine
+        LinkKind kind;
+        const char* gcode;
+    } cases[] = {
+        {"a model", WelcomeButton::Model, "Plenzor_v1.0", "", LinkKind::VendorLibrary, ""},
+        {"no machine", WelcomeButton::NoMachine, "Plenzor_v1.2", "", LinkKind::Simulation, ""},
+        {"a G-code machine", WelcomeButton::GcodeMachine, "Plenzor_v1.2", "Atelier", LinkKind::Simulation, "Atelier"},
+        {"the GRBL simulator", WelcomeButton::GrblSimulator, "Plenzor_v1.2", "", LinkKind::Simulation,
+         SimulatedGrblPortName},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ProgramFolder folder;
+        const SettingsFile settings = folder.Settings();
+        ReadStartupChoices(settings, folder.Path());
+        EXPECT_FALSE(KeptMachineChoice(settings).has_value()) << "a first start shows the window";
+        const std::optional<MachineChoice> answer = WelcomeAnswer(c.button, c.model, c.saved);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->MachineTypeName, c.model);
+        EXPECT_EQ(answer->Kind, c.kind);
+        EXPECT_EQ(answer->GcodeMachine, c.gcode);
+        ASSERT_TRUE(KeepMachineChoice(settings, *answer));
+        for (int start = 0; start < 2; ++start) {
+            const std::optional<MachineChoice> kept = KeptMachineChoice(settings);
+            ASSERT_TRUE(kept.has_value());
+            EXPECT_EQ(kept->MachineTypeName, c.model);
+            EXPECT_EQ(kept->Kind, c.kind);
+            EXPECT_EQ(kept->GcodeMachine, c.gcode);
+        }
+        EXPECT_EQ(ChosenGcodeMachineName(settings), c.gcode);
+        ASSERT_TRUE(ForgetMachineChoice(settings));
+        EXPECT_FALSE(KeptMachineChoice(settings).has_value());
+    }
+}
+
+TEST(Welcome, AGcodeDialogThatSavedNothingChoosesNothing) {
+    EXPECT_FALSE(WelcomeAnswer(WelcomeButton::GcodeMachine, "Plenzor_v1.2", "").has_value());
+}
+
+// A file of an older version names the model but not how it is reached: the
+// window shows once more rather than guessing.
+TEST(Welcome, AnOlderFileShowsTheWindowOnceMore) {
+    test::ProgramFolder folder;
+    const SettingsFile settings = folder.Settings();
+    settings.WriteSetting("Machine", "Type", "Plenzor_v1.2");
+    EXPECT_FALSE(KeptMachineChoice(settings).has_value());
+    settings.WriteSetting("Machine", "Lien", "something else");
+    EXPECT_FALSE(KeptMachineChoice(settings).has_value());
+}
+
+// The first start speaks the system's language; a stored language wins after.
+TEST(Start, TheFirstStartSpeaksTheSystemsLanguage) {
+    test::ProgramFolder folder;
+    const SettingsFile settings = folder.Settings();
+    EXPECT_EQ(ReadStartupChoices(settings, folder.Path(), "deutsch").Language, "deutsch");
+    EXPECT_EQ(settings.ReadSetting("Parametres", "Langue", ""), "deutsch");
+    EXPECT_EQ(ReadStartupChoices(settings, folder.Path(), "espanol").Language, "deutsch");
+    test::ProgramFolder older;
+    EXPECT_EQ(ReadStartupChoices(older.Settings(), older.Path()).Language, "francais");
 }
 
 } // namespace

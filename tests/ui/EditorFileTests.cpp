@@ -219,5 +219,77 @@ TEST(EditorFile, OpeningADrawingFillsThePreviewAndSaveStillWritesTheProject) {
     EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{Msg::BadExtension});
 }
 
+
+// The title marks changes not saved; closing asks only then, Save of a project
+// without a file goes through Save As, and a save not done keeps the window.
+TEST(EditorFile, CloseAsksToSaveOnlyChangesAndASaveNotDoneKeepsTheWindow) {
+    enum class Then { Save, SaveFails, SaveAsCancelled, Discard, Cancel };
+    const struct {
+        const char* name;
+        Then then;
+        bool closes;
+    } cases[] = {
+        {"save as, then close", Then::Save, true},
+        {"save as fails: stays", Then::SaveFails, false},
+        {"save as cancelled: stays", Then::SaveAsCancelled, false},
+        {"discard", Then::Discard, true},
+        {"cancel", Then::Cancel, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorGui gui;
+        EXPECT_EQ(gui.window().windowTitle(), Caption(nullptr));
+        gui.Place({Profile({{10, 20}, {30, 25.5f}})});
+        EXPECT_EQ(gui.window().windowTitle(), Caption(nullptr, true));
+        const std::string path = gui.gui.folder.File(c.then == Then::SaveFails ? "no folder/kept.plz" : "kept.plz");
+        if (c.then == Then::Save || c.then == Then::SaveFails) gui.Answers.push_back({QString::fromStdString(path), 0});
+        const MessageAnswer answer = c.then == Then::Discard  ? MessageAnswer::No
+                                     : c.then == Then::Cancel ? MessageAnswer::Cancel
+                                                              : MessageAnswer::Yes;
+        gui.gui.person.Answers = {answer};
+        EXPECT_EQ(gui.window().RunCloseSequence(), c.closes);
+        const std::vector<int> shown = gui.gui.person.Numbers();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown[0], Msg::SaveChangesBeforeClosing);
+        const bool saveAsked = c.then == Then::Save || c.then == Then::SaveFails || c.then == Then::SaveAsCancelled;
+        EXPECT_EQ(gui.Requests.size(), saveAsked ? 1u : 0u);
+        if (saveAsked) {
+            EXPECT_TRUE(gui.Requests[0].Save);
+        }
+        EXPECT_EQ(std::filesystem::exists(path), c.then == Then::Save);
+        if (c.then == Then::SaveFails) {
+            EXPECT_EQ(shown.back(), Msg::OperationImpossible);
+        }
+        if (c.then == Then::Save) {
+            EXPECT_EQ(gui.window().windowTitle(), Caption("kept.plz"));
+        }
+    }
+}
+
+// Changes are counted against the project as saved: an undo back to it has
+// none, and what only selects or redraws is no change.
+TEST(EditorFile, AnUndoBackToTheSavedProjectLeavesNothingToSave) {
+    EditorGui gui;
+    gui.Place({Profile({{10, 20}, {30, 25.5f}})});
+    const std::string path = gui.gui.folder.File("saved.plz");
+    gui.Answers.push_back({QString::fromStdString(path), 0});
+    gui.click("cmdSauver_0");
+    EXPECT_FALSE(gui.model().HasUnsavedChanges());
+    gui.model().RedrawViewOnly();
+    gui.model().TraceTransf(0);
+    EXPECT_FALSE(gui.model().HasUnsavedChanges());
+    gui.project().ProjectSequences[0].Points[0].X += 5.0f;
+    gui.model().TraceTransf(0);
+    gui.part->Sync(true);
+    EXPECT_TRUE(gui.model().HasUnsavedChanges());
+    EXPECT_EQ(gui.window().windowTitle(), Caption("saved.plz", true));
+    gui.click("cmdUndo_0");
+    EXPECT_FALSE(gui.model().HasUnsavedChanges());
+    EXPECT_EQ(gui.window().windowTitle(), Caption("saved.plz"));
+    gui.gui.person.Shown.clear();
+    EXPECT_TRUE(gui.window().RunCloseSequence());
+    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{});
+}
+
 } // namespace
 } // namespace plz

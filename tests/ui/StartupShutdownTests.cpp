@@ -13,6 +13,8 @@
 
 #include <filesystem>
 
+#include <map>
+#include "settings/GcodeMachine.h"
 #include "GuiTestSupport.h"
 #include "core/Messages.h"
 #include "i18n/LanguageFile.h"
@@ -228,6 +230,101 @@ TEST(Startup, UnpluggedMachineShowsNothingAndGuardsMachineCommands) {
     gui.person.Shown.clear();
     gui.Find<QAbstractButton>("cmdRetourOrigine")->click();
     EXPECT_EQ(gui.person.CuttingDisabledShown, 1);
+}
+
+
+const std::string& WelcomeText(const char* language, const char* key) {
+    static std::map<std::string, LanguageSet> sets;
+    if (!sets.count(language)) sets[language] = *LoadLanguage(language).Set;
+    return *sets[language].Controls.Find(key);
+}
+
+// The first start opens the welcome window in the system's language; the
+// picker re-texts it at once and becomes the program's language; the choice
+// is kept, so the next start asks nothing.
+TEST(Welcome, OpensInTheSystemsLanguageAndItsChoiceIsKept) {
+    GuiFixture gui;
+    QString before, after;
+    QTimer::singleShot(0, [&] {
+        auto* welcome = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(welcome, nullptr);
+        before = welcome->findChild<QLabel*>("lblCliquez")->text();
+        auto* languages = welcome->findChild<QComboBox*>("comboLangueAccueil");
+        ASSERT_NE(languages, nullptr);
+        EXPECT_EQ(languages->currentData().toString(), "deutsch");
+        const int english = languages->findData("english");
+        languages->setCurrentIndex(english);
+        emit languages->activated(english);
+        after = welcome->findChild<QLabel*>("lblCliquez")->text();
+        welcome->findChild<QAbstractButton*>("cmdSimulateurGrbl")->click();
+    });
+    ui::MainWindowOptions options;
+    options.ProgramFolder = gui.folder.Path();
+    options.Person = &gui.person;
+    options.Time = &gui.clock;
+    options.SystemLanguage = "deutsch";
+    {
+        ui::MainWindow window(options);
+        ASSERT_TRUE(window.Startup());
+        EXPECT_EQ(before, QString::fromStdString(WelcomeText("deutsch", "lblCliquez.text")));
+        EXPECT_EQ(after, QString::fromStdString(WelcomeText("english", "lblCliquez.text")));
+        EXPECT_EQ(window.App().LanguageName, "english");
+        EXPECT_EQ(window.Settings().ReadSetting("Parametres", "Langue", ""), "english");
+        EXPECT_EQ(window.findChild<QComboBox*>("comboMachineDecoupe")->currentData().toString(),
+                  QString::fromUtf8(SimulatedGrblPortName));
+    }
+    int asked = 0;
+    options.ChooseMachine = [&asked](QWidget*) {
+        ++asked;
+        return ui::WelcomeChoice{"Plenzor_v1.2", LinkKind::Simulation};
+    };
+    ui::MainWindow again(options);
+    ASSERT_TRUE(again.Startup());
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(again.App().LanguageName, "english");
+    EXPECT_EQ(again.findChild<QComboBox*>("comboMachineDecoupe")->currentData().toString(),
+              QString::fromUtf8(SimulatedGrblPortName));
+}
+
+// What each button answers; the G-code button answers only once its dialog
+// saved a machine.
+TEST(Welcome, EachButtonChoosesItsMachine) {
+    const LanguageSet english = *LoadLanguage("english").Set;
+    const struct {
+        const char* button;
+        const char* model;
+        LinkKind kind;
+        const char* gcode;
+    } cases[] = {
+        {"cmdTypeMachine_0", "Plenzor_v1.2", LinkKind::VendorLibrary, ""},
+        {"cmdTypeMachine_1", "Plenzor_v1.0", LinkKind::VendorLibrary, ""},
+        {"cmdPasDeMachine", "Plenzor_v1.2", LinkKind::Simulation, ""},
+        {"cmdSimulateurGrbl", "Plenzor_v1.2", LinkKind::Simulation, SimulatedGrblPortName},
+        {"cmdMachineGCodeAccueil", "Plenzor_v1.2", LinkKind::Simulation, "Atelier"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        std::vector<std::string> dialogAnswers = {"", "Atelier"};
+        ui::WelcomeHooks hooks;
+        hooks.DefineGcodeMachine = [&dialogAnswers](QWidget*) {
+            const std::string name = dialogAnswers.front();
+            dialogAnswers.erase(dialogAnswers.begin());
+            return name;
+        };
+        ui::WelcomeWindow welcome(nullptr, english, "english", hooks);
+        auto* button = welcome.findChild<QAbstractButton*>(c.button);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->text().isEmpty());
+        button->click();
+        if (std::string(c.gcode) == "Atelier") {
+            EXPECT_EQ(welcome.result(), 0) << "the dialog saved nothing: the window waits";
+            button->click();
+        }
+        EXPECT_EQ(welcome.result(), QDialog::Accepted);
+        EXPECT_EQ(welcome.Choice().MachineTypeName, c.model);
+        EXPECT_EQ(welcome.Choice().Kind, c.kind);
+        EXPECT_EQ(welcome.Choice().GcodeMachine, c.gcode);
+    }
 }
 
 } // namespace
