@@ -45,7 +45,9 @@ enum class MouseButton { Left, Right, Middle };
 // The pointer picture the project view should show.
 enum class PointerShape { Tool, Ctrl, SizeNWSE, SizeNS, SizeNESW, SizeWE };
 
-enum class CarrySource { None, Preview, AddPointBox };
+// What a carry takes: one profile of the preview, the preview's whole drawing
+// (a carry that starts on no profile), or a point of the add-point box.
+enum class CarrySource { None, Preview, PreviewWhole, AddPointBox };
 
 enum class DragKind { None, Move, Rotate, Stretch };
 
@@ -184,6 +186,10 @@ public:
     // point at the height of the last profile's last point. Returns
     // ApplyBlockFit's message.
     int AddProfileGroup(std::vector<Sequence> group);
+    // The whole drawing of the preview, every profile at the preview's
+    // scale, placed as one piece in the block's free space (AddProfileGroup);
+    // nothing when the preview shows nothing.
+    int PlaceWholeDrawing();
     // The text tool: glyph outlines of the typed text (from the font engine)
     // whose capitals are capHeight tall, placed as one piece with capitals
     // heightText mm tall. Msg::NotANumber when heightText is no positive
@@ -342,6 +348,7 @@ private:
 
     // placement helpers
     void PlaceAfter(Sequence& placed, const Sequence& previous) const;
+    std::vector<Sequence> PreviewDrawing() const;
     float PointGap(const Sequence& s) const;
     void ChooseJoin(float dragDX, float dragDY);
     void SetProjectFile(const std::string& path, const SettingsFile* settings);
@@ -359,6 +366,7 @@ private:
     ViewState viewState_;
     std::array<bool, 3> fit_{false, false, false};
     Sequence transfer_;
+    std::vector<Sequence> transferGroup_;  // the drawing a PreviewWhole carry takes
     std::string dropCode_;
     CarrySource carry_ = CarrySource::None;
     float carryStartX_ = 0.0f, carryStartY_ = 0.0f;

@@ -725,6 +725,12 @@ void EditorPart::ShowMessage(int message) {
     window_.Person().ShowMessage(message, icon);
 }
 
+void EditorPart::PlaceWholeDrawing() {
+    if (!started_) return;
+    if (window_.Tabs()->currentIndex() != 0) window_.Tabs()->setCurrentIndex(0);
+    AfterChange(editor_.PlaceWholeDrawing());
+}
+
 void EditorPart::AfterChange(int message) {
     Sync();
     ShowMessage(message);

@@ -89,6 +89,9 @@ public:
     // dialog for a project without one. False when nothing was saved (a
     // failure is shown).
     bool SaveProjectForClose();
+    // The whole drawing of the preview placed in the block's free space (a
+    // double-click or Enter on a library file).
+    void PlaceWholeDrawing();
 
     // Writes the editor's state into the controls. Boxes being typed in keep
     // their text unless force is set.

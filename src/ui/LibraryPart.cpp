@@ -13,6 +13,7 @@
 #include "core/Paths.h"
 #include "library/ProfileLoading.h"
 #include "ui/ApplyTexts.h"
+#include "ui/EditorPart.h"
 #include "ui/LoadMessages.h"
 #include "ui/MainWindow.h"
 #include "ui/Widgets.h"
@@ -68,6 +69,10 @@ LibraryPart::LibraryPart(MainWindow& window)
     : QObject(&window), window_(window), tree_(window.findChild<QTreeWidget*>("Tree")) {
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         if (item) LoadNode(item->data(0, KeyRole).toString().toStdString());
+    });
+    // A double-click or Enter on a file places its whole drawing.
+    connect(tree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+        if (item) PlaceFile(item->data(0, KeyRole).toString().toStdString());
     });
     connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { OnExpandedChanged(item, true); });
     connect(tree_, &QTreeWidget::itemCollapsed, this,
@@ -131,7 +136,14 @@ void LibraryPart::OnExpandedChanged(QTreeWidgetItem* item, bool expanded) {
     ShowImage(item, model_.Nodes[static_cast<size_t>(node)].Image);
 }
 
-void LibraryPart::LoadNode(const std::string& path) {
+void LibraryPart::PlaceFile(const std::string& path) {
+    if (!FileExists(path)) return;
+    // The click of the double-click has loaded it already; Enter has not.
+    if (window_.App().PreviewFilePath != path && !LoadNode(path)) return;
+    if (EditorPart* editor = window_.Editor()) editor->PlaceWholeDrawing();
+}
+
+bool LibraryPart::LoadNode(const std::string& path) {
     AppState& app = window_.App();
     const std::string shown = app.PreviewFilePath;
     const LoadResult loaded = LoadPreview(app, path);
@@ -141,11 +153,12 @@ void LibraryPart::LoadNode(const std::string& path) {
         app.PreviewFilePath = shown;
         if (shown.empty() || !ShowNode(shown)) tree_->setCurrentItem(nullptr);
         window_.Person().Show(LoadFailureMessage(window_.Texts(), path, loaded));
-        return;
+        return false;
     }
     emit window_.PreviewChanged();
     if (!loaded.Note.empty()) window_.Person().ShowMessage(Msg::ElementsLeftOut, MessageIcon::Information);
     if (loaded.Incomplete) window_.Person().Show(IncompleteFileMessage(window_.Texts(), path, loaded));
+    return true;
 }
 
 void LibraryPart::ImportCommand() {
