@@ -160,6 +160,10 @@ std::vector<ControlSlot> BuildCatalogue() {
     slots.push_back({std::string(Main), "cmdMachinesGCode.text"});
     slots.push_back({std::string(Texts), "chooseMachineAgain.text"});
     slots.push_back({std::string(Texts), "chooseMachineAgain.title"});
+    slots.push_back({std::string(GcodeMachines), "cmdRafraichirPorts.text"});
+    slots.push_back({std::string(GcodeMachines), "cmdTesterConnexion.text"});
+    slots.push_back({std::string(Texts), "connectionFound.text"});
+    slots.push_back({std::string(Texts), "connectionFailed.text"});
     return slots;
 }
 
