@@ -127,6 +127,12 @@ struct BlockBoxes {
 struct FileCommandResult {
     int Message = 0;
     bool Done = false;  // the command wrote or opened something
+    // A project that could not be read: what was wrong (English, for the
+    // curious), the line where reading stopped (0: none to blame), and
+    // whether the file was cut short.
+    std::string Detail = {};
+    int64_t Line = 0;
+    bool EndsEarly = false;
 };
 
 enum class SaveAsType { Project, Dxf };

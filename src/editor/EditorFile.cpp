@@ -52,7 +52,7 @@ FileCommandResult Editor::OpenProject(const std::string& path, const SettingsFil
     // The file is read whole before anything changes: a broken file leaves the
     // project as it was.
     ProjectReadResult read = ReadProjectFile(path);
-    if (!read.Ok) return {read.Message ? read.Message : Msg::ReadFailed, false};
+    if (!read.Ok) return {read.Message ? read.Message : Msg::ReadFailed, false, read.Detail, read.Line, read.EndsEarly};
     NewProject();
     Project& p = project();
     p.BlockWidth = std::min(read.Data.BlockWidth, MaxBlockWidth());

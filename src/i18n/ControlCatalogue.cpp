@@ -164,6 +164,7 @@ std::vector<ControlSlot> BuildCatalogue() {
     slots.push_back({std::string(GcodeMachines), "cmdTesterConnexion.text"});
     slots.push_back({std::string(Texts), "connectionFound.text"});
     slots.push_back({std::string(Texts), "connectionFailed.text"});
+    slots.push_back({std::string(Texts), "projectEndsEarly.text"});
     return slots;
 }
 

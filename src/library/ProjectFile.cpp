@@ -1,5 +1,7 @@
 #include "library/ProjectFile.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -176,11 +178,27 @@ private:
     std::unordered_map<std::string, Section> sections_;
 };
 
-ProjectReadResult Fail(std::string detail) {
+ProjectReadResult Fail(std::string detail, int64_t line = 0, bool endsEarly = false) {
     ProjectReadResult r;
     r.Message = Msg::ReadFailed;
     r.Detail = std::move(detail);
+    r.Line = line;
+    r.EndsEarly = endsEarly;
     return r;
+}
+
+// The line (from 1) of the file that holds at, a place inside bytes.
+int64_t LineAt(std::string_view bytes, const char* at) {
+    if (at < bytes.data() || at > bytes.data() + bytes.size()) return 0;
+    const auto before = static_cast<size_t>(at - bytes.data());
+    return 1 + static_cast<int64_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(before), '\n'));
+}
+
+// The last line of the file, where a file cut short stops.
+int64_t LastLine(std::string_view bytes) {
+    int64_t lines = static_cast<int64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    if (!bytes.empty() && bytes.back() != '\n') ++lines;
+    return lines;
 }
 
 // A whole number from a file value, rounded half to even; false when out of range.
@@ -212,12 +230,13 @@ ProjectReadResult ParseProjectFile(std::string_view bytes) {
     for (int64_t i = 1; i <= count; ++i) {
         const std::string name = "Sequence" + std::to_string(i);
         const Section* section = text.Find(name);
-        if (!section) return Fail(name + " is missing");
+        if (!section) return Fail(name + " is missing", LastLine(bytes), true);
         int64_t points = 0;
         const std::string_view pointsText = section->Get("NombrePoints", &found);
         if (!found || !WholeNumber(pointsText, 0.0, 2147483647.0, points) || points < 1)
             return Fail(name + ": no points");
-        if (points > static_cast<int64_t>(section->keyLines)) return Fail(name + ": fewer points than NombrePoints");
+        if (points > static_cast<int64_t>(section->keyLines))
+            return Fail(name + ": fewer points than NombrePoints", LastLine(bytes), true);
         Sequence s;
         s.Points.resize(static_cast<size_t>(points));
         for (int64_t j = 1; j <= points; ++j) {
@@ -225,7 +244,8 @@ ProjectReadResult ParseProjectFile(std::string_view bytes) {
             const size_t c1 = value.find(':');
             const size_t c2 = c1 == std::string_view::npos ? c1 : value.find(':', c1 + 1);
             if (c2 == std::string_view::npos)
-                return Fail(name + ", point " + std::to_string(j) + ": not three fields");
+                return Fail(name + ", point " + std::to_string(j) + ": not three fields",
+                            found ? LineAt(bytes, value.data()) : LastLine(bytes), !found);
             const size_t c3 = value.find(':', c2 + 1);
             SequencePoint& p = s.Points[static_cast<size_t>(j - 1)];
             p.X = static_cast<float>(ParseNumber(value.substr(0, c1)));
@@ -233,10 +253,10 @@ ProjectReadResult ParseProjectFile(std::string_view bytes) {
             int64_t code = 0;
             if (!WholeNumber(value.substr(c2 + 1, c3 == std::string_view::npos ? std::string_view::npos : c3 - c2 - 1),
                              -32768.0, 32767.0, code))
-                return Fail(name + ", point " + std::to_string(j) + ": limit code out of range");
+                return Fail(name + ", point " + std::to_string(j) + ": limit code out of range", LineAt(bytes, value.data()));
             p.LimitCode = static_cast<int16_t>(code);
             if (!std::isfinite(p.X) || !std::isfinite(p.Y))
-                return Fail(name + ", point " + std::to_string(j) + ": coordinate out of range");
+                return Fail(name + ", point " + std::to_string(j) + ": coordinate out of range", LineAt(bytes, value.data()));
         }
         RecomputeBounds(s);
         data.Sequences.push_back(std::move(s));
@@ -244,9 +264,11 @@ ProjectReadResult ParseProjectFile(std::string_view bytes) {
 
     int64_t entry = 0, exit = 0;
     const std::string_view entryText = text.Get("Decoupe", "TypeEntree", &found);
-    if (!found || entryText.empty() || !WholeNumber(entryText, 0.0, 2.0, entry)) return Fail("TypeEntree missing");
+    if (!found || entryText.empty() || !WholeNumber(entryText, 0.0, 2.0, entry))
+        return Fail("TypeEntree missing", found ? LineAt(bytes, entryText.data()) : LastLine(bytes), !found);
     const std::string_view exitText = text.Get("Decoupe", "TypeSortie", &found);
-    if (!found || exitText.empty() || !WholeNumber(exitText, 0.0, 2.0, exit)) return Fail("TypeSortie missing");
+    if (!found || exitText.empty() || !WholeNumber(exitText, 0.0, 2.0, exit))
+        return Fail("TypeSortie missing", found ? LineAt(bytes, exitText.data()) : LastLine(bytes), !found);
     data.EntryType = static_cast<int>(entry);
     data.ExitType = static_cast<int>(exit);
     if (!std::isfinite(data.BlockWidth) || !std::isfinite(data.BlockHeight)) return Fail("block size out of range");

@@ -2,6 +2,7 @@
 // The project file (".plz"): block size, placed profiles and entry and exit
 // types in the sectioned key/value syntax of the settings file, and the point
 // list of a project exported as a drawing.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,8 @@ struct ProjectReadResult {
     bool Ok = false;
     int Message = 0;     // 10 when the file cannot be read as a project
     std::string Detail;  // what was wrong, for the curious
+    int64_t Line = 0;    // the line where reading stopped, 0 when none is to blame
+    bool EndsEarly = false;  // the file stops before what it announces (a truncated file)
     ProjectFileData Data;
 };
 

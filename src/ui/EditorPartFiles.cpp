@@ -135,7 +135,11 @@ void EditorPart::OpenChosenFile(const QString& path) {
         editor_.OpenProject(file, &window_.Settings(), window_.Tabs()->currentIndex() == 0);
     if (opened.Message) {
         Sync(true);
-        ShowMessage(opened.Message);
+        if (opened.Message == Msg::ReadFailed)
+            window_.Person().Show(
+                ProjectFailureMessage(window_.Texts(), file, opened.Detail, opened.Line, opened.EndsEarly));
+        else
+            ShowMessage(opened.Message);
         return;
     }
     viewFitted_ = true;

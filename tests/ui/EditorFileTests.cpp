@@ -291,5 +291,24 @@ TEST(EditorFile, AnUndoBackToTheSavedProjectLeavesNothingToSave) {
     EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{});
 }
 
+
+// A project cut short names the file, what is wrong and the line where
+// reading stopped, and the project shown stays as it was.
+TEST(EditorFile, ATruncatedProjectSaysWhichFileWhatAndWhere) {
+    EditorGui gui;
+    const std::string path = gui.gui.folder.File("cut short.plz");
+    test::WriteBytes(path, "[ParametresSequences]\r\nNombreSequences=1\r\n[Sequence1]\r\nNombrePoints=3\r\n"
+                           "1=0.000000:0.000000:0\r\n2=10.000000:0.000000:0\r\n");
+    gui.part->OpenChosenFile(QString::fromStdString(path));
+    ASSERT_FALSE(gui.gui.person.Shown.empty());
+    const MessageRequest& box = gui.gui.person.Shown.back();
+    EXPECT_EQ(box.Number, Msg::ReadFailed);
+    EXPECT_NE(box.Suffix.find("cut short.plz"), std::string::npos) << box.Suffix;
+    EXPECT_NE(box.Suffix.find("coupé"), std::string::npos) << box.Suffix;
+    EXPECT_NE(box.Suffix.find("ligne 6."), std::string::npos) << box.Suffix;
+    EXPECT_NE(box.Suffix.find("Sequence1"), std::string::npos) << box.Suffix;
+    EXPECT_EQ(gui.project().ProjectCount(), 0);
+}
+
 } // namespace
 } // namespace plz
