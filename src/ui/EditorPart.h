@@ -22,6 +22,7 @@
 class QAbstractButton;
 class QCheckBox;
 class QLabel;
+class QKeyEvent;
 class QLineEdit;
 class QMouseEvent;
 class QSlider;
@@ -120,6 +121,7 @@ private:
 
     // keys and boxes
     bool KeyFilter(QObject* watched, QEvent* event);
+    bool DrawingUndoKey(QObject* watched, QKeyEvent* key);
     bool BlockBoxEvent(int index, QEvent* event);
     bool StripBoxEvent(int index, QEvent* event);
     void EnterBlock(int index);
