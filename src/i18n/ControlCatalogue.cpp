@@ -165,6 +165,11 @@ std::vector<ControlSlot> BuildCatalogue() {
     slots.push_back({std::string(Texts), "connectionFound.text"});
     slots.push_back({std::string(Texts), "connectionFailed.text"});
     slots.push_back({std::string(Texts), "projectEndsEarly.text"});
+    slots.push_back({std::string(Texts), "defaultMaterial.text"});
+    slots.push_back({std::string(Texts), "libraryRoot.text"});
+    slots.push_back({std::string(Texts), "libraryShapes.text"});
+    slots.push_back({std::string(Texts), "libraryProfiles.text"});
+    slots.push_back({std::string(Texts), "libraryMyCuts.text"});
     return slots;
 }
 

@@ -42,6 +42,21 @@ void ShowImage(QTreeWidgetItem* item, const std::string& image) {
     item->setData(0, ImageRole, Qs(image));
 }
 
+// The folders the program makes keep their names on disk; the tree shows
+// them in the language of the moment (the folders of the person as they are).
+QString NodeCaption(const LanguageSet& texts, const LibraryTree& tree, const LibraryNode& node) {
+    static const std::pair<const char*, const char*> starter[] = {
+        {"Formes", "libraryShapes.text"}, {"Profils", "libraryProfiles.text"}, {"Mes Decoupes", "libraryMyCuts.text"}};
+    if (node.Parent < 0 && node.Text == "Bibliotheque") return NamedQs(texts, "libraryRoot.text");
+    if (node.Parent >= 0 && tree.Nodes[static_cast<size_t>(node.Parent)].Parent < 0)
+        for (const auto& [folder, key] : starter)
+            if (node.Text == folder && node.NodeKind == LibraryNode::Folder) {
+                const QString caption = NamedQs(texts, key);
+                if (!caption.isEmpty()) return caption;
+            }
+    return Qs(node.Text);
+}
+
 QString DocumentsFolder() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
@@ -88,6 +103,11 @@ LibraryPart::LibraryPart(MainWindow& window)
         BuildTree();
     });
     connect(&window, &MainWindow::LibraryFilesChanged, this, &LibraryPart::BuildTree);
+    // The program's folders in the words of the new language; the tree stays as it is open.
+    connect(&window, &MainWindow::LanguageApplied, this, [this] {
+        for (const LibraryNode& node : model_.Nodes)
+            if (QTreeWidgetItem* item = ItemOf(node.Key)) item->setText(0, NodeCaption(window_.Texts(), model_, node));
+    });
 }
 
 LibraryPart::~LibraryPart() = default;
@@ -103,7 +123,7 @@ void LibraryPart::BuildTree() {
         const LibraryNode& node = model_.Nodes[k];
         QTreeWidgetItem* item = node.Parent < 0 ? new QTreeWidgetItem(tree_)
                                                 : new QTreeWidgetItem(items[static_cast<size_t>(node.Parent)]);
-        item->setText(0, Qs(node.Text));
+        item->setText(0, NodeCaption(window_.Texts(), model_, node));
         item->setData(0, KeyRole, Qs(node.Key));
         item->setToolTip(0, QDir::toNativeSeparators(Qs(node.Key)));
         ShowImage(item, node.Image);

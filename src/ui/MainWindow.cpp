@@ -32,6 +32,14 @@
 namespace plz::ui {
 namespace {
 
+// A material of the list as the person reads it: the default material keeps
+// its stored name in the file and shows in the language of the moment.
+QString MaterialCaption(const LanguageSet& texts, const std::string& entry) {
+    const std::string stored = std::string(DefaultMaterialName) + " - ";
+    if (entry.rfind(stored, 0) != 0) return Qs(entry);
+    return NamedQs(texts, "defaultMaterial.text") + " - " + Qs(entry.substr(stored.size()));
+}
+
 QString FormatPercent(float value) { return QString::number(RoundHalfEven(value)) + " %"; }
 QString FormatSpeed(double mmPerSecond) {
     return QLocale().toString(mmPerSecond, 'f', 1) + " mm/s";
@@ -205,6 +213,10 @@ void MainWindow::ApplyLanguage() {
     InstallQtTranslations(app_.LanguageName);
     ApplyControlTexts(this, "frmPlenzor", texts_);
     Control<QAbstractButton>("cmdLangue")->setIcon(QIcon(QString(":/flags/%1.svg").arg(Qs(texts_.Flag))));
+    auto* materials = Control<QComboBox>("comboMatieres");
+    const std::vector<std::string>& entries = materials_.ListEntries();
+    for (int k = 0; k < materials->count() && k < static_cast<int>(entries.size()); ++k)
+        materials->setItemText(k, MaterialCaption(texts_, entries[static_cast<size_t>(k)]));
     emit LanguageApplied();
 }
 
@@ -272,7 +284,7 @@ void MainWindow::FillMaterialList() {
     auto* combo = Control<QComboBox>("comboMatieres");
     const QSignalBlocker block(combo);
     combo->clear();
-    for (const std::string& entry : materials_.ListEntries()) combo->addItem(Qs(entry));
+    for (const std::string& entry : materials_.ListEntries()) combo->addItem(MaterialCaption(texts_, entry));
     combo->setCurrentIndex(materials_.SelectedIndex());
     const QSignalBlocker blockHeat(Control<QSlider>("hscChauffeDecoupe"));
     Control<QSlider>("hscChauffeDecoupe")->setValue(materials_.HeatSlider());

@@ -144,10 +144,11 @@ TEST(LibraryTree, ShowsFoldersFirstThenProfileFilesOnly) {
     QTreeWidget* tree = lib.tree;
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     QTreeWidgetItem* top = tree->topLevelItem(0);
-    EXPECT_EQ(top->text(0), "Bibliotheque");
+    // The program's folders show in the person's language; theirs as they are.
+    EXPECT_EQ(top->text(0), QString::fromUtf8("Bibliothèque"));
     EXPECT_EQ(LibraryGui::image(top), "Bibliotheque");
     EXPECT_TRUE(top->isExpanded());
-    EXPECT_EQ(LibraryGui::children(top), (std::vector<std::string>{"Ailes", "Mes Decoupes", "carre.txt"}));
+    EXPECT_EQ(LibraryGui::children(top), (std::vector<std::string>{"Ailes", "Mes découpes", "carre.txt"}));
 
     QTreeWidgetItem* wings = lib.item(lib.root + "/Ailes");
     ASSERT_NE(wings, nullptr);
