@@ -170,6 +170,14 @@ std::vector<ControlSlot> BuildCatalogue() {
     slots.push_back({std::string(Texts), "libraryShapes.text"});
     slots.push_back({std::string(Texts), "libraryProfiles.text"});
     slots.push_back({std::string(Texts), "libraryMyCuts.text"});
+    slots.push_back({std::string(Main), "optManuel_0.toolTip"});
+    slots.push_back({std::string(Main), "optManuel_1.toolTip"});
+    slots.push_back({std::string(Main), "optManuel_2.toolTip"});
+    slots.push_back({std::string(Main), "optManuel_3.toolTip"});
+    slots.push_back({std::string(Main), "optManuel_4.toolTip"});
+    slots.push_back({std::string(Main), "optManuel_5.toolTip"});
+    slots.push_back({std::string(Main), "optManuel_6.toolTip"});
+    slots.push_back({std::string(Main), "optManuel_7.toolTip"});
     return slots;
 }
 
