@@ -9,6 +9,7 @@
 #include "core/Messages.h"
 #include "core/Labels.h"
 #include "core/Numbers.h"
+#include "machine/sim/GrblSimulator.h"
 #include "ui/ApplyTexts.h"
 #include "ui/Fonts.h"
 #include "ui/MainWindow.h"
@@ -60,7 +61,13 @@ GcodeMachineDialog::GcodeMachineDialog(MainWindow& window, QWidget* parent, cons
         OpenPort = window_.Machine().Grbl.OpenPort;
         Time = window_.Machine().Grbl.Time;
     } else {
-        OpenPort = [](const std::string& port, int baud) -> std::unique_ptr<SerialPort> {
+        // Before the machine is open (the welcome window), the simulated
+        // controller lives with the dialog.
+        OpenPort = [this](const std::string& port, int baud) -> std::unique_ptr<SerialPort> {
+            if (port == SimulatedGrblPortName) {
+                if (!simulator_) simulator_ = std::make_unique<GrblSimulator>(ownClock_, GrblSimulator::Setup{});
+                return std::make_unique<SimulatedGrblPort>(*simulator_);
+            }
             return std::make_unique<QtSerialPort>(port, baud, SerialWaitMilliseconds);
         };
         Time = &ownClock_;
@@ -70,7 +77,17 @@ GcodeMachineDialog::GcodeMachineDialog(MainWindow& window, QWidget* parent, cons
     auto* row = new QHBoxLayout(this);
     list_ = new QListWidget(this);
     list_->setObjectName("lstMachinesGCode");
-    row->addWidget(list_);
+    // Under the list, what the connection test found: the form beside it
+    // takes the dialog's height already.
+    auto* left = new QVBoxLayout;
+    left->addWidget(list_, 1);
+    connectionResult_ = new QLabel(this);
+    connectionResult_->setObjectName("lblResultatConnexion");
+    connectionResult_->setWordWrap(true);
+    connectionResult_->setFixedWidth(300);
+    connectionResult_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    left->addWidget(connectionResult_);
+    row->addLayout(left);
 
     auto* column = new QVBoxLayout;
     auto* form = new QFormLayout;
@@ -107,12 +124,6 @@ GcodeMachineDialog::GcodeMachineDialog(MainWindow& window, QWidget* parent, cons
     form->addRow(Label(this, Fields[10].Label, Fields[10].Caption), baud_);
     auto* test = Button(this, "cmdTesterConnexion", "Tester la connexion");
     form->addRow(test);
-    connectionResult_ = new QLabel(this);
-    connectionResult_->setObjectName("lblResultatConnexion");
-    connectionResult_->setWordWrap(true);
-    connectionResult_->setMinimumWidth(280);
-    connectionResult_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    form->addRow(connectionResult_);
     takeController_ = Button(this, "cmdValeursControleur", "Valeurs du contrôleur");
     form->addRow(takeController_);
     column->addLayout(form);
@@ -215,6 +226,10 @@ void GcodeMachineDialog::RefreshPorts() {
     port_->clear();
     for (const SerialPortEntry& entry : ports_->Ports())
         port_->addItem(QString::fromStdString(SerialPortCaption(entry)), QString::fromStdString(entry.Name));
+    // Last, the simulated controller, to try the way to a machine without one.
+    port_->addItem(QString::fromStdString(SimulatedGrblPortName + std::string(" \u2014 ") +
+                                          window_.Texts().Labels(Lbl::SimulatedControllerName)),
+                   QString::fromUtf8(SimulatedGrblPortName));
     const int listed = port_->findData(kept);
     if (listed >= 0)
         port_->setCurrentIndex(listed);

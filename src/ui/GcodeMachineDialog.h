@@ -2,6 +2,7 @@
 // The dialog frmMachinesGCode: the G-code machines of the settings file in a
 // list, the values of the one selected, and New, Save, Delete and Close.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QDialog>
@@ -9,6 +10,7 @@
 #include "machine/grbl/GrblConnection.h"
 #include "machine/grbl/SerialPort.h"
 #include "machine/sim/Clock.h"
+#include "machine/sim/GrblSimulator.h"
 #include "settings/GcodeMachine.h"
 #include "ui/QtSerialPort.h"
 
@@ -80,6 +82,7 @@ private:
     const SerialPortEnumerator* ports_ = nullptr;
     QtSerialPortEnumerator systemPorts_;
     WallClock ownClock_;
+    std::unique_ptr<GrblSimulator> simulator_;  // behind the simulator's port before the machine is open
     std::optional<GrblProbe> probe_;  // the last connection test, while the same machine is shown
     QComboBox* baud_ = nullptr;
     QPushButton* takeController_ = nullptr;  // offered when the controller's $$ differs

@@ -107,6 +107,11 @@ void WelcomeWindow::ChooseLanguage(const std::string& code) {
         if (languages_->itemData(k).toString().toStdString() == language_) languages_->setCurrentIndex(k);
     ApplyTexts();
     adjustSize();
+    Centre();
+}
+
+void WelcomeWindow::Centre() {
+    if (const QScreen* shown = screen()) move(shown->availableGeometry().center() - rect().center());
 }
 
 void WelcomeWindow::Choose(WelcomeButton button, const char* machineTypeName) {
@@ -128,7 +133,7 @@ void WelcomeWindow::Choose(WelcomeButton button, const char* machineTypeName) {
 void WelcomeWindow::showEvent(QShowEvent* event) {
     // Centred on the screen: the main window behind it is not shown yet.
     adjustSize();
-    if (const QScreen* shown = screen()) move(shown->availableGeometry().center() - rect().center());
+    Centre();
     QDialog::showEvent(event);
 }
 

@@ -39,6 +39,7 @@ protected:
 private:
     void Choose(WelcomeButton button, const char* machineTypeName);
     void ApplyTexts();
+    void Centre();
 
     LanguageSet texts_;
     std::string language_;

@@ -301,7 +301,7 @@ TEST(GcodeMachineDialog, ListsThePortsFoundAndKeepsATypedPath) {
     ui::GcodeMachineDialog dialog(*gui.window, nullptr, &ports);
     auto* port = dialog.findChild<QComboBox*>("comboPort");
     ASSERT_NE(port, nullptr);
-    ASSERT_EQ(port->count(), 2);
+    ASSERT_EQ(port->count(), 3);  // and the simulated controller, last
     EXPECT_EQ(port->itemText(0), QString::fromUtf8("/dev/ttyUSB0 \u2014 USB Serial (FTDI)"));
     EXPECT_EQ(port->itemText(1), "/dev/ttyACM0");
     port->setCurrentIndex(0);
@@ -309,7 +309,8 @@ TEST(GcodeMachineDialog, ListsThePortsFoundAndKeepsATypedPath) {
     // A port plugged in later shows after a refresh; the choice stays.
     ports.Listed.push_back({"/dev/ttyUSB1", "CH340", "QinHeng"});
     dialog.findChild<QAbstractButton*>("cmdRafraichirPorts")->click();
-    EXPECT_EQ(port->count(), 3);
+    EXPECT_EQ(port->count(), 4);
+    EXPECT_EQ(port->itemData(3).toString(), QString::fromUtf8(SimulatedGrblPortName));
     EXPECT_EQ(dialog.PortName(), "/dev/ttyUSB0");
     // A path the system does not list (a pseudo-terminal) is kept as typed.
     port->setEditText("/dev/pts/7");
