@@ -387,5 +387,26 @@ TEST(GcodeMachineDialog, TheConnectionTestShowsTheControllerAndOffersItsValues) 
     EXPECT_EQ(stored->Port, "/dev/ttyUSB0");
 }
 
+
+// A machine of the person's on the simulated controller's port is still
+// chosen by its own name, apart from the built-in simulated controller.
+TEST(GcodeCutGui, AMachineOnTheSimulatorsPortKeepsItsOwnName) {
+    GcodeGui gui;
+    GcodeMachine bench = SimulatedGrblMachine("Banc");
+    bench.TravelX = 500;
+    ASSERT_TRUE(WriteGcodeMachine(gui.window->Settings(), bench));
+    ASSERT_TRUE(StoreChosenGcodeMachine(gui.window->Settings(), "Banc"));
+    gui.Part()->FillMachines();
+    auto* combo = gui.Find<QComboBox>("comboMachineDecoupe");
+    EXPECT_EQ(combo->currentText(), "Banc");
+    ASSERT_TRUE(gui.window->Machine().ChosenGcodeMachine());
+    EXPECT_EQ(gui.window->Machine().ChosenGcodeMachine()->TravelX, 500.0f);
+    // The built-in one, last, is chosen under the port's name.
+    combo->setCurrentIndex(combo->count() - 1);
+    emit combo->activated(combo->count() - 1);
+    EXPECT_EQ(ChosenGcodeMachineName(gui.window->Settings()), SimulatedGrblPortName);
+    EXPECT_EQ(gui.window->Machine().ChosenGcodeMachine()->TravelX, 600.0f);
+}
+
 } // namespace
 } // namespace plz

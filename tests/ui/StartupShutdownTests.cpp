@@ -19,6 +19,7 @@
 #include "core/Messages.h"
 #include "i18n/LanguageFile.h"
 #include "machine/sim/SimulatedInterpolator.h"
+#include "ui/AboutDialog.h"
 #include "ui/EditorPart.h"
 #include "ui/WelcomeWindow.h"
 
@@ -325,6 +326,44 @@ TEST(Welcome, EachButtonChoosesItsMachine) {
         EXPECT_EQ(welcome.Choice().Kind, c.kind);
         EXPECT_EQ(welcome.Choice().GcodeMachine, c.gcode);
     }
+}
+
+
+// The settings' "choose the machine again" brings the welcome window back at
+// the next start, and only then.
+TEST(Welcome, TheSettingsAskForTheMachineAgainAtTheNextStart) {
+    GuiFixture gui;
+    gui.Open();
+    ASSERT_TRUE(gui.started);
+    {
+        ui::AboutDialog about(*gui.window);
+        auto* again = about.findChild<QAbstractButton*>("cmdChoisirMachine");
+        ASSERT_NE(again, nullptr);
+        EXPECT_FALSE(again->text().isEmpty());
+        EXPECT_NE(about.findChild<QAbstractButton*>("cmdMachinesGCodeReglages"), nullptr);
+        gui.person.Shown.clear();
+        again->click();
+        ASSERT_EQ(gui.person.Shown.size(), 1u);
+        EXPECT_FALSE(gui.person.Shown[0].Text.empty());
+    }
+    gui.window.reset();
+    int asked = 0;
+    ui::MainWindowOptions options;
+    options.ProgramFolder = gui.folder.Path();
+    options.Person = &gui.person;
+    options.Time = &gui.clock;
+    options.ChooseMachine = [&asked](QWidget*) {
+        ++asked;
+        return ui::WelcomeChoice{"Plenzor_v1.0", LinkKind::Simulation};
+    };
+    {
+        ui::MainWindow window(options);
+        ASSERT_TRUE(window.Startup());
+        EXPECT_EQ(window.App().MachineTypeName, "Plenzor_v1.0");
+    }
+    ui::MainWindow after(options);
+    ASSERT_TRUE(after.Startup());
+    EXPECT_EQ(asked, 1);
 }
 
 } // namespace
