@@ -119,7 +119,7 @@ public:
     // A handler of the cut tab or the manual panel has returned: a close
     // asked for while its procedure ran goes on now that the machine rests.
     void ProcedureEnded();
-    // The editor's part (null before the parts are made).
+    // The editor of the window (null before the window made its areas).
     EditorPart* Editor() const;
 
 signals:
