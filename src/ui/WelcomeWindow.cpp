@@ -90,6 +90,10 @@ WelcomeWindow::WelcomeWindow(QWidget* parent, const LanguageSet& texts, std::str
         column->addWidget(button);
     }
     ApplyTexts();
+    // Placed before it is shown: a window manager may not report a move made
+    // once the window is up, and the language list would open elsewhere.
+    adjustSize();
+    Centre();
 }
 
 void WelcomeWindow::ApplyTexts() {
