@@ -682,7 +682,7 @@ void EditorPart::SyncButtons() {
     QString caption = Qs(editor_.Caption());
     // The mark of changes not saved yet.
     if (editor_.HasUnsavedChanges()) caption += " *";
-    if (window_.Simulator()) caption += QString::fromUtf8(SimulationCaptionSuffix);
+    if (window_.RunsSimulated()) caption += QString::fromUtf8(SimulationCaptionSuffix);
     if (window_.windowTitle() != caption) window_.setWindowTitle(caption);
 }
 

@@ -191,9 +191,14 @@ void MainWindow::ReloadMaterials() {
     FillMaterialList();
 }
 
+bool MainWindow::RunsSimulated() const {
+    if (machine_ && machine_->ChosenGcodeMachine()) return machine_->Machine().Capabilities().Simulated;
+    return link_.Simulator != nullptr;
+}
+
 void MainWindow::ApplyMachineCaption() {
     QString caption = "Plenzor Software";
-    if (link_.Simulator) caption += QString::fromUtf8(SimulationCaptionSuffix);
+    if (RunsSimulated()) caption += QString::fromUtf8(SimulationCaptionSuffix);
     setWindowTitle(caption);
 }
 

@@ -85,6 +85,10 @@ public:
     const LanguageSet& Texts() const { return texts_; }
     MaterialDatabase& MaterialsDb() { return materials_; }
     SimulatedInterpolator* Simulator() { return link_.Simulator; }
+    // The machine cut with is a simulated one (the caption says so): the
+    // simulated interpolator, or the simulated GRBL controller when a G-code
+    // machine is chosen.
+    bool RunsSimulated() const;
     Operator& Person() { return *person_; }
 
     const TableDrawing& Table() const { return table_; }
