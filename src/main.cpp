@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLocale>
 
+#include "i18n/LanguageFile.h"
 #include "library/StarterLibrary.h"
 #include "settings/ProgramFolder.h"
 #include "ui/MainWindow.h"
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
     plz::ui::MainWindowOptions options;
     options.ProgramFolder = ProgramFolder();
     options.ShowWhenChosen = true;
+    options.SystemLanguage = plz::LanguageOfLocale(QLocale::system().name().toStdString());
     options.StarterLibrary = plz::FindStarterLibrary(QCoreApplication::applicationDirPath().toStdString());
     plz::ui::MainWindow window(std::move(options));
     if (!window.Startup()) return window.ClosedAtWelcome() ? 0 : 1;

@@ -106,5 +106,6 @@ inline constexpr int LinksCrossPieces = 100;      // a move between pieces, or t
 inline constexpr int KerfOutOfRange = 101;        // a material's kerf must be a number from 0 to 3 mm
 inline constexpr int OffsetOutOfRange = 102;      // a typed wire offset must be a number from -3 to 3 mm
 inline constexpr int PanelNeedsFourAxes = 103;    // a wing panel on a G-code machine of two axes (XY): refused
+inline constexpr int SaveChangesBeforeClosing = 104;  // closing with changes not saved: Save, Discard or Cancel
 
 } // namespace plz::Msg

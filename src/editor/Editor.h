@@ -47,7 +47,9 @@ enum class MouseButton { Left, Right, Middle };
 // The pointer picture the project view should show.
 enum class PointerShape { Tool, Ctrl, SizeNWSE, SizeNS, SizeNESW, SizeWE };
 
-enum class CarrySource { None, Preview, AddPointBox };
+// What a carry takes: one profile of the preview, the preview's whole drawing
+// (a carry that starts on no profile), or a point of the add-point box.
+enum class CarrySource { None, Preview, PreviewWhole, AddPointBox };
 
 enum class DragKind { None, Move, Rotate, Stretch };
 
@@ -127,6 +129,12 @@ struct BlockBoxes {
 struct FileCommandResult {
     int Message = 0;
     bool Done = false;  // the command wrote or opened something
+    // A project that could not be read: what was wrong (English, for the
+    // curious), the line where reading stopped (0: none to blame), and
+    // whether the file was cut short.
+    std::string Detail = {};
+    int64_t Line = 0;
+    bool EndsEarly = false;
 };
 
 enum class SaveAsType { Project, Dxf };
@@ -186,6 +194,10 @@ public:
     // point at the height of the last profile's last point. Returns
     // ApplyBlockFit's message.
     int AddProfileGroup(std::vector<Sequence> group);
+    // The whole drawing of the preview, every profile at the preview's
+    // scale, placed as one piece in the block's free space (AddProfileGroup);
+    // nothing when the preview shows nothing.
+    int PlaceWholeDrawing();
     // The text tool: glyph outlines of the typed text (from the font engine)
     // whose capitals are capHeight tall, placed as one piece with capitals
     // heightText mm tall. Msg::NotANumber when heightText is no positive
@@ -313,6 +325,10 @@ public:
     const std::string& Caption() const { return caption_; }
     bool SaveEnabled() const { return app_.CurrentProject.ProjectHasFile; }
     const std::string& ProjectFilePath() const { return projectPath_; }
+    // The project differs from what was last opened or saved as a project
+    // (an undo back to that state has none). An empty project never saved
+    // has nothing to lose.
+    bool HasUnsavedChanges() const;
 
     // --- state read by the windows ----------------------------------------------------
     const ToolState& Tools() const { return tools_; }
@@ -368,6 +384,7 @@ private:
 
     // placement helpers
     void PlaceAfter(Sequence& placed, const Sequence& previous) const;
+    std::vector<Sequence> PreviewDrawing() const;
     float PointGap(const Sequence& s) const;
     void ChooseJoin(float dragDX, float dragDY);
     void SetProjectFile(const std::string& path, const SettingsFile* settings);
@@ -395,6 +412,7 @@ private:
     ViewState viewState_;
     std::array<bool, 3> fit_{false, false, false};
     Sequence transfer_;
+    std::vector<Sequence> transferGroup_;  // the drawing a PreviewWhole carry takes
     std::string dropCode_;
     CarrySource carry_ = CarrySource::None;
     float carryStartX_ = 0.0f, carryStartY_ = 0.0f;
@@ -407,6 +425,8 @@ private:
     PointerShape pointer_ = PointerShape::Tool;
     std::string caption_ = "Plenzor Software";
     std::string projectPath_;
+    uint64_t savedRevision_ = 0;  // the history's revision of the last open, save or new project
+    bool savedPending_ = false;   // an opened project not drawn yet: its state is the next one pushed
     std::vector<SequencePoint> scratch_;
     std::vector<PanelProblem> panelProblems_;
 };

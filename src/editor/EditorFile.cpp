@@ -36,6 +36,7 @@ void Editor::NewProject() {
     fit_ = {false, false, false};
     SetViewWindow(0.0f, machine_.TravelX, 0.0f, machine_.TravelY);
     TraceTransf(0);
+    savedRevision_ = history_.Revision();
     tools_.StretchTotalX = tools_.StretchTotalY = 1.0f;
     tools_.MoveTotalX = tools_.MoveTotalY = 0.0f;
     tools_.RotationTotal = 0.0f;
@@ -56,7 +57,7 @@ FileCommandResult Editor::OpenProject(const std::string& path, const SettingsFil
     // The file is read whole before anything changes: a broken file leaves the
     // project as it was.
     ProjectReadResult read = ReadProjectFile(path);
-    if (!read.Ok) return {read.Message ? read.Message : Msg::ReadFailed, false};
+    if (!read.Ok) return {read.Message ? read.Message : Msg::ReadFailed, false, read.Detail, read.Line, read.EndsEarly};
     // A panel is shown by its root face: one that cannot be built is refused
     // as a broken file is, before anything changes.
     PanelFaces faces;
@@ -87,6 +88,10 @@ FileCommandResult Editor::OpenProject(const std::string& path, const SettingsFil
     p.Links = read.Data.Links;
     p.WireOffset = read.Data.WireOffset;
     SetProjectFile(path, settings);
+    // Off the creation tab the opened state enters the history at the next
+    // redraw: that state is the one saved.
+    savedRevision_ = history_.Revision();
+    savedPending_ = !creationTabShown;
     return {0, true};
 }
 
@@ -96,7 +101,13 @@ FileCommandResult Editor::SaveProject(const SettingsFile* settings) {
     if (settings) path = settings->ReadSetting(Ini::FilesSection, Ini::LastProjectKey, projectPath_);
     if (path.empty()) return {Msg::OperationImpossible, false};
     if (!WriteProjectFile(path, project())) return {Msg::OperationImpossible, false};
+    savedRevision_ = history_.Revision();
     return {0, true};
+}
+
+bool Editor::HasUnsavedChanges() const {
+    if (savedPending_ || history_.Revision() == savedRevision_) return false;
+    return project().ProjectHasFile || project().ProjectCount() > 0;
 }
 
 FileCommandResult Editor::SaveProjectAs(const std::string& path, SaveAsType type, const SettingsFile* settings,
@@ -104,6 +115,7 @@ FileCommandResult Editor::SaveProjectAs(const std::string& path, SaveAsType type
     if (type == SaveAsType::Project) {
         if (!WriteProjectFile(path, project())) return {Msg::OperationImpossible, false};
         SetProjectFile(path, settings);
+        savedRevision_ = history_.Revision();
         return {0, true};
     }
     if (project().ProjectCount() == 0) return {Msg::NothingInBlock, false};

@@ -50,6 +50,31 @@ int Editor::AddProfileGroup(std::vector<Sequence> group) {
     return message;
 }
 
+// The preview's profiles in millimetres, at the scale the preview shows them.
+std::vector<Sequence> Editor::PreviewDrawing() const {
+    std::vector<Sequence> drawing;
+    const float scale = app_.SourceScale;
+    for (const Sequence& source : app_.PreviewSequences) {
+        if (source.Points.empty()) continue;
+        Sequence s = source;
+        s.Selected = 0;
+        for (SequencePoint& p : s.Points) {
+            p.X *= scale;
+            p.Y *= scale;
+        }
+        RecomputeBounds(s);
+        drawing.push_back(std::move(s));
+    }
+    return drawing;
+}
+
+int Editor::PlaceWholeDrawing() {
+    std::vector<Sequence> drawing = PreviewDrawing();
+    if (drawing.empty()) return 0;
+    dropCode_ = "BC";
+    return AddProfileGroup(std::move(drawing));
+}
+
 int Editor::AddText(const std::vector<OutlineStep>& steps, double capHeight, std::string heightText) {
     if (!IsDecimalNumber(heightText)) return Msg::NotANumber;
     const double height = ParseNumber(heightText);

@@ -58,8 +58,11 @@ void Editor::PlaceAfter(Sequence& placed, const Sequence& previous) const {
 
 int Editor::AddByDoubleClick() {
     const int32_t hot = preview_.HotIndex();
-    if (hot == 0) return 0;
+    // A double-click on no profile places the whole drawing.
+    const bool wholeDrawing = hot == 0 && app_.PreviewCount() > 0 && preview_.HitCount() == 0;
+    if (hot == 0 && !wholeDrawing) return 0;
     if (project().Panel) return Msg::PanelCutAlone;
+    if (wholeDrawing) return PlaceWholeDrawing();
     if (!TakePreviewProfile(hot)) return 0;
     dropCode_ = "BC";
     auto& list = seqs();
@@ -350,7 +353,14 @@ void Editor::PreviewPointerMove(float px, float py, bool buttonHeld) {
 }
 
 bool Editor::PreviewLeftPress(float px, float py) {
-    if (!preview_.LeftPress(px, py)) return false;
+    if (!preview_.LeftPress(px, py)) {
+        // On no profile the press takes the whole drawing.
+        if (app_.PreviewCount() == 0 || preview_.HitCount() != 0) return false;
+        transferGroup_ = PreviewDrawing();
+        if (transferGroup_.empty()) return false;
+        carry_ = CarrySource::PreviewWhole;
+        return true;
+    }
     if (!TakePreviewProfile(preview_.HotIndex())) return false;
     carry_ = CarrySource::Preview;
     return true;
@@ -412,7 +422,34 @@ void Editor::ChooseJoin(float dragDX, float dragDY) {
     }
 }
 
+// The box of a group of profiles.
+static void GroupBox(const std::vector<Sequence>& group, float& minX, float& maxX, float& minY, float& maxY) {
+    minX = minY = 1.0e30f;
+    maxX = maxY = -1.0e30f;
+    for (const Sequence& s : group) {
+        minX = std::min(minX, s.MinX);
+        maxX = std::max(maxX, s.MaxX);
+        minY = std::min(minY, s.MinY);
+        maxY = std::max(maxY, s.MaxY);
+    }
+}
+
 void Editor::CarryOverView(float x, float y) {
+    if (carry_ == CarrySource::PreviewWhole) {
+        if (preview_.GetCanvas()) preview_.GetCanvas()->ClearLayer(Layer::Temporary);
+        ClearViewTemporary();
+        float minX, maxX, minY, maxY;
+        GroupBox(transferGroup_, minX, maxX, minY, maxY);
+        const float dx = x - (minX + maxX) / 2.0f, dy = y - (minY + maxY) / 2.0f;
+        if (view_) {
+            view_->SetLayer(Layer::Temporary);
+            view_->SetDrawMode(DrawMode::CopyPen);
+            view_->SetFill(false);
+            view_->SetPen(colours::Blue, 1);
+            for (const Sequence& s : transferGroup_) view_->Polyline(s.Points, dx, dy);
+        }
+        return;
+    }
     if (carry_ == CarrySource::None || transfer_.Points.empty()) return;
     if (preview_.GetCanvas()) preview_.GetCanvas()->ClearLayer(Layer::Temporary);
     if (addBox_) addBox_->ClearLayer(Layer::Temporary);
@@ -461,6 +498,24 @@ int Editor::CarryDropOnView(float x, float y) {
     const CarrySource source = carry_;
     carry_ = CarrySource::None;
     ClearViewTemporary();
+    if (source == CarrySource::PreviewWhole) {
+        // The drawing keeps its profiles' places among themselves, its box
+        // centred where it was dropped.
+        std::vector<Sequence> group = std::move(transferGroup_);
+        transferGroup_.clear();
+        if (group.empty()) return 0;
+        float minX, maxX, minY, maxY;
+        GroupBox(group, minX, maxX, minY, maxY);
+        const float dx = x - (minX + maxX) / 2.0f, dy = y - (minY + maxY) / 2.0f;
+        for (Sequence& s : group) {
+            Translate(s, dx, dy);
+            RecomputeBounds(s);
+            seqs().push_back(std::move(s));
+        }
+        const int message = ApplyBlockFit();
+        TraceTransf(0);
+        return message;
+    }
     if (source == CarrySource::None || transfer_.Points.empty()) return 0;
     if (project().Panel) return Msg::PanelCutAlone;
     Sequence placed = transfer_;
@@ -496,6 +551,7 @@ void Editor::CarryDropOnPreview(float px, float py) {
 
 void Editor::CarryCancel() {
     carry_ = CarrySource::None;
+    transferGroup_.clear();
     PointerOutsidePictures();
 }
 

@@ -87,7 +87,11 @@ void Editor::TraceTransf(int omitSelected) {
         c->Rectangle(m.TravelMargin, 0.0f, p.BlockWidth + m.TravelMargin, p.BlockHeight);
     }
 
-    if (RecordHistory) history_.Push(p, app_.SourceScale, fit_);
+    if (RecordHistory) {
+        history_.Push(p, app_.SourceScale, fit_);
+        if (savedPending_) savedRevision_ = history_.Revision();
+        savedPending_ = false;
+    }
     RecordHistory = true;
 
     const auto& list = seqs();

@@ -33,6 +33,24 @@ uint64_t Fingerprint(const std::vector<SequencePoint>& points) {
     return h;
 }
 
+// Whether two states hold the same project content: profiles (points and
+// box) and block; selection, fit options and the preview's scale are not
+// what a project file keeps.
+bool SameContent(const HistoryEntry& a, const HistoryEntry& b) {
+    if (a.Count != b.Count || a.Sequences.size() != b.Sequences.size() || Bits(a.BlockHeight) != Bits(b.BlockHeight) ||
+        Bits(a.BlockWidth) != Bits(b.BlockWidth))
+        return false;
+    for (size_t k = 0; k < a.Sequences.size(); ++k) {
+        const SavedSequence& x = a.Sequences[k];
+        const SavedSequence& y = b.Sequences[k];
+        if (x.Points != y.Points && !SamePoints(*x.Points, *y.Points)) return false;
+        if (Bits(x.MinX) != Bits(y.MinX) || Bits(x.MaxX) != Bits(y.MaxX) || Bits(x.MinY) != Bits(y.MinY) ||
+            Bits(x.MaxY) != Bits(y.MaxY))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool SamePoints(const std::vector<SequencePoint>& a, const std::vector<SequencePoint>& b) {
@@ -92,6 +110,8 @@ void History::Push(const Project& project, float sourceScale, const std::array<b
             entry.Sequences.push_back(std::move(saved));
         }
     }
+
+    entry.Revision = reference && SameContent(*reference, entry) ? reference->Revision : nextRevision_++;
 
     if (index_ < MaxEntries) {
         ++index_;

@@ -34,6 +34,10 @@ struct HistoryEntry {
     int16_t CentreX = 0;
     int16_t CentreY = 0;
     std::optional<WingPanel> Panel;  // the project's panel, whose root face Sequences shows
+    // The project's content at this state: a state that only selected,
+    // zoomed or redrew keeps the number of the state before it, so the
+    // number tells whether what a file would hold has changed.
+    uint64_t Revision = 0;
 };
 
 class History {
@@ -53,6 +57,9 @@ public:
     const HistoryEntry& Current() const { return entries_[static_cast<size_t>(index_ - 1)]; }
     const HistoryEntry& At(int index) const { return entries_[static_cast<size_t>(index - 1)]; }
 
+    // The content revision of the state shown (0 before the first push).
+    uint64_t Revision() const { return index_ >= 1 ? Current().Revision : 0; }
+
     // The state of the two buttons.
     bool UndoEnabled() const { return undoEnabled_; }
     bool RedoEnabled() const { return redoEnabled_; }
@@ -66,6 +73,7 @@ public:
 private:
     std::vector<HistoryEntry> entries_;
     int index_ = 0;
+    uint64_t nextRevision_ = 1;
     bool undoEnabled_ = false;
     bool redoEnabled_ = false;
 };

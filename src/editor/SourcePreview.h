@@ -54,6 +54,7 @@ public:
         hitCount_ = 0;
     }
     const PreviewLabel& WarningLabel() const { return warning_; }
+    void HideWarning() { warning_.Visible = false; }
 
     float PreviewMinX = 0.0f, PreviewMaxX = 0.0f, PreviewMinY = 0.0f, PreviewMaxY = 0.0f;
     float PreviewCentreX = 0.0f, PreviewCentreY = 0.0f;

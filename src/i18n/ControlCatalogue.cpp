@@ -153,6 +153,32 @@ std::vector<ControlSlot> BuildCatalogue() {
          "cuttingDisabled.text",
          "openProject.title"})
         slots.push_back({std::string(Texts), std::string(text)});
+    slots.push_back({std::string(Welcome), "lblLangueAccueil.text"});
+    slots.push_back({std::string(Welcome), "cmdMachineGCodeAccueil.text"});
+    slots.push_back({std::string(Welcome), "cmdSimulateurGrbl.text"});
+    slots.push_back({std::string(About), "cmdMachinesGCodeReglages.text"});
+    slots.push_back({std::string(About), "cmdChoisirMachine.text"});
+    slots.push_back({std::string(Main), "cmdMachinesGCode.text"});
+    slots.push_back({std::string(Texts), "chooseMachineAgain.text"});
+    slots.push_back({std::string(Texts), "chooseMachineAgain.title"});
+    slots.push_back({std::string(GcodeMachines), "cmdRafraichirPorts.text"});
+    slots.push_back({std::string(GcodeMachines), "cmdTesterConnexion.text"});
+    slots.push_back({std::string(Texts), "connectionFound.text"});
+    slots.push_back({std::string(Texts), "connectionFailed.text"});
+    slots.push_back({std::string(Texts), "projectEndsEarly.text"});
+    slots.push_back({std::string(Texts), "defaultMaterial.text"});
+    slots.push_back({std::string(Texts), "libraryRoot.text"});
+    slots.push_back({std::string(Texts), "libraryShapes.text"});
+    slots.push_back({std::string(Texts), "libraryProfiles.text"});
+    slots.push_back({std::string(Texts), "libraryMyCuts.text"});
+    slots.push_back({std::string(Main), "optManuel_0.toolTip"});
+    slots.push_back({std::string(Main), "optManuel_1.toolTip"});
+    slots.push_back({std::string(Main), "optManuel_2.toolTip"});
+    slots.push_back({std::string(Main), "optManuel_3.toolTip"});
+    slots.push_back({std::string(Main), "optManuel_4.toolTip"});
+    slots.push_back({std::string(Main), "optManuel_5.toolTip"});
+    slots.push_back({std::string(Main), "optManuel_6.toolTip"});
+    slots.push_back({std::string(Main), "optManuel_7.toolTip"});
     return slots;
 }
 

@@ -241,6 +241,18 @@ LanguageLoadResult LoadFrom(const LanguageCode& code, const FileSource& source, 
 
 } // namespace
 
+std::string LanguageOfLocale(std::string_view localeName) {
+    const std::string_view language = localeName.substr(0, localeName.find_first_of("_-.@"));
+    if (language == "fr") return "francais";
+    if (language == "de") return "deutsch";
+    if (language == "es") return "espanol";
+    if (language == "en") {
+        const std::string_view rest = localeName.substr(language.size());
+        if (rest.size() >= 3 && rest.substr(1, 2) == "US") return "USA";
+    }
+    return "english";
+}
+
 const std::vector<LanguageCode>& LanguageCodes() {
     static const std::vector<LanguageCode> codes = {
         {"francais", "francais.lang", "fr", 0}, {"USA", "USA.lang", "us", 1},

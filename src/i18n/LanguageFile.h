@@ -55,6 +55,10 @@ std::string ResolveLanguageCode(std::string_view code);
 // The language dialog's option for a code, or -1 when the code is not one of
 // the five (the dialog then keeps its default selection).
 int LanguageDialogOption(std::string_view code);
+// The code of a system locale's language ("fr_FR" -> "francais", "en_US" ->
+// "USA", "en_GB" -> "english", "de_AT" -> "deutsch", "es_MX" -> "espanol"):
+// English for a language none of the sets speaks, and for an empty name.
+std::string LanguageOfLocale(std::string_view localeName);
 
 // What a file says, before any base set is merged in.
 struct LanguageFileContent {

@@ -16,7 +16,7 @@
 
 namespace plz {
 
-inline constexpr int MessageCount = 103;
+inline constexpr int MessageCount = 104;
 inline constexpr int LabelCount = 54;
 
 struct MessageEntry {

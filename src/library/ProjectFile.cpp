@@ -1,5 +1,7 @@
 #include "library/ProjectFile.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -268,11 +270,27 @@ private:
     std::unordered_map<std::string, Section> sections_;
 };
 
-ProjectReadResult Fail(std::string detail) {
+ProjectReadResult Fail(std::string detail, int64_t line = 0, bool endsEarly = false) {
     ProjectReadResult r;
     r.Message = Msg::ReadFailed;
     r.Detail = std::move(detail);
+    r.Line = line;
+    r.EndsEarly = endsEarly;
     return r;
+}
+
+// The line (from 1) of the file that holds at, a place inside bytes.
+int64_t LineAt(std::string_view bytes, const char* at) {
+    if (at < bytes.data() || at > bytes.data() + bytes.size()) return 0;
+    const auto before = static_cast<size_t>(at - bytes.data());
+    return 1 + static_cast<int64_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(before), '\n'));
+}
+
+// The last line of the file, where a file cut short stops.
+int64_t LastLine(std::string_view bytes) {
+    int64_t lines = static_cast<int64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    if (!bytes.empty() && bytes.back() != '\n') ++lines;
+    return lines;
 }
 
 // A whole number from a file value, rounded half to even; false when out of range.
@@ -284,21 +302,32 @@ bool WholeNumber(std::string_view text, double lo, double hi, int64_t& value) {
 }
 
 // The points of the profile or outline in section name: empty when read,
-// else what is wrong and where.
-std::string ReadPoints(const ProjectText& text, const std::string& name, Sequence& s) {
+// else what is wrong, and where in bytes (the file's text): the line, and
+// whether the file ends before what it announces.
+std::string ReadPoints(const ProjectText& text, const std::string& name, Sequence& s, std::string_view bytes,
+                       int64_t& line, bool& endsEarly) {
+    const auto fail = [&](std::string problem, int64_t at, bool early = false) {
+        line = at;
+        endsEarly = early;
+        return problem;
+    };
     const Section* section = text.Find(name);
-    if (!section) return name + " is missing";
+    if (!section) return fail(name + " is missing", LastLine(bytes), true);
     bool found = false;
     int64_t points = 0;
     const std::string_view pointsText = section->Get("NombrePoints", &found);
-    if (!found || !WholeNumber(pointsText, 0.0, 2147483647.0, points) || points < 1) return name + ": no points";
-    if (points > static_cast<int64_t>(section->keyLines)) return name + ": fewer points than NombrePoints";
+    if (!found || !WholeNumber(pointsText, 0.0, 2147483647.0, points) || points < 1)
+        return fail(name + ": no points", found ? LineAt(bytes, pointsText.data()) : 0);
+    if (points > static_cast<int64_t>(section->keyLines))
+        return fail(name + ": fewer points than NombrePoints", LastLine(bytes), true);
     s.Points.resize(static_cast<size_t>(points));
     for (int64_t j = 1; j <= points; ++j) {
         const std::string_view value = section->Get(std::to_string(j), &found);
         const size_t c1 = value.find(':');
         const size_t c2 = c1 == std::string_view::npos ? c1 : value.find(':', c1 + 1);
-        if (c2 == std::string_view::npos) return name + ", point " + std::to_string(j) + ": not three fields";
+        if (c2 == std::string_view::npos)
+            return fail(name + ", point " + std::to_string(j) + ": not three fields",
+                        found ? LineAt(bytes, value.data()) : LastLine(bytes), !found);
         const size_t c3 = value.find(':', c2 + 1);
         SequencePoint& p = s.Points[static_cast<size_t>(j - 1)];
         p.X = static_cast<float>(ParseNumber(value.substr(0, c1)));
@@ -306,10 +335,10 @@ std::string ReadPoints(const ProjectText& text, const std::string& name, Sequenc
         int64_t code = 0;
         if (!WholeNumber(value.substr(c2 + 1, c3 == std::string_view::npos ? std::string_view::npos : c3 - c2 - 1),
                          -32768.0, 32767.0, code))
-            return name + ", point " + std::to_string(j) + ": limit code out of range";
+            return fail(name + ", point " + std::to_string(j) + ": limit code out of range", LineAt(bytes, value.data()));
         p.LimitCode = static_cast<int16_t>(code);
         if (!std::isfinite(p.X) || !std::isfinite(p.Y))
-            return name + ", point " + std::to_string(j) + ": coordinate out of range";
+            return fail(name + ", point " + std::to_string(j) + ": coordinate out of range", LineAt(bytes, value.data()));
     }
     RecomputeBounds(s);
     return {};
@@ -335,7 +364,7 @@ std::vector<std::string_view> Fields(std::string_view value) {
     }
 }
 
-std::string ReadSection(const ProjectText& text, std::string_view name, PanelSection& section) {
+std::string ReadSection(const ProjectText& text, std::string_view bytes, std::string_view name, PanelSection& section) {
     const std::string where(name);
     const Section* keys = text.Find(name);
     if (!keys) return where + " is missing";
@@ -353,14 +382,16 @@ std::string ReadSection(const ProjectText& text, std::string_view name, PanelSec
     section.Outlines.resize(static_cast<size_t>(outlines));
     for (int64_t k = 1; k <= outlines; ++k) {
         Sequence& outline = section.Outlines[static_cast<size_t>(k - 1)];
-        std::string problem = ReadPoints(text, where + std::to_string(k), outline);
+        int64_t line = 0;
+        bool endsEarly = false;
+        std::string problem = ReadPoints(text, where + std::to_string(k), outline, bytes, line, endsEarly);
         if (!problem.empty()) return problem;
     }
     return {};
 }
 
 // The panel of a file that has [PanneauAile]: empty when read whole, else what is wrong and where.
-std::string ReadPanel(const ProjectText& text, WingPanel& panel) {
+std::string ReadPanel(const ProjectText& text, std::string_view bytes, WingPanel& panel) {
     const Section& keys = *text.Find(PanelParameters);
     const std::string where(PanelParameters);
     bool found = false;
@@ -435,8 +466,8 @@ std::string ReadPanel(const ProjectText& text, WingPanel& panel) {
         if (!ok) return where + ": Placement is not a move, a turn or a mirror (" + std::string(placement) + ")";
         panel.Placement = {v[0], v[1], v[2], v[3], v[4], v[5]};
     }
-    if (std::string problem = ReadSection(text, RootSectionName, panel.Root); !problem.empty()) return problem;
-    if (std::string problem = ReadSection(text, TipSectionName, panel.Tip); !problem.empty()) return problem;
+    if (std::string problem = ReadSection(text, bytes, RootSectionName, panel.Root); !problem.empty()) return problem;
+    if (std::string problem = ReadSection(text, bytes, TipSectionName, panel.Tip); !problem.empty()) return problem;
     return {};
 }
 
@@ -461,7 +492,10 @@ ProjectReadResult ParseProjectFile(std::string_view bytes) {
     for (int64_t i = 1; i <= count; ++i) {
         const std::string name = "Sequence" + std::to_string(i);
         Sequence s;
-        if (std::string problem = ReadPoints(text, name, s); !problem.empty()) return Fail(std::move(problem));
+        int64_t line = 0;
+        bool endsEarly = false;
+        if (std::string problem = ReadPoints(text, name, s, bytes, line, endsEarly); !problem.empty())
+            return Fail(std::move(problem), line, endsEarly);
         data.Sequences.push_back(std::move(s));
     }
     if (text.Find(PanelParameters)) {
@@ -469,15 +503,17 @@ ProjectReadResult ParseProjectFile(std::string_view bytes) {
             return Fail(std::string(PanelParameters) + ": the file holds profiles besides the panel (NombreSequences " +
                         std::to_string(count) + "); a panel is cut alone");
         WingPanel panel;
-        if (std::string problem = ReadPanel(text, panel); !problem.empty()) return Fail(std::move(problem));
+        if (std::string problem = ReadPanel(text, bytes, panel); !problem.empty()) return Fail(std::move(problem));
         data.Panel = std::move(panel);
     }
 
     int64_t entry = 0, exit = 0;
     const std::string_view entryText = text.Get("Decoupe", "TypeEntree", &found);
-    if (!found || entryText.empty() || !WholeNumber(entryText, 0.0, 2.0, entry)) return Fail("TypeEntree missing");
+    if (!found || entryText.empty() || !WholeNumber(entryText, 0.0, 2.0, entry))
+        return Fail("TypeEntree missing", found ? LineAt(bytes, entryText.data()) : LastLine(bytes), !found);
     const std::string_view exitText = text.Get("Decoupe", "TypeSortie", &found);
-    if (!found || exitText.empty() || !WholeNumber(exitText, 0.0, 2.0, exit)) return Fail("TypeSortie missing");
+    if (!found || exitText.empty() || !WholeNumber(exitText, 0.0, 2.0, exit))
+        return Fail("TypeSortie missing", found ? LineAt(bytes, exitText.data()) : LastLine(bytes), !found);
     data.EntryType = static_cast<int>(entry);
     data.ExitType = static_cast<int>(exit);
     const std::string_view linksText = Trim(text.Get("Decoupe", LinksKey, &found));

@@ -11,6 +11,7 @@
 // from the parameters, so a program that knows no panel opens it empty rather
 // than as a profile it would cut wrong.
 #include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,8 @@ struct ProjectReadResult {
     bool Ok = false;
     int Message = 0;     // 10 when the file cannot be read as a project
     std::string Detail;  // what was wrong, for the curious
+    int64_t Line = 0;    // the line where reading stopped, 0 when none is to blame
+    bool EndsEarly = false;  // the file stops before what it announces (a truncated file)
     ProjectFileData Data;
 };
 

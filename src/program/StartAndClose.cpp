@@ -4,17 +4,70 @@
 #include "library/StarterLibrary.h"
 #include "machine/Cutter.h"
 #include "machine/interpolator/Initialisation.h"
+#include "settings/GcodeMachine.h"
 #include "settings/MachineType.h"
+#include "settings/SettingsKeys.h"
 #include "settings/Startup.h"
 
 namespace plz {
 
-StartupChoices ReadStartupChoices(const SettingsFile& settings, const std::string& programFolder) {
-    MigrateSettings(settings, programFolder);
+namespace {
+
+constexpr const char* VendorLink = "interpolateur";
+constexpr const char* SimulatedLink = "simulation";
+
+} // namespace
+
+StartupChoices ReadStartupChoices(const SettingsFile& settings, const std::string& programFolder,
+                                  const std::string& systemLanguage) {
+    const std::string firstLanguage = systemLanguage.empty() ? std::string("francais") : systemLanguage;
+    MigrateSettings(settings, programFolder, firstLanguage);
     StartupChoices choices;
     choices.Mode = ReadOrStoreDefault(settings, "Logiciel", "Mode", "Normal");
-    choices.Language = ReadOrStoreDefault(settings, "Parametres", "Langue", "francais");
+    choices.Language = ReadOrStoreDefault(settings, "Parametres", "Langue", firstLanguage);
     return choices;
+}
+
+std::optional<MachineChoice> WelcomeAnswer(WelcomeButton button, const std::string& machineTypeName,
+                                           const std::string& gcodeMachine) {
+    MachineChoice choice;
+    choice.MachineTypeName = machineTypeName.empty() ? std::string(MachineTypeV12) : machineTypeName;
+    switch (button) {
+    case WelcomeButton::Model: choice.Kind = LinkKind::VendorLibrary; break;
+    case WelcomeButton::NoMachine: break;
+    case WelcomeButton::GcodeMachine:
+        if (gcodeMachine.empty()) return std::nullopt;
+        choice.GcodeMachine = gcodeMachine;
+        break;
+    case WelcomeButton::GrblSimulator: choice.GcodeMachine = SimulatedGrblPortName; break;
+    }
+    return choice;
+}
+
+std::optional<MachineChoice> KeptMachineChoice(const SettingsFile& settings) {
+    const std::string link = settings.ReadSetting(Ini::MachineSection, Ini::WelcomeLinkKey, "");
+    MachineChoice choice;
+    if (link == VendorLink)
+        choice.Kind = LinkKind::VendorLibrary;
+    else if (link == SimulatedLink)
+        choice.Kind = LinkKind::Simulation;
+    else
+        return std::nullopt;
+    choice.MachineTypeName = settings.ReadSetting(Ini::MachineSection, Ini::MachineTypeKey, "");
+    if (choice.MachineTypeName.empty()) return std::nullopt;
+    choice.GcodeMachine = ChosenGcodeMachineName(settings);
+    return choice;
+}
+
+bool KeepMachineChoice(const SettingsFile& settings, const MachineChoice& choice) {
+    return settings.WriteSetting(Ini::MachineSection, Ini::MachineTypeKey, choice.MachineTypeName) &&
+           settings.WriteSetting(Ini::MachineSection, Ini::WelcomeLinkKey,
+                                 choice.Kind == LinkKind::VendorLibrary ? VendorLink : SimulatedLink) &&
+           StoreChosenGcodeMachine(settings, choice.GcodeMachine);
+}
+
+bool ForgetMachineChoice(const SettingsFile& settings) {
+    return settings.WriteSetting(Ini::MachineSection, Ini::WelcomeLinkKey, "");
 }
 
 void BeginRun(AppState& app, const SettingsFile& settings, const std::string& programFolder,
@@ -131,9 +184,20 @@ bool RunCloseSequence(CloseContext close) {
         m->Panels.Cut.HeatLocked = true;
         m->Panels.Publish();
     }
-    const int confirm = close.Simulated ? Msg::ConfirmCloseSimulation : Msg::ConfirmClose;
-    if (!close.Confirmed &&
-        close.Person.ShowMessage(confirm, MessageIcon::Warning, MessageButtons::YesNo) != MessageAnswer::Yes)
+    // Changes are never lost without the person's word; a project without
+    // changes is closed without a question, unless a real machine waits to be
+    // switched off.
+    if (close.Unsaved) {
+        MessageRequest box;
+        box.Number = Msg::SaveChangesBeforeClosing;
+        box.Icon = MessageIcon::Warning;
+        box.Buttons = MessageButtons::SaveDiscardCancel;
+        const MessageAnswer answer = close.Person.Show(box);
+        if (answer == MessageAnswer::Cancel) return false;
+        if (answer == MessageAnswer::Yes && !(close.Save && close.Save())) return false;
+    }
+    if (!close.Confirmed && !close.Simulated &&
+        close.Person.ShowMessage(Msg::ConfirmClose, MessageIcon::Warning, MessageButtons::YesNo) != MessageAnswer::Yes)
         return false;
     const int selected = close.Materials.SelectedIndex();
     if (selected >= 0 && selected < static_cast<int>(close.Materials.ListedMaterials().size()))

@@ -3,7 +3,9 @@
 // read and write in the settings file, what they ask the person (through the
 // Operator) and the machine they open on the clock. The window runs the steps
 // in order and fills its controls in between (language, layout, sliders).
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/Project.h"
@@ -25,7 +27,41 @@ struct StartupChoices {
     std::string Mode;
     std::string Language;
 };
-StartupChoices ReadStartupChoices(const SettingsFile& settings, const std::string& programFolder);
+// At the first start the language is the system's (systemLanguage, a code
+// of LanguageCodes(); French when empty).
+StartupChoices ReadStartupChoices(const SettingsFile& settings, const std::string& programFolder,
+                                  const std::string& systemLanguage = {});
+
+// The buttons of the welcome window.
+enum class WelcomeButton { Model, NoMachine, GcodeMachine, GrblSimulator };
+
+// The machine a run starts with: the interpolator model and how it is
+// reached, and the G-code machine the cut tab starts on (a name,
+// SimulatedGrblPortName, or empty for the model itself).
+struct MachineChoice {
+    std::string MachineTypeName;
+    LinkKind Kind = LinkKind::Simulation;
+    std::string GcodeMachine;
+};
+
+// What one button of the welcome window chooses: machineTypeName is the
+// model of the Model button; gcodeMachine the machine the G-code dialog saved
+// for the GcodeMachine button (nullopt when it saved none: nothing chosen).
+// Every choice but a model runs the built-in model simulated, so no vendor
+// library is looked for.
+std::optional<MachineChoice> WelcomeAnswer(WelcomeButton button, const std::string& machineTypeName,
+                                           const std::string& gcodeMachine = {});
+
+// The choice an earlier start kept; nullopt when the welcome window is to be
+// shown: the first start, a settings file of an older version, or after the
+// person asked to choose again.
+std::optional<MachineChoice> KeptMachineChoice(const SettingsFile& settings);
+// Keeps the welcome window's choice for the next starts; false when the file
+// cannot be written.
+bool KeepMachineChoice(const SettingsFile& settings, const MachineChoice& choice);
+// The settings' "choose the machine again": the next start shows the welcome
+// window. The machine in use stays as it is until then.
+bool ForgetMachineChoice(const SettingsFile& settings);
 
 // Once the welcome window named the machine model: stores it, starts a fresh
 // run (no machine ready yet, the wire taken to be at rest), makes the library
@@ -78,6 +114,12 @@ struct CloseContext {
     // The person has said to close already (while a procedure ran, which
     // has stopped since): the confirmation is not asked again.
     bool Confirmed = false;
+    // The project has changes not saved: closing offers Save, Discard and
+    // Cancel in place of the confirmation. Save saves (asking for a file when
+    // the project has none) and says whether it did; a save not done keeps
+    // the program open.
+    bool Unsaved = false;
+    std::function<bool()> Save = {};
 };
 
 // With a stopped cut's wire still in the foam, whether to leave it there (No
@@ -86,7 +128,8 @@ struct CloseContext {
 // stopped and cold, the interpolator stopped with its power off, the parking
 // offered when the wire is away from rest and out of the foam (a parking is
 // a cold move), the heat of the cut tab locked again, then the
-// confirmation. True when the program may end; the material in use is then
+// confirmation: Save, Discard or Cancel when the project has changes, and
+// with a real machine the reminder to switch its power off. True when the program may end; the material in use is then
 // remembered.
 bool RunCloseSequence(CloseContext close);
 

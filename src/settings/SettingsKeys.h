@@ -32,5 +32,9 @@ inline constexpr const char* MachineSection = "Machine";
 inline constexpr const char* MachineTypeKey = "Type";
 // The G-code machine chosen on the cut tab (its name; empty for the built-in type).
 inline constexpr const char* ChosenGcodeMachineKey = "MachineGCode";
+// How the welcome window's machine is reached: "interpolateur" (the model's
+// vendor library) or "simulation". Empty (older files, or the person asked to
+// choose again) shows the welcome window at the next start.
+inline constexpr const char* WelcomeLinkKey = "Lien";
 
 } // namespace plz::Ini

@@ -11,7 +11,7 @@
 namespace plz {
 namespace fs = std::filesystem;
 
-void MigrateSettings(const SettingsFile& settings, const std::string& programFolder) {
+void MigrateSettings(const SettingsFile& settings, const std::string& programFolder, const std::string& language) {
     if (settings.Exists()) {
         const std::string accented = Ini::MaterialSection(AccentedDefaultMaterialName);
         if (!settings.ReadSetting(accented, Ini::HeatKey, "").empty()) {
@@ -28,7 +28,7 @@ void MigrateSettings(const SettingsFile& settings, const std::string& programFol
     settings.WriteSetting(Ini::MaterialSection(DefaultMaterialName), Ini::SpeedKey, "4.0");
     settings.WriteSetting(Ini::FilesSection, Ini::LastFolderKey,
                           JoinPath(LibraryRootOf(programFolder), std::string(MyCutsFolderName) + "/"));
-    settings.WriteSetting(Ini::ParametersSection, Ini::LanguageKey, "francais");
+    settings.WriteSetting(Ini::ParametersSection, Ini::LanguageKey, language);
     settings.WriteSetting(Ini::ProgramSection, Ini::ModeKey, "Normal");
 }
 

@@ -16,8 +16,10 @@ inline constexpr const char* AccentedLibraryFolderName = "Bibliothèque";
 inline constexpr const char* MyCutsFolderName = "Mes Decoupes";
 
 // Renames the accented default material of older files, or writes the
-// defaults of a first start when there is no settings file.
-void MigrateSettings(const SettingsFile& settings, const std::string& programFolder);
+// defaults of a first start when there is no settings file (in language,
+// the code of the set the program starts in).
+void MigrateSettings(const SettingsFile& settings, const std::string& programFolder,
+                     const std::string& language = "francais");
 
 // Reads a value; when it is empty, stores fallback and returns it.
 std::string ReadOrStoreDefault(const SettingsFile& settings, std::string_view section, std::string_view key,

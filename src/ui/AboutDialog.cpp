@@ -7,9 +7,12 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "core/Messages.h"
+#include "program/StartAndClose.h"
 #include "settings/SettingsKeys.h"
 #include "ui/ApplyTexts.h"
 #include "ui/Fonts.h"
+#include "ui/GcodeCutPart.h"
 #include "ui/MachineTypeDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/Widgets.h"
@@ -71,6 +74,10 @@ AboutDialog::AboutDialog(MainWindow& window)
     settingsColumn->addWidget(mode);
     machineTypes_ = Button(settings, "cmdParametresMachine", {});
     settingsColumn->addWidget(machineTypes_);
+    auto* gcodeMachines = Button(settings, "cmdMachinesGCodeReglages", {});
+    settingsColumn->addWidget(gcodeMachines);
+    auto* chooseAgain = Button(settings, "cmdChoisirMachine", {});
+    settingsColumn->addWidget(chooseAgain);
     settingsColumn->addStretch();
     frames->addWidget(settings);
 
@@ -84,6 +91,10 @@ AboutDialog::AboutDialog(MainWindow& window)
     connect(modeSwitch_, &QCheckBox::clicked, this, &AboutDialog::ModeSwitchClicked);
     connect(modes_[1], &QRadioButton::clicked, this, &AboutDialog::ExpertChosen);
     connect(machineTypes_, &QPushButton::clicked, this, &AboutDialog::ShowMachineTypes);
+    connect(gcodeMachines, &QPushButton::clicked, this, [this] {
+        if (auto* gcode = window_.findChild<GcodeCutPart*>("GcodeCutPart")) gcode->OpenMachinesDialog();
+    });
+    connect(chooseAgain, &QPushButton::clicked, this, &AboutDialog::ChooseMachineAgain);
     connect(ok_, &QPushButton::clicked, this, &AboutDialog::Validate);
 
     // Opening: the controls show the mode in force.
@@ -138,6 +149,15 @@ void AboutDialog::Validate() {
 void AboutDialog::ShowMachineTypes() {
     MachineTypeDialog machineTypes(window_, this);
     machineTypes.exec();
+}
+
+void AboutDialog::ChooseMachineAgain() {
+    if (!ForgetMachineChoice(window_.Settings())) {
+        window_.Person().ShowMessage(Msg::SettingsNotWritten, MessageIcon::Error);
+        return;
+    }
+    window_.Person().ShowText(NamedText(window_.Texts(), "chooseMachineAgain.text"), MessageIcon::Information,
+                              NamedText(window_.Texts(), "chooseMachineAgain.title"));
 }
 
 void AboutDialog::keyPressEvent(QKeyEvent* event) {

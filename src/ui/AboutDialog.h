@@ -32,6 +32,8 @@ private:
     void ExpertChosen();
     void Validate();
     void ShowMachineTypes();
+    // The next start shows the welcome window again.
+    void ChooseMachineAgain();
 
     MainWindow& window_;
     std::string modeAtOpening_;

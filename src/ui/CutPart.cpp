@@ -217,9 +217,13 @@ void CutPart::Connect() {
 
     connect(&window_, &MainWindow::StopKeyPressed, this, &CutPart::StopKey);
     // The big STOP buttons say what they do in the language of the moment.
-    connect(&window_, &MainWindow::LanguageApplied, this, [button] {
+    connect(&window_, &MainWindow::LanguageApplied, this, [this, button] {
         for (const char* name : {"cmdSTOP", "cmdStopRetourApresReprise"})
             if (QAbstractButton* stop = button(name)) stop->setText(stop->toolTip());
+        // The heat's state in the words of the new language.
+        const WireState wire = window_.HasMachine() ? window_.Machine().Panels.Wire : WireState{};
+        for (const char* name : {"lblEtatChauffeDecoupe", "lblEtatChauffeStop"})
+            ShowHeatState(widgets_.As<QLabel>(name), wire, window_.Texts().Labels(Lbl::HeatAt));
     });
     connect(&window_, &MainWindow::Resized, this, &CutPart::Redraw);
     connect(&window_, &MainWindow::MachineTypeChanged, this, [this] {

@@ -80,6 +80,8 @@ bool LeftByUser(const QEvent* event) {
 
 // The character a key press types, 0 for none.
 int TypedCharacter(const QKeyEvent* key) {
+    // A key with Ctrl or Alt is a command (Ctrl+Z), not a character typed.
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return 0;
     const QString text = key->text();
     if (text.isEmpty()) return 0;
     return text.at(0).unicode();
@@ -442,6 +444,7 @@ bool EditorPart::eventFilter(QObject* watched, QEvent* event) {
         ShowMessage(Msg::ZoomHelp);
         return true;
     }
+    if (type == QEvent::ShortcutOverride) return DrawingUndoKey(watched, static_cast<QKeyEvent*>(event));
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::FocusIn && type != QEvent::FocusOut)
         return false;
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease) KeyFilter(watched, event);
@@ -450,6 +453,20 @@ bool EditorPart::eventFilter(QObject* watched, QEvent* event) {
         if (watched == stripBoxes_[static_cast<size_t>(k)]) return StripBoxEvent(k, event);
     }
     return false;
+}
+
+// A text box takes Ctrl+Z and Ctrl+Y for its own text. Only while it is
+// being edited (typed in and not yet applied) do they stay its own; otherwise
+// they undo and redo the drawing, whichever control has the focus.
+bool EditorPart::DrawingUndoKey(QObject* watched, QKeyEvent* key) {
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (!started_ || !edit || edit->window() != &window_ || edit->isModified()) return false;
+    const QKeyCombination combination = key->keyCombination();
+    const bool undoRedo = QKeySequence(combination) == QKeySequence(Qt::CTRL | Qt::Key_Z) ||
+                          QKeySequence(combination) == QKeySequence(Qt::CTRL | Qt::Key_Y) ||
+                          QKeySequence(combination) == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    // Left unaccepted and filtered out, the override lets the window's shortcut act.
+    return undoRedo;
 }
 
 bool EditorPart::KeyFilter(QObject* watched, QEvent* event) {
@@ -517,6 +534,7 @@ bool EditorPart::BlockBoxEvent(int index, QEvent* event) {
         if (!tabbing_ && started_ && LeftByUser(event)) {
             editor_.BlockBoxLostFocus(index);
             Sync(true);
+            box->setModified(false);
         }
         return false;
     default: return false;
@@ -529,6 +547,8 @@ void EditorPart::EnterBlock(int index) {
     int message = 0;
     const bool accepted = editor_.EnterBlockSize(index, box->text().toStdString(), &message);
     Sync(true);
+    // Applied: the box is no longer being edited, and Ctrl+Z goes to the drawing.
+    box->setModified(false);
     ShowMessage(message);
     if (!accepted) box->selectAll();
 }
@@ -573,6 +593,7 @@ void EditorPart::ApplyStrip(int index) {
     const std::string text0 = stripBoxes_[0]->text().toStdString();
     const std::string text1 = stripBoxes_[1]->text().toStdString();
     int message = editor_.ApplyEntry(index, text0, text1);
+    for (QLineEdit* strip : stripBoxes_) strip->setModified(false);
     if (message == Msg::StretchLeavesTravel) {
         MessageRequest question;
         question.Number = Msg::StretchLeavesTravel;
@@ -659,7 +680,9 @@ void EditorPart::SyncButtons() {
     undo_[1]->setEnabled(editor_.GetHistory().RedoEnabled());
     save_[1]->setEnabled(editor_.SaveEnabled());
     QString caption = Qs(editor_.Caption());
-    if (window_.Simulator()) caption += QString::fromUtf8(SimulationCaptionSuffix);
+    // The mark of changes not saved yet.
+    if (editor_.HasUnsavedChanges()) caption += " *";
+    if (window_.RunsSimulated()) caption += QString::fromUtf8(SimulationCaptionSuffix);
     if (window_.windowTitle() != caption) window_.setWindowTitle(caption);
 }
 
@@ -721,6 +744,12 @@ void EditorPart::ShowMessage(int message) {
     default: break;
     }
     window_.Person().ShowMessage(message, icon);
+}
+
+void EditorPart::PlaceWholeDrawing() {
+    if (!started_) return;
+    if (window_.Tabs()->currentIndex() != 0) window_.Tabs()->setCurrentIndex(0);
+    AfterChange(editor_.PlaceWholeDrawing());
 }
 
 void EditorPart::AfterChange(int message) {

@@ -22,6 +22,7 @@
 class QAbstractButton;
 class QCheckBox;
 class QLabel;
+class QKeyEvent;
 class QLineEdit;
 class QMouseEvent;
 class QSlider;
@@ -85,6 +86,13 @@ public:
     bool SaveAsCommand();
     // The text tool: a line of text in an installed font, its outlines placed as one piece.
     void TextCommand();
+    // Save of the close question: the project's own file, or the Save As
+    // dialog for a project without one. False when nothing was saved (a
+    // failure is shown).
+    bool SaveProjectForClose();
+    // The whole drawing of the preview placed in the block's free space (a
+    // double-click or Enter on a library file).
+    void PlaceWholeDrawing();
 
     // Writes the editor's state into the controls. Boxes being typed in keep
     // their text unless force is set.
@@ -113,6 +121,7 @@ private:
 
     // keys and boxes
     bool KeyFilter(QObject* watched, QEvent* event);
+    bool DrawingUndoKey(QObject* watched, QKeyEvent* key);
     bool BlockBoxEvent(int index, QEvent* event);
     bool StripBoxEvent(int index, QEvent* event);
     void EnterBlock(int index);

@@ -87,6 +87,7 @@ bool EditorPart::AskToSaveFirst(bool cancelStops) {
     if (editor_.SaveEnabled()) {
         const FileCommandResult saved = editor_.SaveProject(&window_.Settings());
         ShowMessage(saved.Message);
+        Sync();
         return saved.Message == 0;
     }
     return SaveAsCommand();
@@ -134,7 +135,11 @@ void EditorPart::OpenChosenFile(const QString& path) {
         editor_.OpenProject(file, &window_.Settings(), window_.Tabs()->currentIndex() == 0);
     if (opened.Message) {
         Sync(true);
-        ShowMessage(opened.Message);
+        if (opened.Message == Msg::ReadFailed)
+            window_.Person().Show(
+                ProjectFailureMessage(window_.Texts(), file, opened.Detail, opened.Line, opened.EndsEarly));
+        else
+            ShowMessage(opened.Message);
         return;
     }
     viewFitted_ = true;
@@ -157,6 +162,15 @@ void EditorPart::OpenChosenFile(const QString& path) {
 void EditorPart::SaveCommand() {
     if (!started_ || !editor_.SaveEnabled()) return;
     ShowMessage(editor_.SaveProject(&window_.Settings()).Message);
+    Sync();
+}
+
+bool EditorPart::SaveProjectForClose() {
+    if (!editor_.SaveEnabled()) return SaveAsCommand();
+    const FileCommandResult saved = editor_.SaveProject(&window_.Settings());
+    ShowMessage(saved.Message);
+    Sync();
+    return saved.Message == 0 && saved.Done;
 }
 
 bool EditorPart::SaveAsCommand() {

@@ -46,9 +46,14 @@ void GcodeCutPart::FillMachines() {
     combo_->clear();
     combo_->addItem(QString::fromStdString(window_.App().MachineTypeName));
     int current = 0;
-    for (const GcodeMachine& m : list.Machines) {
-        combo_->addItem(QString::fromStdString(m.Name), QString::fromStdString(m.Port == SimulatedGrblPortName ? m.Port : m.Name));
-        if (m.Port == SimulatedGrblPortName ? chosen == SimulatedGrblPortName : m.Name == chosen) current = combo_->count() - 1;
+    for (size_t k = 0; k < list.Machines.size(); ++k) {
+        // The built-in simulated controller is chosen under its port's name; a
+        // machine of the person's is chosen by its own name, whatever its port.
+        const GcodeMachine& m = list.Machines[k];
+        const bool builtIn = k + 1 == list.Machines.size();
+        const std::string key = builtIn ? std::string(SimulatedGrblPortName) : m.Name;
+        combo_->addItem(QString::fromStdString(m.Name), QString::fromStdString(key));
+        if (key == chosen) current = combo_->count() - 1;
     }
     combo_->setCurrentIndex(current);
     std::optional<GcodeMachine> machine;

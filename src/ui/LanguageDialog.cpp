@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 #include "i18n/LanguageFile.h"
 #include "settings/SettingsKeys.h"
 #include "ui/Fonts.h"
@@ -17,6 +19,11 @@ namespace {
 const char* const OptionCaptions[] = {"Français", "US english", "UK english", "Deutsch", "Español"};
 
 } // namespace
+
+QString LanguageCaption(int dialogOption) {
+    constexpr int count = static_cast<int>(std::size(OptionCaptions));
+    return dialogOption >= 0 && dialogOption < count ? QString::fromUtf8(OptionCaptions[dialogOption]) : QString();
+}
 
 LanguageDialog::LanguageDialog(MainWindow& window)
     : QDialog(&window, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), window_(window) {
@@ -53,9 +60,7 @@ void LanguageDialog::Validate() {
     const int chosen = options_->checkedId();
     for (const LanguageCode& language : LanguageCodes()) {
         if (language.DialogOption != chosen) continue;
-        window_.App().LanguageName = language.Code;
-        window_.ReloadLanguage();
-        window_.Settings().WriteSetting(Ini::ParametersSection, Ini::LanguageKey, language.Code);
+        window_.ChooseLanguage(language.Code);
     }
     accept();
 }

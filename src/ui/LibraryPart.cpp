@@ -13,6 +13,7 @@
 #include "core/Paths.h"
 #include "library/ProfileLoading.h"
 #include "ui/ApplyTexts.h"
+#include "ui/EditorPart.h"
 #include "ui/LoadMessages.h"
 #include "ui/MainWindow.h"
 #include "ui/Widgets.h"
@@ -39,6 +40,21 @@ const char* IconOfImage(const std::string& image) {
 void ShowImage(QTreeWidgetItem* item, const std::string& image) {
     item->setIcon(0, Icon(IconOfImage(image)));
     item->setData(0, ImageRole, Qs(image));
+}
+
+// The folders the program makes keep their names on disk; the tree shows
+// them in the language of the moment (the folders of the person as they are).
+QString NodeCaption(const LanguageSet& texts, const LibraryTree& tree, const LibraryNode& node) {
+    static const std::pair<const char*, const char*> starter[] = {
+        {"Formes", "libraryShapes.text"}, {"Profils", "libraryProfiles.text"}, {"Mes Decoupes", "libraryMyCuts.text"}};
+    if (node.Parent < 0 && node.Text == "Bibliotheque") return NamedQs(texts, "libraryRoot.text");
+    if (node.Parent >= 0 && tree.Nodes[static_cast<size_t>(node.Parent)].Parent < 0)
+        for (const auto& [folder, key] : starter)
+            if (node.Text == folder && node.NodeKind == LibraryNode::Folder) {
+                const QString caption = NamedQs(texts, key);
+                if (!caption.isEmpty()) return caption;
+            }
+    return Qs(node.Text);
 }
 
 QString DocumentsFolder() {
@@ -69,6 +85,10 @@ LibraryPart::LibraryPart(MainWindow& window)
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         if (item) LoadNode(item->data(0, KeyRole).toString().toStdString());
     });
+    // A double-click or Enter on a file places its whole drawing.
+    connect(tree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+        if (item) PlaceFile(item->data(0, KeyRole).toString().toStdString());
+    });
     connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { OnExpandedChanged(item, true); });
     connect(tree_, &QTreeWidget::itemCollapsed, this,
             [this](QTreeWidgetItem* item) { OnExpandedChanged(item, false); });
@@ -83,6 +103,11 @@ LibraryPart::LibraryPart(MainWindow& window)
         BuildTree();
     });
     connect(&window, &MainWindow::LibraryFilesChanged, this, &LibraryPart::BuildTree);
+    // The program's folders in the words of the new language; the tree stays as it is open.
+    connect(&window, &MainWindow::LanguageApplied, this, [this] {
+        for (const LibraryNode& node : model_.Nodes)
+            if (QTreeWidgetItem* item = ItemOf(node.Key)) item->setText(0, NodeCaption(window_.Texts(), model_, node));
+    });
 }
 
 LibraryPart::~LibraryPart() = default;
@@ -98,7 +123,7 @@ void LibraryPart::BuildTree() {
         const LibraryNode& node = model_.Nodes[k];
         QTreeWidgetItem* item = node.Parent < 0 ? new QTreeWidgetItem(tree_)
                                                 : new QTreeWidgetItem(items[static_cast<size_t>(node.Parent)]);
-        item->setText(0, Qs(node.Text));
+        item->setText(0, NodeCaption(window_.Texts(), model_, node));
         item->setData(0, KeyRole, Qs(node.Key));
         item->setToolTip(0, QDir::toNativeSeparators(Qs(node.Key)));
         ShowImage(item, node.Image);
@@ -131,7 +156,14 @@ void LibraryPart::OnExpandedChanged(QTreeWidgetItem* item, bool expanded) {
     ShowImage(item, model_.Nodes[static_cast<size_t>(node)].Image);
 }
 
-void LibraryPart::LoadNode(const std::string& path) {
+void LibraryPart::PlaceFile(const std::string& path) {
+    if (!FileExists(path)) return;
+    // The click of the double-click has loaded it already; Enter has not.
+    if (window_.App().PreviewFilePath != path && !LoadNode(path)) return;
+    if (EditorPart* editor = window_.Editor()) editor->PlaceWholeDrawing();
+}
+
+bool LibraryPart::LoadNode(const std::string& path) {
     AppState& app = window_.App();
     const std::string shown = app.PreviewFilePath;
     const LoadResult loaded = LoadPreview(app, path);
@@ -141,11 +173,12 @@ void LibraryPart::LoadNode(const std::string& path) {
         app.PreviewFilePath = shown;
         if (shown.empty() || !ShowNode(shown)) tree_->setCurrentItem(nullptr);
         window_.Person().Show(LoadFailureMessage(window_.Texts(), path, loaded));
-        return;
+        return false;
     }
     emit window_.PreviewChanged();
     if (!loaded.Note.empty()) window_.Person().ShowMessage(Msg::ElementsLeftOut, MessageIcon::Information);
     if (loaded.Incomplete) window_.Person().Show(IncompleteFileMessage(window_.Texts(), path, loaded));
+    return true;
 }
 
 void LibraryPart::ImportCommand() {

@@ -61,8 +61,12 @@ public:
     // The buttons' commands.
     void ImportCommand();
     void TrashCommand();
-    // A click on a node: the file goes into the preview.
-    void LoadNode(const std::string& path);
+    // A click on a node: the file goes into the preview (false when it
+    // cannot be read, which has been said).
+    bool LoadNode(const std::string& path);
+    // A double-click or Enter on a file: into the preview, and its whole
+    // drawing placed in the block.
+    void PlaceFile(const std::string& path);
 
 private:
     void OnExpandedChanged(QTreeWidgetItem* item, bool expanded);

@@ -52,4 +52,16 @@ MessageRequest IncompleteFileMessage(const LanguageSet& texts, const std::string
     return box;
 }
 
+MessageRequest ProjectFailureMessage(const LanguageSet& texts, const std::string& path, const std::string& detail,
+                                     int64_t line, bool endsEarly) {
+    MessageRequest box;
+    box.Number = Msg::ReadFailed;
+    box.Icon = MessageIcon::Error;
+    box.Suffix = NativePath(path);
+    box.Suffix += "\r\n" + NamedText(texts, endsEarly ? "projectEndsEarly.text" : "readBadFormat.text");
+    if (!detail.empty()) box.Suffix += " (" + detail + ")";
+    if (line > 0) box.Suffix += "\r\n" + WithLine(NamedText(texts, "readAtLine.text"), line);
+    return box;
+}
+
 } // namespace plz::ui

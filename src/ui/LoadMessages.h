@@ -14,4 +14,9 @@ MessageRequest LoadFailureMessage(const LanguageSet& texts, const std::string& p
 // The warning that the file ends early and only what came before the break is shown.
 MessageRequest IncompleteFileMessage(const LanguageSet& texts, const std::string& path, const LoadResult& loaded);
 
+// Message 10 for a project that cannot be opened: the file, what is wrong
+// and the line where reading stopped.
+MessageRequest ProjectFailureMessage(const LanguageSet& texts, const std::string& path, const std::string& detail,
+                                     int64_t line, bool endsEarly);
+
 } // namespace plz::ui

@@ -20,7 +20,10 @@
 #include "settings/MachineType.h"
 #include "program/StartAndClose.h"
 #include "ui/ApplyTexts.h"
+#include "settings/SettingsKeys.h"
 #include "ui/DrawingSurface.h"
+#include "ui/EditorPart.h"
+#include "ui/GcodeMachineDialog.h"
 #include "ui/QtOperator.h"
 #include "ui/QtTranslations.h"
 #include "ui/WelcomeWindow.h"
@@ -28,6 +31,14 @@
 
 namespace plz::ui {
 namespace {
+
+// A material of the list as the person reads it: the default material keeps
+// its stored name in the file and shows in the language of the moment.
+QString MaterialCaption(const LanguageSet& texts, const std::string& entry) {
+    const std::string stored = std::string(DefaultMaterialName) + " - ";
+    if (entry.rfind(stored, 0) != 0) return Qs(entry);
+    return NamedQs(texts, "defaultMaterial.text") + " - " + Qs(entry.substr(stored.size()));
+}
 
 QString FormatPercent(float value) { return QString::number(RoundHalfEven(value)) + " %"; }
 QString FormatSpeed(double mmPerSecond) {
@@ -75,22 +86,43 @@ MainWindow::MainWindow(MainWindowOptions options)
 MainWindow::~MainWindow() = default;
 
 bool MainWindow::Startup() {
-    const StartupChoices choices = ReadStartupChoices(settings_, options_.ProgramFolder);
+    const StartupChoices choices = ReadStartupChoices(settings_, options_.ProgramFolder, options_.SystemLanguage);
     app_.OperatingMode = choices.Mode;
     LayoutControls();
     ApplyModeLayout(app_.OperatingMode);
     app_.LanguageName = choices.Language;
     LoadLanguageTexts();
     ApplyLanguage();
-    const WelcomeChoice choice =
-        options_.ChooseMachine ? options_.ChooseMachine(this) : AskMachine(this, texts_);
-    if (choice.Closed) {
-        // Nothing chosen, nothing written: the program ends as if never started.
-        closedAtWelcome_ = true;
-        return false;
+    WelcomeChoice choice;
+    const std::optional<MachineChoice> kept = KeptMachineChoice(settings_);
+    if (kept) {
+        choice.MachineTypeName = kept->MachineTypeName;
+        choice.Kind = kept->Kind;
+        choice.GcodeMachine = kept->GcodeMachine;
+    } else {
+        WelcomeHooks hooks;
+        hooks.LanguageChosen = [this](const std::string& code) {
+            ChooseLanguage(code);
+            return texts_;
+        };
+        hooks.DefineGcodeMachine = [this](QWidget* parent) {
+            GcodeMachineDialog dialog(*this, parent);
+            dialog.exec();
+            return dialog.SavedName();
+        };
+        choice = options_.ChooseMachine ? options_.ChooseMachine(this)
+                                        : AskMachine(this, texts_, app_.LanguageName, std::move(hooks));
+        if (choice.Closed) {
+            // Nothing chosen, nothing written: the program ends as if never started.
+            closedAtWelcome_ = true;
+            return false;
+        }
+        if (!choice.Language.empty() && choice.Language != app_.LanguageName) ChooseLanguage(choice.Language);
     }
     if (options_.ShowWhenChosen) show();
     BeginRun(app_, settings_, options_.ProgramFolder, options_.StarterLibrary, choice.MachineTypeName, *person_);
+    // Once chosen, the machine stays chosen until the person asks again.
+    if (!kept) KeepMachineChoice(settings_, {choice.MachineTypeName, choice.Kind, choice.GcodeMachine});
     screenSaverTimer_->start();
     if (!options_.Time) ownClock_ = std::make_unique<WallClock>(SimulationSpeedFactor(settings_));
     Clock& clock = options_.Time ? *options_.Time : *ownClock_;
@@ -160,9 +192,14 @@ void MainWindow::ReloadMaterials() {
     FillMaterialList();
 }
 
+bool MainWindow::RunsSimulated() const {
+    if (machine_ && machine_->ChosenGcodeMachine()) return machine_->Machine().Capabilities().Simulated;
+    return link_.Simulator != nullptr;
+}
+
 void MainWindow::ApplyMachineCaption() {
     QString caption = "Plenzor Software";
-    if (link_.Simulator) caption += QString::fromUtf8(SimulationCaptionSuffix);
+    if (RunsSimulated()) caption += QString::fromUtf8(SimulationCaptionSuffix);
     setWindowTitle(caption);
 }
 
@@ -182,12 +219,22 @@ void MainWindow::ApplyLanguage() {
     InstallQtTranslations(app_.LanguageName);
     ApplyControlTexts(this, "frmPlenzor", texts_);
     Control<QAbstractButton>("cmdLangue")->setIcon(QIcon(QString(":/flags/%1.svg").arg(Qs(texts_.Flag))));
+    auto* materials = Control<QComboBox>("comboMatieres");
+    const std::vector<std::string>& entries = materials_.ListEntries();
+    for (int k = 0; k < materials->count() && k < static_cast<int>(entries.size()); ++k)
+        materials->setItemText(k, MaterialCaption(texts_, entries[static_cast<size_t>(k)]));
     emit LanguageApplied();
 }
 
 void MainWindow::ReloadLanguage() {
     LoadLanguageTexts();
     ApplyLanguage();
+}
+
+void MainWindow::ChooseLanguage(const std::string& code) {
+    app_.LanguageName = code;
+    ReloadLanguage();
+    settings_.WriteSetting(Ini::ParametersSection, Ini::LanguageKey, code);
 }
 
 void MainWindow::ApplyMode() {
@@ -243,7 +290,7 @@ void MainWindow::FillMaterialList() {
     auto* combo = Control<QComboBox>("comboMatieres");
     const QSignalBlocker block(combo);
     combo->clear();
-    for (const std::string& entry : materials_.ListEntries()) combo->addItem(Qs(entry));
+    for (const std::string& entry : materials_.ListEntries()) combo->addItem(MaterialCaption(texts_, entry));
     combo->setCurrentIndex(materials_.SelectedIndex());
     const QSignalBlocker blockHeat(Control<QSlider>("hscChauffeDecoupe"));
     Control<QSlider>("hscChauffeDecoupe")->setValue(materials_.HeatSlider());
@@ -279,8 +326,16 @@ void MainWindow::ProcedureEnded() {
 bool MainWindow::RunCloseSequence() {
     const bool confirmed = closeConfirmed_;
     closeConfirmed_ = false;
-    return plz::RunCloseSequence({app_, settings_, materials_, *person_, machine_.get(), manual_.get(),
-                                  link_.Simulator != nullptr, confirmed});
+    // A G-code machine is real unless it is the simulator or its port is
+    // closed; the built-in model is real unless simulated.
+    bool simulated = link_.Simulator != nullptr;
+    if (machine_ && machine_->ChosenGcodeMachine())
+        simulated = machine_->Machine().Capabilities().Simulated || !machine_->Machine().Connected();
+    EditorPart* editor = Editor();
+    CloseContext close{app_, settings_, materials_, *person_, machine_.get(), manual_.get(), simulated, confirmed};
+    close.Unsaved = editor && editor->Model().HasUnsavedChanges();
+    if (editor) close.Save = [editor] { return editor->SaveProjectForClose(); };
+    return plz::RunCloseSequence(std::move(close));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -27,12 +27,17 @@ class QTimer;
 namespace plz::ui {
 
 class DrawingSurface;
+class EditorPart;
 class QtOperator;
 
 // What the welcome window answered.
 struct WelcomeChoice {
     std::string MachineTypeName;
     LinkKind Kind = LinkKind::Simulation;
+    // The G-code machine the cut tab starts on: a name, SimulatedGrblPortName, or empty.
+    std::string GcodeMachine = {};
+    // The language picked on the window (empty: the one it opened in).
+    std::string Language = {};
     // The person closed the window (Esc or its close button) instead of choosing.
     bool Closed = false;
 };
@@ -51,6 +56,9 @@ struct MainWindowOptions {
     // The shipped starter library, copied into the library folder when the
     // program makes that folder; none when empty.
     std::string StarterLibrary;
+    // The language of the system (a code of LanguageCodes()), spoken at the
+    // first start; French when empty.
+    std::string SystemLanguage;
 };
 
 class MainWindow : public QWidget {
@@ -69,12 +77,18 @@ public:
 
     AppState& App() { return app_; }
     MachineContext& Machine() { return *machine_; }
+    // False before start-up opened the machine (while the welcome window shows).
+    bool HasMachine() const { return machine_ != nullptr; }
     // The manual panel's procedures; they exist from start-up on, with the machine.
     ManualControl& Manual() { return *manual_; }
     const SettingsFile& Settings() const { return settings_; }
     const LanguageSet& Texts() const { return texts_; }
     MaterialDatabase& MaterialsDb() { return materials_; }
     SimulatedInterpolator* Simulator() { return link_.Simulator; }
+    // The machine cut with is a simulated one (the caption says so): the
+    // simulated interpolator, or the simulated GRBL controller when a G-code
+    // machine is chosen.
+    bool RunsSimulated() const;
     Operator& Person() { return *person_; }
 
     const TableDrawing& Table() const { return table_; }
@@ -89,6 +103,8 @@ public:
     void ApplyLanguage();
     // Reloads the texts of the current language (machine values included) and applies them.
     void ReloadLanguage();
+    // Speaks another language from now on (stored for the next starts).
+    void ChooseLanguage(const std::string& code);
     // Applies the operating mode to the controls.
     void ApplyMode();
     // Reloads the materials database and fills the material list again.
@@ -107,6 +123,8 @@ public:
     // A handler of the cut tab or the manual panel has returned: a close
     // asked for while its procedure ran goes on now that the machine rests.
     void ProcedureEnded();
+    // The editor of the window (null before the window made its areas).
+    EditorPart* Editor() const;
 
 signals:
     // Start-up reached the step where the library tree and the views are filled.

@@ -263,9 +263,16 @@ QWidget* MainWindow::BuildCutTab() {
     // The machine that cuts and its settings, one row kept together by the layout of the tab.
     auto* machine = new QWidget(tab);
     machine->setObjectName("pctMachineDecoupe");
-    auto* machineRow = Row(machine);
-    machineRow->addWidget(Combo(machine, "comboMachineDecoupe"), 1);
-    machineRow->addWidget(PictureButton(machine, "cmdMachinesGCode", "settings"));
+    auto* machineColumn = new QVBoxLayout(machine);
+    machineColumn->setContentsMargins(0, 0, 0, 0);
+    machineColumn->setSpacing(2);
+    machineColumn->addWidget(Combo(machine, "comboMachineDecoupe"));
+    // Labelled, under the list: the way to define a G-code machine has to be
+    // found without a tooltip.
+    auto* gcodeMachines = PictureButton(machine, "cmdMachinesGCode", "settings");
+    gcodeMachines->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    gcodeMachines->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    machineColumn->addWidget(gcodeMachines);
     column->addWidget(machine);
     auto* cut = PictureButton(tab, "cmdDecouper", "scissors");
     cut->setIconSize(QSize(40, 40));

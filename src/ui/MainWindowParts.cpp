@@ -20,8 +20,13 @@ void MainWindow::CreateParts() {
 }
 
 void MainWindow::OpenFile(const QString& path) {
+    if (EditorPart* editor = Editor()) editor->OpenChosenFile(path);
+}
+
+EditorPart* MainWindow::Editor() const {
     for (const auto& part : parts_)
-        if (auto* editor = qobject_cast<EditorPart*>(part.get())) editor->OpenChosenFile(path);
+        if (auto* editor = qobject_cast<EditorPart*>(part.get())) return editor;
+    return nullptr;
 }
 
 } // namespace plz::ui

@@ -55,7 +55,11 @@ void ManualPanel::Started() {
         Show();
     });
     // The window writes the language's tooltips over the panel's own.
-    connect(&window_, &MainWindow::LanguageApplied, this, &ManualPanel::ShowTips);
+    connect(&window_, &MainWindow::LanguageApplied, this, [this] {
+        ShowTips();
+        // The heat's state in the words of the new language.
+        ShowHeatState(widgets_.As<QLabel>("lblEtatChauffeFil"), wireShown_, window_.Texts().Labels(Lbl::HeatAt));
+    });
     connect(&window_, &MainWindow::MachineChosen, this, [this] {
         if (control_) control_->ShowMachine();
     });

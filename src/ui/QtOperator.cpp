@@ -50,10 +50,16 @@ MessageAnswer QtOperator::Show(const MessageRequest& box) {
     case MessageButtons::YesNoCancel:
         message.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
+    case MessageButtons::SaveDiscardCancel:
+        message.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        message.setDefaultButton(QMessageBox::Save);
+        break;
     }
     switch (message.exec()) {
-    case QMessageBox::Yes: return MessageAnswer::Yes;
-    case QMessageBox::No: return MessageAnswer::No;
+    case QMessageBox::Yes:
+    case QMessageBox::Save: return MessageAnswer::Yes;
+    case QMessageBox::No:
+    case QMessageBox::Discard: return MessageAnswer::No;
     case QMessageBox::Cancel: return MessageAnswer::Cancel;
     default: return MessageAnswer::Ok;
     }

@@ -1,6 +1,7 @@
 #include "ui/QtSerialPort.h"
 
 #include <QSerialPort>
+#include <QSerialPortInfo>
 
 namespace plz::ui {
 
@@ -54,6 +55,14 @@ std::string QtSerialPort::Read() {
     const QByteArray bytes = port_->readAll();
     CheckError();
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+std::vector<SerialPortEntry> QtSerialPortEnumerator::Ports() const {
+    std::vector<SerialPortEntry> ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        ports.push_back({info.systemLocation().toStdString(), info.description().toStdString(),
+                         info.manufacturer().toStdString()});
+    return ports;
 }
 
 } // namespace plz::ui

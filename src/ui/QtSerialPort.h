@@ -32,4 +32,10 @@ private:
     bool lost_ = false;
 };
 
+// The serial ports Qt finds on the system, by their system location.
+class QtSerialPortEnumerator : public SerialPortEnumerator {
+public:
+    std::vector<SerialPortEntry> Ports() const override;
+};
+
 } // namespace plz::ui

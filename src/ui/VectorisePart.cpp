@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 
+#include "ui/ApplyTexts.h"
 #include "ui/MainWindow.h"
 #include "ui/VectoriseWindow.h"
 
@@ -10,8 +11,9 @@ namespace plz::ui {
 VectorisePart::VectorisePart(MainWindow& window) : QObject(&window), window_(window) {
     RunWindow = [](VectoriseWindow& vectorise) { vectorise.exec(); };
     if (auto* button = window.findChild<QAbstractButton*>("cmdImporterImage")) {
-        // The window's caption is a fixed French text, and so is the button's tip.
-        button->setToolTip(QString::fromUtf8(VectoriseText::WindowCaption));
+        // The button's tip is the window's caption, in the language of the moment.
+        connect(&window, &MainWindow::LanguageApplied, this,
+                [this, button] { button->setToolTip(NamedQs(window_.Texts(), "vectoriseWindow.text")); });
         connect(button, &QAbstractButton::clicked, this, &VectorisePart::OpenWindow);
     }
 }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include "settings/SettingsFile.h"
+
+#include "settings/GcodeMachine.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1057,6 +1060,33 @@ TEST(CliLinks, LinksAndTypedOffsetsAreCheckedBeforeAnythingIsPlanned) {
     ASSERT_FALSE(v["offset_path"].items.empty());
     // The first side runs down: 0.3 mm to its right is 0.3 mm towards -X.
     EXPECT_NEAR(v["offset_path"].items[0].items[0].number, 40.0 - 0.3, 1e-4);
+}
+
+
+// The connection test of the command line against the simulated controller:
+// banner, $I and $$ in JSON, the values offered to a machine of the settings
+// file; a port that does not open is an error that says so.
+TEST(CliProbe, TestsTheConnectionAndOffersTheControllersValues) {
+    test::TempFolder folder;
+    const std::string settings = folder.File("Plenzor_Software.ini");
+    GcodeMachine bench;
+    bench.Name = "Banc";
+    bench.TravelX = 500;
+    ASSERT_TRUE(WriteGcodeMachine(SettingsFile(settings), bench));
+    const CliRun found = RunCli({"probe", SimulatedGrblPortName, "--machine", "Banc", "--settings", settings});
+    ASSERT_EQ(found.exitCode, 0) << found.err;
+    EXPECT_NE(found.out.find("\"ok\": true"), std::string::npos) << found.out;
+    EXPECT_NE(found.out.find("\"version\": \"1.1h\""), std::string::npos) << found.out;
+    EXPECT_NE(found.out.find("\"130\": 600"), std::string::npos) << found.out;
+    EXPECT_NE(found.out.find("\"travel_x\": 600"), std::string::npos) << found.out;
+    EXPECT_NE(found.out.find("\"max_feed\": 1200"), std::string::npos) << found.out;
+
+    const CliRun missing = RunCli({"probe", folder.File("no such port")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.out.find("the port could not be opened"), std::string::npos) << missing.out;
+    const CliRun unknown = RunCli({"probe", SimulatedGrblPortName, "--machine", "Nowhere", "--settings", settings});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.err.find("Nowhere"), std::string::npos) << unknown.err;
 }
 
 } // namespace

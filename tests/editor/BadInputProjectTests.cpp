@@ -9,6 +9,7 @@
 #include "EditorFixture.h"
 #include "TestSupport.h"
 #include "core/Messages.h"
+#include "library/ProjectFile.h"
 #include "settings/SettingsFile.h"
 
 namespace plz {
@@ -77,6 +78,35 @@ TEST_F(BadInputProject, ABlockSizeBeyondRangeIsRefused) {
                          "\r\nBlocY=100\r\n" + Tail);
     EXPECT_EQ(editor.OpenProject(path, &settings).Message, Msg::ReadFailed);
     EXPECT_EQ(project().BlockWidth, 240.0f);
+}
+
+
+// Where a broken project went wrong: a file cut short stops at its last line
+// and says so; a bad value names its own line.
+TEST_F(BadInputProject, TheReasonSaysWhereReadingStopped) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        int64_t line;
+        bool endsEarly;
+    } cases[] = {
+        {"cut inside the points", Good.substr(0, Good.find("3=10.0000")), 6, true},
+        {"cut before its entry and exit types", Good.substr(0, Good.find("[Decoupe]")), 10, true},
+        {"a limit code out of range", Profile1 + "NombrePoints=2\r\n1=0:0:0\r\n2=0:0:99999\r\n" + Tail, 6, false},
+        {"a profile announced, none behind it", "[ParametresSequences]\r\nNombreSequences=1\r\n" + Tail, 5, true},
+    };
+    for (const auto& c : cases) {
+        const ProjectReadResult r = ParseProjectFile(c.bytes);
+        EXPECT_FALSE(r.Ok) << c.name;
+        EXPECT_EQ(r.Line, c.line) << c.name << ": " << r.Detail;
+        EXPECT_EQ(r.EndsEarly, c.endsEarly) << c.name;
+        EXPECT_FALSE(r.Detail.empty()) << c.name;
+        const std::string path = folder.File("broken.plz");
+        WriteBytes(path, c.bytes);
+        const FileCommandResult opened = editor.OpenProject(path, &settings);
+        EXPECT_EQ(opened.Line, c.line) << c.name;
+        EXPECT_EQ(opened.Detail, r.Detail) << c.name;
+    }
 }
 
 } // namespace

@@ -48,5 +48,24 @@ TEST_F(GroupPlacement, AnEmptyGroupChangesNothing) {
     EXPECT_EQ(editor.GetHistory().Index(), 1);
 }
 
+
+// The whole drawing of the preview, at the preview's scale, goes in as one
+// piece; an empty preview places nothing.
+TEST_F(GroupPlacement, TheWholePreviewDrawingIsPlacedAsOnePiece) {
+    EXPECT_EQ(editor.PlaceWholeDrawing(), 0);
+    EXPECT_EQ(project().ProjectCount(), 0);
+    app.PreviewSequences = {Square(100, 100, 30), Square(110, 110, 10), Sequence{}, Square(200, 100, 5)};
+    app.SourceScale = 2.0f;
+    editor.PlaceWholeDrawing();
+    ASSERT_EQ(project().ProjectCount(), 3);  // the empty profile is left out
+    EXPECT_FLOAT_EQ(list()[0].MinX, 5.0f);
+    EXPECT_FLOAT_EQ(list()[0].Width, 60.0f);
+    EXPECT_FLOAT_EQ(list()[1].MinX - list()[0].MinX, 20.0f);
+    EXPECT_FLOAT_EQ(list()[2].MinX - list()[0].MinX, 200.0f);
+    EXPECT_EQ(editor.GetHistory().Index(), 2);
+    // The preview itself is left as it was.
+    EXPECT_FLOAT_EQ(app.PreviewSequences[0].MinX, 100.0f);
+}
+
 } // namespace
 } // namespace plz::test

@@ -68,8 +68,9 @@ TEST_F(Preview, PressesAwayFromProfilesShowTheWarning) {
     EXPECT_TRUE(editor.Preview().WarningLabel().Visible);
     editor.PreviewPointerMove(6, 9, false);  // sideways
     EXPECT_FALSE(editor.Preview().WarningLabel().Visible);
-    EXPECT_EQ(editor.AddByDoubleClick(), 0);  // nothing under the pointer: nothing added
-    EXPECT_EQ(project().ProjectCount(), 0);
+    // Nothing under the pointer: the double-click takes the whole drawing.
+    EXPECT_EQ(editor.AddByDoubleClick(), 0);
+    EXPECT_EQ(project().ProjectCount(), 1);
 }
 
 TEST_F(Preview, DraggingInsideThePreviewMovesTheProfileInMillimetres) {

@@ -578,5 +578,19 @@ TEST_F(LanguageFolder, TheFrenchSetIsReadOnlyToFillGaps) {
     EXPECT_NE(result.Error.find("francais.lang"), std::string::npos) << result.Error;
 }
 
+
+// The system's locale picks the set the first start speaks.
+TEST(Codes, TheSystemLocaleNamesItsSet) {
+    const struct {
+        const char* locale;
+        const char* code;
+    } cases[] = {
+        {"fr_FR", "francais"}, {"fr_CA.UTF-8", "francais"}, {"en_US", "USA"}, {"en_GB", "english"},
+        {"en", "english"},     {"de_AT", "deutsch"},        {"es_MX", "espanol"}, {"it_IT", "english"},
+        {"C", "english"},      {"", "english"},             {"de-CH", "deutsch"}, {"en_AU", "english"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LanguageOfLocale(c.locale), c.code) << c.locale;
+}
+
 } // namespace
 } // namespace plz

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core/Messages.h"
+#include "core/Labels.h"
 #include "machine/grbl/GrblConnection.h"
 #include "machine/grbl/GrblLink.h"
 #include "machine/sim/GrblSimulator.h"
@@ -458,6 +459,68 @@ TEST(GrblControllerTest, TheControllersMotionIsOfferedOnlyWhenItDiffers) {
     GrblConnection connection;
     connection.Chosen = stored;
     EXPECT_FALSE(connection.ControllerMotion());
+}
+
+
+// What the connection test takes from $$: travel, the feed both axes keep,
+// acceleration, junction deviation and homing; nothing when all agree or a
+// value is one the machine cannot hold.
+TEST(GrblControllerTest, TheControllersSettingsGiveTheMachineItsValues) {
+    GcodeMachine stored;
+    stored.Name = "Atelier";
+    const struct {
+        const char* name;
+        std::map<int, double> settings;
+        bool offered;
+        float travelX, maxFeed, accelerationY;
+        bool homes;
+    } cases[] = {
+        {"all agree", {{130, 600}, {131, 300}, {110, 600}, {111, 600}, {120, 10}, {121, 10}, {11, 0.01}, {22, 1}},
+         false, 600, 600, 10, true},
+        {"travel and feeds", {{130, 480}, {110, 900}, {111, 700}}, true, 480, 700, 10, true},
+        {"homing off", {{22, 0}}, true, 600, 600, 10, false},
+        {"acceleration", {{121, 25}}, true, 600, 600, 25, true},
+        {"a travel no machine has", {{130, 0}}, false, 600, 600, 10, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<GcodeMachine> taken = WithControllerSettings(stored, c.settings);
+        ASSERT_EQ(taken.has_value(), c.offered);
+        if (!taken) continue;
+        EXPECT_EQ(taken->Name, "Atelier");
+        EXPECT_FLOAT_EQ(taken->TravelX, c.travelX);
+        EXPECT_FLOAT_EQ(taken->MaxFeed, c.maxFeed);
+        EXPECT_FLOAT_EQ(taken->AccelerationY, c.accelerationY);
+        EXPECT_EQ(taken->Homes, c.homes);
+    }
+}
+
+// The probe reads banner, $I and $$ from the simulated controller; a port
+// that does not open, or a controller that never greets, says why.
+TEST(GrblControllerTest, TheConnectionTestReadsBannerBuildAndSettings) {
+    VirtualClock clock{0.005};
+    GrblSimulator sim(clock, Board());
+    PollingPerson person;
+    const SerialPortOpener open = [&sim](const std::string& port, int) -> std::unique_ptr<SerialPort> {
+        if (port != "/dev/ttyGRBL") return nullptr;
+        return std::make_unique<SimulatedGrblPort>(sim);
+    };
+    const GrblProbe found = ProbeGrblPort(open, "/dev/ttyGRBL", 115200, clock, person);
+    EXPECT_EQ(found.End, GrblEnd::Completed);
+    EXPECT_EQ(found.ProblemLabel, 0);
+    EXPECT_EQ(found.Version, "1.1h");
+    EXPECT_EQ(found.BuildInfo.rfind("[VER:1.1h", 0), 0u) << found.BuildInfo;
+    EXPECT_EQ(found.Settings.at(130), 600.0);
+    EXPECT_EQ(found.Settings.count(22), 1u);
+
+    const GrblProbe missing = ProbeGrblPort(open, "/dev/ttyNONE", 115200, clock, person);
+    EXPECT_EQ(missing.End, GrblEnd::NoController);
+    EXPECT_EQ(missing.ProblemLabel, Lbl::PortNotOpened);
+
+    sim.Silent = true;
+    const GrblProbe silent = ProbeGrblPort(open, "/dev/ttyGRBL", 115200, clock, person);
+    EXPECT_NE(silent.End, GrblEnd::Completed);
+    EXPECT_EQ(silent.ProblemLabel, Lbl::NoControllerAnswers);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "machine/sim/GrblSimulator.h"
 #include "SimulatedMachine.h"
 #include "program/StartAndClose.h"
+#include "settings/GcodeMachine.h"
 #include "settings/Startup.h"
 
 namespace plz {
@@ -43,20 +44,32 @@ struct ProgramRun {
 };
 
 TEST(Close, AsksWhatTheRunNeedsAndRemembersTheMaterialOnlyOnYes) {
+    using A = MessageAnswer;
+    enum class Save { NotAsked, Works, Fails };
     const struct {
         const char* name;
         bool simulated;
         bool wireAway;
+        bool unsaved;
+        Save save;
         std::vector<MessageAnswer> answers;
         std::vector<int> shown;
         bool closes;
     } cases[] = {
-        {"simulation: no power to switch off", true, false, {}, {Msg::ConfirmCloseSimulation}, true},
-        {"machine: switch its power off", false, false, {}, {Msg::ConfirmClose}, true},
-        {"wire away, parked first", true, true, {MessageAnswer::Yes, MessageAnswer::Yes},
-         {Msg::ParkBeforeClosing, Msg::Parked, Msg::ConfirmCloseSimulation}, true},
-        {"wire away, left there, close refused", false, true, {MessageAnswer::No, MessageAnswer::No},
+        {"simulation, nothing changed: no question", true, false, false, Save::NotAsked, {}, {}, true},
+        {"machine: switch its power off", false, false, false, Save::NotAsked, {}, {Msg::ConfirmClose}, true},
+        {"wire away, parked first", true, true, false, Save::NotAsked, {A::Yes},
+         {Msg::ParkBeforeClosing, Msg::Parked}, true},
+        {"wire away, left there, close refused", false, true, false, Save::NotAsked, {A::No, A::No},
          {Msg::ParkBeforeClosing, Msg::ConfirmClose}, false},
+        {"changes saved, then closed", true, false, true, Save::Works, {A::Yes},
+         {Msg::SaveChangesBeforeClosing}, true},
+        {"changes not saved: the close waits", true, false, true, Save::Fails, {A::Yes},
+         {Msg::SaveChangesBeforeClosing}, false},
+        {"changes discarded", true, false, true, Save::NotAsked, {A::No}, {Msg::SaveChangesBeforeClosing}, true},
+        {"close cancelled", true, false, true, Save::NotAsked, {A::Cancel}, {Msg::SaveChangesBeforeClosing}, false},
+        {"changes discarded, then the machine's power", false, false, true, Save::NotAsked, {A::No, A::Yes},
+         {Msg::SaveChangesBeforeClosing, Msg::ConfirmClose}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,13 +77,25 @@ TEST(Close, AsksWhatTheRunNeedsAndRemembersTheMaterialOnlyOnYes) {
         run.app.WireAtRest = !c.wireAway;
         size_t next = 0;
         run.person.OnMessage = [&](ScriptedOperator&, const MessageRequest& box) {
+            if (box.Number == Msg::SaveChangesBeforeClosing) {
+                EXPECT_EQ(box.Buttons, MessageButtons::SaveDiscardCancel);
+            }
             if (next < c.answers.size()) return c.answers[next++];
             return box.Buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
         };
         run.app.CurrentMaterialName = "not saved yet";
         run.settings.WriteSetting("BDDMatieres", "MatiereUtilisee", "as it was");
-        EXPECT_EQ(run.Close(c.simulated), c.closes);
+        int saves = 0;
+        CloseContext close{run.app, run.settings, run.materials, run.person, run.machine.Context.get(),
+                           run.manual.get(), c.simulated};
+        close.Unsaved = c.unsaved;
+        close.Save = [&] {
+            ++saves;
+            return c.save == Save::Works;
+        };
+        EXPECT_EQ(RunCloseSequence(std::move(close)), c.closes);
         EXPECT_EQ(run.person.Numbers(), c.shown);
+        EXPECT_EQ(saves, c.save == Save::NotAsked ? 0 : 1);
         // The listed material in use is written on Yes; a refused close writes nothing.
         EXPECT_EQ(run.settings.ReadSetting("BDDMatieres", "MatiereUtilisee", ""),
                   c.closes ? DefaultMaterialName : "as it was");
@@ -216,6 +241,75 @@ TEST(Start, StoredMaterialValuesAboveTheMachineAreSaid) {
         EXPECT_EQ(person.Numbers(), c.shown);
         EXPECT_EQ(app.CurrentMaterialName, "Balsa");
     }
+}
+
+
+// Each button of the welcome window and what the next start finds: the
+// choice stays until the person asks again, whatever it was.
+TEST(Welcome, EachChoiceIsKeptUntilThePersonAsksAgain) {
+    const struct {
+        const char* name;
+        WelcomeButton button;
+        const char* model;
+        const char* saved;  // the G-code dialog's machine
+        LinkKind kind;
+        const char* gcode;
+    } cases[] = {
+        {"a model", WelcomeButton::Model, "Plenzor_v1.0", "", LinkKind::VendorLibrary, ""},
+        {"no machine", WelcomeButton::NoMachine, "Plenzor_v1.2", "", LinkKind::Simulation, ""},
+        {"a G-code machine", WelcomeButton::GcodeMachine, "Plenzor_v1.2", "Atelier", LinkKind::Simulation, "Atelier"},
+        {"the GRBL simulator", WelcomeButton::GrblSimulator, "Plenzor_v1.2", "", LinkKind::Simulation,
+         SimulatedGrblPortName},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ProgramFolder folder;
+        const SettingsFile settings = folder.Settings();
+        ReadStartupChoices(settings, folder.Path());
+        EXPECT_FALSE(KeptMachineChoice(settings).has_value()) << "a first start shows the window";
+        const std::optional<MachineChoice> answer = WelcomeAnswer(c.button, c.model, c.saved);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->MachineTypeName, c.model);
+        EXPECT_EQ(answer->Kind, c.kind);
+        EXPECT_EQ(answer->GcodeMachine, c.gcode);
+        ASSERT_TRUE(KeepMachineChoice(settings, *answer));
+        for (int start = 0; start < 2; ++start) {
+            const std::optional<MachineChoice> kept = KeptMachineChoice(settings);
+            ASSERT_TRUE(kept.has_value());
+            EXPECT_EQ(kept->MachineTypeName, c.model);
+            EXPECT_EQ(kept->Kind, c.kind);
+            EXPECT_EQ(kept->GcodeMachine, c.gcode);
+        }
+        EXPECT_EQ(ChosenGcodeMachineName(settings), c.gcode);
+        ASSERT_TRUE(ForgetMachineChoice(settings));
+        EXPECT_FALSE(KeptMachineChoice(settings).has_value());
+    }
+}
+
+TEST(Welcome, AGcodeDialogThatSavedNothingChoosesNothing) {
+    EXPECT_FALSE(WelcomeAnswer(WelcomeButton::GcodeMachine, "Plenzor_v1.2", "").has_value());
+}
+
+// A file of an older version names the model but not how it is reached: the
+// window shows once more rather than guessing.
+TEST(Welcome, AnOlderFileShowsTheWindowOnceMore) {
+    test::ProgramFolder folder;
+    const SettingsFile settings = folder.Settings();
+    settings.WriteSetting("Machine", "Type", "Plenzor_v1.2");
+    EXPECT_FALSE(KeptMachineChoice(settings).has_value());
+    settings.WriteSetting("Machine", "Lien", "something else");
+    EXPECT_FALSE(KeptMachineChoice(settings).has_value());
+}
+
+// The first start speaks the system's language; a stored language wins after.
+TEST(Start, TheFirstStartSpeaksTheSystemsLanguage) {
+    test::ProgramFolder folder;
+    const SettingsFile settings = folder.Settings();
+    EXPECT_EQ(ReadStartupChoices(settings, folder.Path(), "deutsch").Language, "deutsch");
+    EXPECT_EQ(settings.ReadSetting("Parametres", "Langue", ""), "deutsch");
+    EXPECT_EQ(ReadStartupChoices(settings, folder.Path(), "espanol").Language, "deutsch");
+    test::ProgramFolder older;
+    EXPECT_EQ(ReadStartupChoices(older.Settings(), older.Path()).Language, "francais");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "machine/interpolator/Initialisation.h"
 #include "machine/sim/Clock.h"
 #include "machine/sim/SimulatedInterpolator.h"
+#include "TestSupport.h"
 
 namespace plz::test {
 
@@ -29,7 +30,7 @@ public:
     MessageAnswer Show(const MessageRequest& box) override {
         Messages.push_back(box);
         if (OnMessage) return OnMessage(*this, box);
-        return box.Buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
+        return DefaultAnswer(box);
     }
     void ShowCuttingDisabled() override { ++CuttingDisabledShown; }
     void Pump() override {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "machine/Operator.h"
 #include "settings/SettingsFile.h"
 
 namespace plz::test {
@@ -41,5 +42,15 @@ std::string DataFile(std::string_view name);
 std::string NoiseBytes(size_t size = 4096);
 // The text as a Windows editor saves it "in Unicode": UTF-16 with its mark.
 std::string Utf16(std::string_view text);
+
+// The answer of a person who was told nothing: OK, Yes, and Discard for the
+// question of unsaved changes.
+inline MessageAnswer DefaultAnswer(const MessageRequest& box) {
+    switch (box.Buttons) {
+    case MessageButtons::Ok: return MessageAnswer::Ok;
+    case MessageButtons::SaveDiscardCancel: return MessageAnswer::No;
+    default: return MessageAnswer::Yes;
+    }
+}
 
 } // namespace plz::test

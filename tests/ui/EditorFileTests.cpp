@@ -15,9 +15,10 @@ namespace {
 using test::EditorGui;
 using test::Profile;
 
-QString Caption(const char* file) {
+QString Caption(const char* file, bool changed = false) {
     QString caption = "Plenzor Software";
     if (file) caption += QString(" - ") + file;
+    if (changed) caption += " *";
     return caption + QString::fromUtf8(SimulationCaptionSuffix);
 }
 
@@ -173,7 +174,8 @@ TEST(EditorFile, ExportWritesADrawingAndLeavesTheProjectFileAlone) {
     const std::string bytes = test::ReadBytes(drawing);
     EXPECT_NE(bytes.find("POLYLINE"), std::string::npos);
     EXPECT_EQ(rebuilt, 1);
-    EXPECT_EQ(gui.window().windowTitle(), Caption(nullptr));
+    // A drawing exported is not the project saved: the changes stay marked.
+    EXPECT_EQ(gui.window().windowTitle(), Caption(nullptr, true));
     EXPECT_FALSE(gui.find<QAbstractButton>("cmdSauver_1")->isEnabled());
 
     // A project type with a drawing's name writes a project under that name.
@@ -215,6 +217,97 @@ TEST(EditorFile, OpeningADrawingFillsThePreviewAndSaveStillWritesTheProject) {
 
     gui.part->OpenChosenFile(QString::fromStdString(gui.gui.folder.File("notes.xyz")));
     EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{Msg::BadExtension});
+}
+
+
+// The title marks changes not saved; closing asks only then, Save of a project
+// without a file goes through Save As, and a save not done keeps the window.
+TEST(EditorFile, CloseAsksToSaveOnlyChangesAndASaveNotDoneKeepsTheWindow) {
+    enum class Then { Save, SaveFails, SaveAsCancelled, Discard, Cancel };
+    const struct {
+        const char* name;
+        Then then;
+        bool closes;
+    } cases[] = {
+        {"save as, then close", Then::Save, true},
+        {"save as fails: stays", Then::SaveFails, false},
+        {"save as cancelled: stays", Then::SaveAsCancelled, false},
+        {"discard", Then::Discard, true},
+        {"cancel", Then::Cancel, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorGui gui;
+        EXPECT_EQ(gui.window().windowTitle(), Caption(nullptr));
+        gui.Place({Profile({{10, 20}, {30, 25.5f}})});
+        EXPECT_EQ(gui.window().windowTitle(), Caption(nullptr, true));
+        const std::string path = gui.gui.folder.File(c.then == Then::SaveFails ? "no folder/kept.plz" : "kept.plz");
+        if (c.then == Then::Save || c.then == Then::SaveFails) gui.Answers.push_back({QString::fromStdString(path), 0});
+        const MessageAnswer answer = c.then == Then::Discard  ? MessageAnswer::No
+                                     : c.then == Then::Cancel ? MessageAnswer::Cancel
+                                                              : MessageAnswer::Yes;
+        gui.gui.person.Answers = {answer};
+        EXPECT_EQ(gui.window().RunCloseSequence(), c.closes);
+        const std::vector<int> shown = gui.gui.person.Numbers();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown[0], Msg::SaveChangesBeforeClosing);
+        const bool saveAsked = c.then == Then::Save || c.then == Then::SaveFails || c.then == Then::SaveAsCancelled;
+        EXPECT_EQ(gui.Requests.size(), saveAsked ? 1u : 0u);
+        if (saveAsked) {
+            EXPECT_TRUE(gui.Requests[0].Save);
+        }
+        EXPECT_EQ(std::filesystem::exists(path), c.then == Then::Save);
+        if (c.then == Then::SaveFails) {
+            EXPECT_EQ(shown.back(), Msg::OperationImpossible);
+        }
+        if (c.then == Then::Save) {
+            EXPECT_EQ(gui.window().windowTitle(), Caption("kept.plz"));
+        }
+    }
+}
+
+// Changes are counted against the project as saved: an undo back to it has
+// none, and what only selects or redraws is no change.
+TEST(EditorFile, AnUndoBackToTheSavedProjectLeavesNothingToSave) {
+    EditorGui gui;
+    gui.Place({Profile({{10, 20}, {30, 25.5f}})});
+    const std::string path = gui.gui.folder.File("saved.plz");
+    gui.Answers.push_back({QString::fromStdString(path), 0});
+    gui.click("cmdSauver_0");
+    EXPECT_FALSE(gui.model().HasUnsavedChanges());
+    gui.model().RedrawViewOnly();
+    gui.model().TraceTransf(0);
+    EXPECT_FALSE(gui.model().HasUnsavedChanges());
+    gui.project().ProjectSequences[0].Points[0].X += 5.0f;
+    gui.model().TraceTransf(0);
+    gui.part->Sync(true);
+    EXPECT_TRUE(gui.model().HasUnsavedChanges());
+    EXPECT_EQ(gui.window().windowTitle(), Caption("saved.plz", true));
+    gui.click("cmdUndo_0");
+    EXPECT_FALSE(gui.model().HasUnsavedChanges());
+    EXPECT_EQ(gui.window().windowTitle(), Caption("saved.plz"));
+    gui.gui.person.Shown.clear();
+    EXPECT_TRUE(gui.window().RunCloseSequence());
+    EXPECT_EQ(gui.gui.person.Numbers(), std::vector<int>{});
+}
+
+
+// A project cut short names the file, what is wrong and the line where
+// reading stopped, and the project shown stays as it was.
+TEST(EditorFile, ATruncatedProjectSaysWhichFileWhatAndWhere) {
+    EditorGui gui;
+    const std::string path = gui.gui.folder.File("cut short.plz");
+    test::WriteBytes(path, "[ParametresSequences]\r\nNombreSequences=1\r\n[Sequence1]\r\nNombrePoints=3\r\n"
+                           "1=0.000000:0.000000:0\r\n2=10.000000:0.000000:0\r\n");
+    gui.part->OpenChosenFile(QString::fromStdString(path));
+    ASSERT_FALSE(gui.gui.person.Shown.empty());
+    const MessageRequest& box = gui.gui.person.Shown.back();
+    EXPECT_EQ(box.Number, Msg::ReadFailed);
+    EXPECT_NE(box.Suffix.find("cut short.plz"), std::string::npos) << box.Suffix;
+    EXPECT_NE(box.Suffix.find("coupé"), std::string::npos) << box.Suffix;
+    EXPECT_NE(box.Suffix.find("ligne 6."), std::string::npos) << box.Suffix;
+    EXPECT_NE(box.Suffix.find("Sequence1"), std::string::npos) << box.Suffix;
+    EXPECT_EQ(gui.project().ProjectCount(), 0);
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 // the point tools, the arrange buttons, the Delete key and undo.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
+#include <QLineEdit>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QResizeEvent>
@@ -420,6 +424,32 @@ TEST(EditorTools, ATypedStretchOutOfTheTravelAsksFirst) {
     gui.Type("txtMesures_0", "100");
     EXPECT_TRUE(gui.gui.person.Shown.empty());
     EXPECT_FLOAT_EQ(s.MinX, 100.0f);
+}
+
+
+// Ctrl+Z and Ctrl+Y undo and redo the drawing even with a number box in
+// focus; only while a box is being typed in do they act on its text.
+TEST(EditorTools, TheDrawingsUndoWorksWhereverTheFocusIsButInABoxBeingTyped) {
+    EditorGui gui;
+    gui.Place({Square(20, 20, 20)});
+    gui.click("cmdInverser");
+    const int index = gui.model().GetHistory().Index();
+    auto* height = gui.find<QLineEdit>("txtBloc_0");
+    height->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(height->hasFocus());
+    QTest::keyClick(height, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(gui.model().GetHistory().Index(), index - 1);
+    QTest::keyClick(height, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(gui.model().GetHistory().Index(), index);
+    // Typed in: the keys undo the typing, not the drawing.
+    const QString shown = height->text();
+    QTest::keyClick(height, Qt::Key_End);
+    QTest::keyClick(height, Qt::Key_5);
+    ASSERT_NE(height->text(), shown);
+    QTest::keyClick(height, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(height->text(), shown);
+    EXPECT_EQ(gui.model().GetHistory().Index(), index);
 }
 
 } // namespace

@@ -229,10 +229,10 @@ TEST(FirstUse, DialogTextsAndQtsOwnWordsFollowTheLanguage) {
         const char* knownFiles;
         bool qtTranslated;
     } cases[] = {
-        {2, "english", "Choose a profile file (.dxf, .dat, .plt, .eps, .svg, .txt)", "All known files", false},
-        {3, "deutsch", "Wählen Sie eine Profildatei (.dxf, .dat, .plt, .eps, .svg, .txt)", "Alle bekannten Dateien", true},
-        {4, "espanol", "Elija un archivo de perfil (.dxf, .dat, .plt, .eps, .svg, .txt)", "Todos los archivos conocidos", true},
-        {0, "francais", "Choisissez un fichier profil (.dxf, .dat, .plt, .eps, .svg, .txt)", "Tous les fichiers connus", true},
+        {2, "english", "Open a project or a profile file (.plz, .dxf, .dat, .plt, .eps, .svg, .txt)", "All known files", false},
+        {3, "deutsch", "Ein Projekt oder eine Profildatei öffnen (.plz, .dxf, .dat, .plt, .eps, .svg, .txt)", "Alle bekannten Dateien", true},
+        {4, "espanol", "Abrir un proyecto o un archivo de perfil (.plz, .dxf, .dat, .plt, .eps, .svg, .txt)", "Todos los archivos conocidos", true},
+        {0, "francais", "Ouvrir un projet ou un fichier profil (.plz, .dxf, .dat, .plt, .eps, .svg, .txt)", "Tous les fichiers connus", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include "core/Messages.h"
 #include "cutting/CutPath.h"
 #include "machine/Cutter.h"
+#include "machine/sim/GrblSimulator.h"
 #include "settings/GcodeMachine.h"
 #include "ui/GcodeCutPart.h"
 #include "ui/GcodeMachineDialog.h"
@@ -282,6 +284,128 @@ TEST(GcodeCutGui, AChangedTravelMarginClipsTheCutAgain) {
     const std::string gcode = exported();
     EXPECT_EQ(gcode.find("X5 "), std::string::npos);
     EXPECT_NE(gcode.find("\nG1 X10 Y60"), std::string::npos);
+}
+
+
+// The system's ports as a test lists them.
+struct FakePorts : SerialPortEnumerator {
+    std::vector<SerialPortEntry> Listed;
+    std::vector<SerialPortEntry> Ports() const override { return Listed; }
+};
+
+// The port field lists the ports found, refreshes, and keeps a typed path.
+TEST(GcodeMachineDialog, ListsThePortsFoundAndKeepsATypedPath) {
+    GcodeGui gui;
+    FakePorts ports;
+    ports.Listed = {{"/dev/ttyUSB0", "USB Serial", "FTDI"}, {"/dev/ttyACM0", "", ""}};
+    ui::GcodeMachineDialog dialog(*gui.window, nullptr, &ports);
+    auto* port = dialog.findChild<QComboBox*>("comboPort");
+    ASSERT_NE(port, nullptr);
+    ASSERT_EQ(port->count(), 3);  // and the simulated controller, last
+    EXPECT_EQ(port->itemText(0), QString::fromUtf8("/dev/ttyUSB0 \u2014 USB Serial (FTDI)"));
+    EXPECT_EQ(port->itemText(1), "/dev/ttyACM0");
+    port->setCurrentIndex(0);
+    EXPECT_EQ(dialog.PortName(), "/dev/ttyUSB0");
+    // A port plugged in later shows after a refresh; the choice stays.
+    ports.Listed.push_back({"/dev/ttyUSB1", "CH340", "QinHeng"});
+    dialog.findChild<QAbstractButton*>("cmdRafraichirPorts")->click();
+    EXPECT_EQ(port->count(), 4);
+    EXPECT_EQ(port->itemData(3).toString(), QString::fromUtf8(SimulatedGrblPortName));
+    EXPECT_EQ(dialog.PortName(), "/dev/ttyUSB0");
+    // A path the system does not list (a pseudo-terminal) is kept as typed.
+    port->setEditText("/dev/pts/7");
+    dialog.RefreshPorts();
+    EXPECT_EQ(dialog.PortName(), "/dev/pts/7");
+    dialog.findChild<QLineEdit*>("txtNomMachine")->setText("Banc");
+    ASSERT_TRUE(dialog.SaveMachine());
+    EXPECT_EQ(FindGcodeMachine(gui.window->Settings(), "Banc")->Port, "/dev/pts/7");
+    ui::GcodeMachineDialog again(*gui.window, nullptr, &ports);
+    EXPECT_EQ(again.PortName(), "/dev/pts/7");
+}
+
+// The connection test against the simulated controller: banner, $I and $$
+// shown, and the controller's travel, feed, acceleration and homing offered
+// for the fields, stored only by Save. A port that does not open says so.
+TEST(GcodeMachineDialog, TheConnectionTestShowsTheControllerAndOffersItsValues) {
+    GcodeGui gui;
+    VirtualClock clock{0.005};
+    GrblSimulator::Setup setup;
+    setup.TravelX = 480;
+    setup.TravelY = 250;
+    setup.MaxRate = 900;
+    setup.Acceleration = 25;
+    setup.JunctionDeviation = 0.02;
+    setup.Homing = false;
+    GrblSimulator sim(clock, setup);
+    FakePorts ports;
+    ports.Listed = {{"/dev/ttyUSB0", "USB Serial", "FTDI"}};
+    ui::GcodeMachineDialog dialog(*gui.window, nullptr, &ports);
+    std::vector<std::string> opened;
+    dialog.OpenPort = [&](const std::string& port, int) -> std::unique_ptr<SerialPort> {
+        opened.push_back(port);
+        if (port != "/dev/ttyUSB0") return nullptr;
+        return std::make_unique<SimulatedGrblPort>(sim);
+    };
+    dialog.Time = &clock;
+    auto* result = dialog.findChild<QLabel*>("lblResultatConnexion");
+    auto* take = dialog.findChild<QAbstractButton*>("cmdValeursControleur");
+    dialog.NewMachine();
+    dialog.findChild<QLineEdit*>("txtNomMachine")->setText("Atelier");
+    auto* port = dialog.findChild<QComboBox*>("comboPort");
+
+    port->setEditText("/dev/ttyNONE");
+    dialog.findChild<QAbstractButton*>("cmdTesterConnexion")->click();
+    EXPECT_TRUE(result->text().startsWith("Pas de connexion.")) << result->text().toStdString();
+    EXPECT_TRUE(result->text().contains("/dev/ttyNONE"));
+    EXPECT_FALSE(take->isEnabled());
+
+    port->setCurrentIndex(0);
+    dialog.findChild<QAbstractButton*>("cmdTesterConnexion")->click();
+    EXPECT_EQ(opened, (std::vector<std::string>{"/dev/ttyNONE", "/dev/ttyUSB0"}));
+    const QString shown = result->text();
+    EXPECT_TRUE(shown.contains("GRBL 1.1h")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("[VER:1.1h")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("X 480 mm, Y 250 mm")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("0.02 mm")) << shown.toStdString();
+    const std::string before = test::ReadBytes(gui.window->Settings().Path());
+    ASSERT_TRUE(take->isEnabled());
+    take->click();
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("txtCourseX")->text(), "480");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("txtCourseY")->text(), "250");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("txtAvanceMaxi")->text(), "900");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("txtAccelerationX")->text(), "25");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("txtDeviationJonction")->text(), "0.02");
+    EXPECT_FALSE(dialog.findChild<QCheckBox*>("chkPriseOrigine")->isChecked());
+    EXPECT_FALSE(take->isEnabled());  // nothing more to take
+    EXPECT_EQ(test::ReadBytes(gui.window->Settings().Path()), before);
+    ASSERT_TRUE(dialog.SaveMachine());
+    const std::optional<GcodeMachine> stored = FindGcodeMachine(gui.window->Settings(), "Atelier");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->TravelX, 480.0f);
+    EXPECT_EQ(stored->AccelerationY, 25.0f);
+    EXPECT_FALSE(stored->Homes);
+    EXPECT_EQ(stored->Port, "/dev/ttyUSB0");
+}
+
+
+// A machine of the person's on the simulated controller's port is still
+// chosen by its own name, apart from the built-in simulated controller.
+TEST(GcodeCutGui, AMachineOnTheSimulatorsPortKeepsItsOwnName) {
+    GcodeGui gui;
+    GcodeMachine bench = SimulatedGrblMachine("Banc");
+    bench.TravelX = 500;
+    ASSERT_TRUE(WriteGcodeMachine(gui.window->Settings(), bench));
+    ASSERT_TRUE(StoreChosenGcodeMachine(gui.window->Settings(), "Banc"));
+    gui.Part()->FillMachines();
+    auto* combo = gui.Find<QComboBox>("comboMachineDecoupe");
+    EXPECT_EQ(combo->currentText(), "Banc");
+    ASSERT_TRUE(gui.window->Machine().ChosenGcodeMachine());
+    EXPECT_EQ(gui.window->Machine().ChosenGcodeMachine()->TravelX, 500.0f);
+    // The built-in one, last, is chosen under the port's name.
+    combo->setCurrentIndex(combo->count() - 1);
+    emit combo->activated(combo->count() - 1);
+    EXPECT_EQ(ChosenGcodeMachineName(gui.window->Settings()), SimulatedGrblPortName);
+    EXPECT_EQ(gui.window->Machine().ChosenGcodeMachine()->TravelX, 600.0f);
 }
 
 } // namespace

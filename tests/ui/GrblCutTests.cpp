@@ -29,6 +29,7 @@
 #include "settings/GcodeMachine.h"
 #include "ui/CutPart.h"
 #include "ui/GcodeCutPart.h"
+#include "ui/EditorPart.h"
 #include "ui/GcodeMachineDialog.h"
 #include "ui/LanguageDialog.h"
 #include "ui/QtSerialPort.h"
@@ -731,6 +732,27 @@ TEST(GrblCutGui, TheControllersMotionIsOfferedInTheDialogAndStoredOnlyBySave) {
     // Another machine in the list is never offered the controller's values.
     dialog.NewMachine();
     EXPECT_FALSE(take->isEnabled());
+}
+
+
+// The caption says "simulation" only when the machine cut with is simulated:
+// not for a G-code machine on a real port, though the built-in model behind
+// it is simulated.
+TEST(GrblCutGui, TheCaptionSaysSimulationOnlyForASimulatedMachine) {
+    GrblGui gui;
+    ui::EditorPart* editor = gui.window->Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->Sync(true);
+    const QString suffix = QString::fromUtf8(SimulationCaptionSuffix);
+    EXPECT_TRUE(gui.window->windowTitle().endsWith(suffix));  // the built-in model, simulated
+    ASSERT_TRUE(StoreChosenGcodeMachine(gui.window->Settings(), "Atelier"));
+    gui.window->findChild<ui::GcodeCutPart*>("GcodeCutPart")->FillMachines();
+    editor->Sync(true);
+    EXPECT_FALSE(gui.window->windowTitle().endsWith(suffix)) << gui.window->windowTitle().toStdString();
+    ASSERT_TRUE(StoreChosenGcodeMachine(gui.window->Settings(), SimulatedGrblPortName));
+    gui.window->findChild<ui::GcodeCutPart*>("GcodeCutPart")->FillMachines();
+    editor->Sync(true);
+    EXPECT_TRUE(gui.window->windowTitle().endsWith(suffix)) << gui.window->windowTitle().toStdString();
 }
 
 } // namespace

@@ -19,7 +19,8 @@
 
 namespace plz::test {
 
-// Answers message boxes from a queue (Yes when it is empty) and keeps a list
+// Answers message boxes from a queue (Yes when it is empty, Discard for the
+// question of unsaved changes, so that no file dialog waits) and keeps a list
 // of what was shown.
 class ScriptedOperator : public ui::QtOperator {
 public:
@@ -27,7 +28,7 @@ public:
     MessageAnswer Show(const MessageRequest& box) override {
         Shown.push_back(box);
         if (OnShow) OnShow(box);
-        if (Answers.empty()) return box.Buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
+        if (Answers.empty()) return DefaultAnswer(box);
         const MessageAnswer answer = Answers.front();
         Answers.pop_front();
         return answer;

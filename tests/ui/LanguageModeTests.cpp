@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <map>
 
+#include <QTreeWidget>
+#include "core/Labels.h"
 #include "GuiTestSupport.h"
 #include "core/Messages.h"
 #include "i18n/LanguageFile.h"
@@ -164,7 +166,8 @@ TEST(LanguageChoice, UsThenUkChangesOnlyTheFlagAndTheProfileColourTooltip) {
     std::vector<QString> changed;
     for (const auto& [key, text] : before)
         if (after.at(key) != text) changed.push_back(key);
-    EXPECT_EQ(changed, std::vector<QString>{"chkCouleurProfils.toolTip"});
+    // The vectorisation's tip is spelled in each English too.
+    EXPECT_EQ(changed, (std::vector<QString>{"chkCouleurProfils.toolTip", "cmdImporterImage.toolTip"}));
     EXPECT_EQ(after.at("chkCouleurProfils.toolTip"), "Alternate profile colours");
     EXPECT_EQ(ButtonPicture(gui.Find<QAbstractButton>("cmdLangue")), FlagPicture("gb"));
 }
@@ -705,6 +708,53 @@ TEST(Layout, EveryWindowFitsItsTextsInEveryLanguageAndMode) {
             CheckAndKeep(&welcome, "welcome-" + QString(c.code));
         }
     }
+}
+
+
+// What the program shows in words of its own follows a switch of language:
+// the heat's state, the default material, the program's library folders and
+// the vectorisation's tip; on disk and in the file the names stay.
+TEST(LanguageChoice, BuiltTextsFollowTheSwitch) {
+    GuiFixture gui;
+    PrepareFolder(gui, ModeAndLanguage("Normal", "francais"));
+    ui::MainWindow& window = gui.Open();
+    ASSERT_TRUE(gui.started);
+    const struct {
+        int option;
+        const char* heat;
+        const char* material;
+        const char* library;
+        const char* myCuts;
+        const char* vectorise;
+    } cases[] = {
+        {2, "(Heat at 0 %)", "Default setting - 65%", "Library", "My cuts", "Vectorise a picture"},
+        {3, "(Heizung bei 0 %)", "Standardeinstellung - 65%", "Bibliothek", "Meine Schnitte", nullptr},
+        {0, "(Chauffe à 0 %)", "Réglage par défaut - 65%", "Bibliothèque", "Mes découpes", "Vectoriser une image"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        ChooseLanguage(window, c.option);
+        const LanguageSet& texts = window.Texts();
+        const QString heat = QString::fromStdString(texts.Labels(Lbl::HeatAt)).trimmed() + " 0 %)";
+        EXPECT_EQ(gui.Find<QLabel>("lblEtatChauffeDecoupe")->text(), heat);
+        EXPECT_EQ(gui.Find<QLabel>("lblEtatChauffeFil")->text(), heat);
+        if (c.option != 3) {
+            EXPECT_EQ(heat, QString::fromUtf8(c.heat));
+        }
+        EXPECT_EQ(gui.Find<QComboBox>("comboMatieres")->itemText(0), QString::fromUtf8(c.material));
+        auto* tree = gui.Find<QTreeWidget>("Tree");
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        EXPECT_EQ(tree->topLevelItem(0)->text(0), QString::fromUtf8(c.library));
+        bool myCuts = false;
+        for (int k = 0; k < tree->topLevelItem(0)->childCount(); ++k)
+            myCuts |= tree->topLevelItem(0)->child(k)->text(0) == QString::fromUtf8(c.myCuts);
+        EXPECT_TRUE(myCuts);
+        if (c.vectorise) {
+            EXPECT_EQ(gui.Find<QWidget>("cmdImporterImage")->toolTip(), QString::fromUtf8(c.vectorise));
+        }
+    }
+    EXPECT_EQ(window.Settings().ReadSetting("BDDMatieres", "MatiereUtilisee", ""), "Reglage par defaut");
+    EXPECT_TRUE(std::filesystem::is_directory(gui.folder.Path() + "/Bibliotheque/Mes Decoupes"));
 }
 
 } // namespace

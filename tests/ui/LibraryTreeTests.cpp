@@ -144,10 +144,11 @@ TEST(LibraryTree, ShowsFoldersFirstThenProfileFilesOnly) {
     QTreeWidget* tree = lib.tree;
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     QTreeWidgetItem* top = tree->topLevelItem(0);
-    EXPECT_EQ(top->text(0), "Bibliotheque");
+    // The program's folders show in the person's language; theirs as they are.
+    EXPECT_EQ(top->text(0), QString::fromUtf8("Bibliothèque"));
     EXPECT_EQ(LibraryGui::image(top), "Bibliotheque");
     EXPECT_TRUE(top->isExpanded());
-    EXPECT_EQ(LibraryGui::children(top), (std::vector<std::string>{"Ailes", "Mes Decoupes", "carre.txt"}));
+    EXPECT_EQ(LibraryGui::children(top), (std::vector<std::string>{"Ailes", "Mes découpes", "carre.txt"}));
 
     QTreeWidgetItem* wings = lib.item(lib.root + "/Ailes");
     ASSERT_NE(wings, nullptr);
@@ -448,6 +449,44 @@ TEST(LibraryTrash, RefusedMovesKeepTheTree) {
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(lib.lastBox().Title, "Echec de la suppression");
     EXPECT_TRUE(fs::is_directory(lib.root + "/Mes Decoupes"));
+}
+
+
+// A double-click on a library file, or Enter on it, places its whole drawing
+// in the block's free space, its profiles keeping their places among themselves.
+TEST(LibraryTree, ADoubleClickOrEnterOnAFilePlacesItsWholeDrawing) {
+    LibraryGui lib([](const std::string& root) {
+        test::WriteBytes(root + "/e387.dat", Airfoil());
+        test::WriteBytes(root + "/carres.txt", TwoSquares);
+    });
+    const std::string squares = lib.root + "/carres.txt";
+    lib.clickNode(squares);
+    QTreeWidgetItem* node = lib.item(squares);
+    const QRect rect = lib.tree->visualItemRect(node);
+    QTest::mouseDClick(lib.tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    const Project& project = lib.app().CurrentProject;
+    ASSERT_EQ(project.ProjectCount(), 2);
+    const std::vector<Sequence>& shown = lib.app().PreviewSequences;
+    const std::vector<Sequence>& placed = project.ProjectSequences;
+    // Moved together: the same offset between the two squares as in the file.
+    EXPECT_NEAR(placed[1].MinX - placed[0].MinX, shown[1].MinX - shown[0].MinX, 1e-3);
+    EXPECT_NEAR(placed[1].MinY - placed[0].MinY, shown[1].MinY - shown[0].MinY, 1e-3);
+    EXPECT_NEAR(placed[0].Width, shown[0].Width, 1e-3);
+    const float right = std::max(placed[0].MaxX, placed[1].MaxX);
+    EXPECT_TRUE(lib.gui.person.Shown.empty());
+
+    // Enter on another file: loaded and placed right of what is there.
+    lib.tree->setFocus();
+    lib.tree->setCurrentItem(lib.item(lib.root + "/e387.dat"));
+    QTest::keyClick(lib.tree, Qt::Key_Return);
+    EXPECT_EQ(lib.app().PreviewFilePath, lib.root + "/e387.dat");
+    ASSERT_EQ(project.ProjectCount(), 3);
+    EXPECT_GT(project.ProjectSequences[2].MinX, right);
+
+    // A folder places nothing.
+    lib.tree->setCurrentItem(lib.item(lib.root + "/Mes Decoupes"));
+    QTest::keyClick(lib.tree, Qt::Key_Return);
+    EXPECT_EQ(project.ProjectCount(), 3);
 }
 
 } // namespace

@@ -329,9 +329,10 @@ TEST(ManualPanelGui, ParkingAfterHomingSetsTheWireAtRestAndAsksNothingWhenClosin
     gui.Click("cmdAnnulerFil");
     ASSERT_FALSE(gui.window->App().WireAtRest);
     gui.person.Shown.clear();
-    gui.person.Answers = {MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::No};
-    EXPECT_FALSE(gui.window->RunCloseSequence());
-    EXPECT_EQ(gui.person.Numbers(), (std::vector<int>{Msg::ParkBeforeClosing, Msg::Parked, Msg::ConfirmCloseSimulation}));
+    gui.person.Answers = {MessageAnswer::Yes, MessageAnswer::Ok};
+    // Parked, nothing changed in the project, no power to switch off: closed.
+    EXPECT_TRUE(gui.window->RunCloseSequence());
+    EXPECT_EQ(gui.person.Numbers(), (std::vector<int>{Msg::ParkBeforeClosing, Msg::Parked}));
     EXPECT_TRUE(gui.window->App().WireAtRest);
     EXPECT_FALSE(gui.window->App().QuitAfterParking);
 }

@@ -124,5 +124,34 @@ TEST(Preview, MirrorKeepsEachProfileInItsBoxAndReverseOnlyTurnsIt) {
     EXPECT_FALSE(red);
 }
 
+
+// A drag from the preview's background carries the whole drawing, dropped
+// with its box centred under the pointer; a drag from an outline still
+// carries that outline alone.
+TEST(Preview, DraggingTheBackgroundPlacesTheWholeDrawing) {
+    EditorGui gui;
+    gui.ShowInPreview({Profile({{0, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 0}}),
+                       Profile({{60, 0}, {100, 0}, {100, 20}, {60, 20}, {60, 0}})});
+    const auto& screens = gui.window().App().PreviewScreenSequences;
+    const QPointF background = gui.PreviewPixel((screens[1].MinX + screens[1].MaxX) / 2, screens[0].MaxY - 2);
+    gui.Move(gui.preview(), background);
+    ASSERT_EQ(gui.model().Preview().HitCount(), 0);
+    gui.Drag(gui.preview(), background, gui.view(), gui.ViewPixel(150, 100));
+    ASSERT_EQ(gui.project().ProjectCount(), 2);
+    const auto& placed = gui.project().ProjectSequences;
+    EXPECT_NEAR(placed[1].MinX - placed[0].MinX, 60.0f, 1e-3);
+    EXPECT_NEAR(placed[1].MinY - placed[0].MinY, 0.0f, 1e-3);
+    const QPointF dropped = gui.ViewPixel(150, 100);
+    const auto [x, y] = gui.model().PixelToView(static_cast<float>(dropped.x()), static_cast<float>(dropped.y()));
+    EXPECT_NEAR((placed[0].MinX + placed[1].MaxX) / 2, x, 0.5);
+    EXPECT_NEAR((placed[0].MinY + placed[0].MaxY) / 2, y, 0.5);
+
+    const QPointF onFirst = gui.PreviewPixel(screens[0].MinX, (screens[0].MinY + screens[0].MaxY) / 2);
+    gui.Move(gui.preview(), onFirst);
+    ASSERT_EQ(gui.model().Preview().HitCount(), 1);
+    gui.Drag(gui.preview(), onFirst, gui.view(), gui.ViewPixel(100, 200));
+    EXPECT_EQ(gui.project().ProjectCount(), 3);
+}
+
 } // namespace
 } // namespace plz

@@ -13,10 +13,14 @@
 
 #include <filesystem>
 
+#include <map>
+#include "settings/GcodeMachine.h"
 #include "GuiTestSupport.h"
 #include "core/Messages.h"
 #include "i18n/LanguageFile.h"
 #include "machine/sim/SimulatedInterpolator.h"
+#include "ui/AboutDialog.h"
+#include "ui/EditorPart.h"
 #include "ui/WelcomeWindow.h"
 
 namespace plz {
@@ -34,7 +38,8 @@ TEST(Startup, FirstStartWritesDefaultsAndCreatesTheLibrary) {
               "[BDDMatieres]\r\nMatiereUtilisee=Reglage par defaut\r\n"
               "[Matiere_Reglage par defaut]\r\nChauffeDecoupe=65\r\nVitesseDecoupe=4.0\r\n"
               "[Fichiers]\r\nDernierRepertoire=" + gui.folder.Path() + "/Bibliotheque/Mes Decoupes/\r\n"
-              "[Parametres]\r\nLangue=francais\r\n[Logiciel]\r\nMode=Normal\r\n[Machine]\r\nType=Plenzor_v1.0\r\n");
+              "[Parametres]\r\nLangue=francais\r\n[Logiciel]\r\nMode=Normal\r\n[Machine]\r\nType=Plenzor_v1.0\r\nLien=simulation\r\n"
+              "MachineGCode=\r\n");
     auto* tabs = gui.Find<QTabWidget>("SSTab1");
     EXPECT_EQ(tabs->tabText(0), QString::fromUtf8("Création"));
     EXPECT_EQ(tabs->tabText(1), QString::fromUtf8("Découpe"));
@@ -169,9 +174,15 @@ TEST(Shutdown, ParkingQuestionBeforeConfirmationAndNoKeepsRunning) {
     gui.Open();
     gui.person.Shown.clear();
     gui.window->App().WireAtRest = false;
-    gui.person.Answers = {MessageAnswer::No, MessageAnswer::No};
+    // A change not saved: the close's question is the one of the changes.
+    Sequence line;
+    line.Points = {SequencePoint{10.0f, 10.0f}, SequencePoint{50.0f, 20.0f}};
+    RecomputeBounds(line);
+    gui.window->App().CurrentProject.ProjectSequences = {line};
+    gui.window->Editor()->Model().TraceTransf(0);
+    gui.person.Answers = {MessageAnswer::No, MessageAnswer::Cancel};
     EXPECT_FALSE(gui.window->RunCloseSequence());
-    EXPECT_EQ(gui.person.Numbers(), (std::vector<int>{Msg::ParkBeforeClosing, Msg::ConfirmCloseSimulation}));
+    EXPECT_EQ(gui.person.Numbers(), (std::vector<int>{Msg::ParkBeforeClosing, Msg::SaveChangesBeforeClosing}));
     EXPECT_FALSE(gui.window->App().QuitAfterParking);
 }
 
@@ -180,35 +191,35 @@ TEST(Shutdown, YesRemembersTheSelectedMaterial) {
     gui.Open();
     gui.person.Shown.clear();
     EXPECT_TRUE(gui.window->RunCloseSequence());
-    EXPECT_EQ(gui.person.Numbers(), std::vector<int>{Msg::ConfirmCloseSimulation});
+    EXPECT_EQ(gui.person.Numbers(), std::vector<int>{});
     EXPECT_EQ(gui.window->Settings().ReadSetting("BDDMatieres", "MatiereUtilisee", ""), "Reglage par defaut");
 }
 
-// The window's close button: a simulation has no power supply to switch off,
-// so only a run on a machine asks for it; No keeps the window open.
+// The window's close button: a simulation has no power supply to switch off
+// and a project without changes nothing to lose, so only a run on a machine
+// asks; No keeps the window open.
 TEST(Shutdown, OnlyAMachineIsToBeSwitchedOffBeforeClosing) {
-    const struct {
-        LinkKind kind;
-        int confirmation;
-    } cases[] = {
-        {LinkKind::Simulation, Msg::ConfirmCloseSimulation},
-        {LinkKind::VendorLibrary, Msg::ConfirmClose},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.confirmation);
-        GuiFixture gui(c.kind);
+    {
+        GuiFixture gui(LinkKind::Simulation);
         gui.Open();
         gui.window->show();
         gui.person.Shown.clear();
-        gui.person.Answers = {MessageAnswer::No};
-        EXPECT_FALSE(gui.window->close());
-        EXPECT_TRUE(gui.window->isVisible());
-        EXPECT_EQ(gui.person.Numbers(), std::vector<int>{c.confirmation});
-        const std::string text = gui.window->Texts().Messages.Text(c.confirmation);
-        EXPECT_EQ(text.find("alimentation") != std::string::npos, c.kind != LinkKind::Simulation) << text;
         EXPECT_TRUE(gui.window->close());
+        EXPECT_EQ(gui.person.Numbers(), std::vector<int>{});
         EXPECT_FALSE(gui.window->isVisible());
     }
+    GuiFixture gui(LinkKind::VendorLibrary);
+    gui.Open();
+    gui.window->show();
+    gui.person.Shown.clear();
+    gui.person.Answers = {MessageAnswer::No};
+    EXPECT_FALSE(gui.window->close());
+    EXPECT_TRUE(gui.window->isVisible());
+    EXPECT_EQ(gui.person.Numbers(), std::vector<int>{Msg::ConfirmClose});
+    const std::string text = gui.window->Texts().Messages.Text(Msg::ConfirmClose);
+    EXPECT_NE(text.find("alimentation"), std::string::npos) << text;
+    EXPECT_TRUE(gui.window->close());
+    EXPECT_FALSE(gui.window->isVisible());
 }
 
 TEST(Startup, UnpluggedMachineShowsNothingAndGuardsMachineCommands) {
@@ -220,6 +231,139 @@ TEST(Startup, UnpluggedMachineShowsNothingAndGuardsMachineCommands) {
     gui.person.Shown.clear();
     gui.Find<QAbstractButton>("cmdRetourOrigine")->click();
     EXPECT_EQ(gui.person.CuttingDisabledShown, 1);
+}
+
+
+const std::string& WelcomeText(const char* language, const char* key) {
+    static std::map<std::string, LanguageSet> sets;
+    if (!sets.count(language)) sets[language] = *LoadLanguage(language).Set;
+    return *sets[language].Controls.Find(key);
+}
+
+// The first start opens the welcome window in the system's language; the
+// picker re-texts it at once and becomes the program's language; the choice
+// is kept, so the next start asks nothing.
+TEST(Welcome, OpensInTheSystemsLanguageAndItsChoiceIsKept) {
+    GuiFixture gui;
+    QString before, after;
+    QTimer::singleShot(0, [&] {
+        auto* welcome = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(welcome, nullptr);
+        before = welcome->findChild<QLabel*>("lblCliquez")->text();
+        auto* languages = welcome->findChild<QComboBox*>("comboLangueAccueil");
+        ASSERT_NE(languages, nullptr);
+        EXPECT_EQ(languages->currentData().toString(), "deutsch");
+        const int english = languages->findData("english");
+        languages->setCurrentIndex(english);
+        emit languages->activated(english);
+        after = welcome->findChild<QLabel*>("lblCliquez")->text();
+        welcome->findChild<QAbstractButton*>("cmdSimulateurGrbl")->click();
+    });
+    ui::MainWindowOptions options;
+    options.ProgramFolder = gui.folder.Path();
+    options.Person = &gui.person;
+    options.Time = &gui.clock;
+    options.SystemLanguage = "deutsch";
+    {
+        ui::MainWindow window(options);
+        ASSERT_TRUE(window.Startup());
+        EXPECT_EQ(before, QString::fromStdString(WelcomeText("deutsch", "lblCliquez.text")));
+        EXPECT_EQ(after, QString::fromStdString(WelcomeText("english", "lblCliquez.text")));
+        EXPECT_EQ(window.App().LanguageName, "english");
+        EXPECT_EQ(window.Settings().ReadSetting("Parametres", "Langue", ""), "english");
+        EXPECT_EQ(window.findChild<QComboBox*>("comboMachineDecoupe")->currentData().toString(),
+                  QString::fromUtf8(SimulatedGrblPortName));
+    }
+    int asked = 0;
+    options.ChooseMachine = [&asked](QWidget*) {
+        ++asked;
+        return ui::WelcomeChoice{"Plenzor_v1.2", LinkKind::Simulation};
+    };
+    ui::MainWindow again(options);
+    ASSERT_TRUE(again.Startup());
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(again.App().LanguageName, "english");
+    EXPECT_EQ(again.findChild<QComboBox*>("comboMachineDecoupe")->currentData().toString(),
+              QString::fromUtf8(SimulatedGrblPortName));
+}
+
+// What each button answers; the G-code button answers only once its dialog
+// saved a machine.
+TEST(Welcome, EachButtonChoosesItsMachine) {
+    const LanguageSet english = *LoadLanguage("english").Set;
+    const struct {
+        const char* button;
+        const char* model;
+        LinkKind kind;
+        const char* gcode;
+    } cases[] = {
+        {"cmdTypeMachine_0", "Plenzor_v1.2", LinkKind::VendorLibrary, ""},
+        {"cmdTypeMachine_1", "Plenzor_v1.0", LinkKind::VendorLibrary, ""},
+        {"cmdPasDeMachine", "Plenzor_v1.2", LinkKind::Simulation, ""},
+        {"cmdSimulateurGrbl", "Plenzor_v1.2", LinkKind::Simulation, SimulatedGrblPortName},
+        {"cmdMachineGCodeAccueil", "Plenzor_v1.2", LinkKind::Simulation, "Atelier"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        std::vector<std::string> dialogAnswers = {"", "Atelier"};
+        ui::WelcomeHooks hooks;
+        hooks.DefineGcodeMachine = [&dialogAnswers](QWidget*) {
+            const std::string name = dialogAnswers.front();
+            dialogAnswers.erase(dialogAnswers.begin());
+            return name;
+        };
+        ui::WelcomeWindow welcome(nullptr, english, "english", hooks);
+        auto* button = welcome.findChild<QAbstractButton*>(c.button);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->text().isEmpty());
+        button->click();
+        if (std::string(c.gcode) == "Atelier") {
+            EXPECT_EQ(welcome.result(), 0) << "the dialog saved nothing: the window waits";
+            button->click();
+        }
+        EXPECT_EQ(welcome.result(), QDialog::Accepted);
+        EXPECT_EQ(welcome.Choice().MachineTypeName, c.model);
+        EXPECT_EQ(welcome.Choice().Kind, c.kind);
+        EXPECT_EQ(welcome.Choice().GcodeMachine, c.gcode);
+    }
+}
+
+
+// The settings' "choose the machine again" brings the welcome window back at
+// the next start, and only then.
+TEST(Welcome, TheSettingsAskForTheMachineAgainAtTheNextStart) {
+    GuiFixture gui;
+    gui.Open();
+    ASSERT_TRUE(gui.started);
+    {
+        ui::AboutDialog about(*gui.window);
+        auto* again = about.findChild<QAbstractButton*>("cmdChoisirMachine");
+        ASSERT_NE(again, nullptr);
+        EXPECT_FALSE(again->text().isEmpty());
+        EXPECT_NE(about.findChild<QAbstractButton*>("cmdMachinesGCodeReglages"), nullptr);
+        gui.person.Shown.clear();
+        again->click();
+        ASSERT_EQ(gui.person.Shown.size(), 1u);
+        EXPECT_FALSE(gui.person.Shown[0].Text.empty());
+    }
+    gui.window.reset();
+    int asked = 0;
+    ui::MainWindowOptions options;
+    options.ProgramFolder = gui.folder.Path();
+    options.Person = &gui.person;
+    options.Time = &gui.clock;
+    options.ChooseMachine = [&asked](QWidget*) {
+        ++asked;
+        return ui::WelcomeChoice{"Plenzor_v1.0", LinkKind::Simulation};
+    };
+    {
+        ui::MainWindow window(options);
+        ASSERT_TRUE(window.Startup());
+        EXPECT_EQ(window.App().MachineTypeName, "Plenzor_v1.0");
+    }
+    ui::MainWindow after(options);
+    ASSERT_TRUE(after.Startup());
+    EXPECT_EQ(asked, 1);
 }
 
 } // namespace

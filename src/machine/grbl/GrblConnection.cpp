@@ -1,5 +1,7 @@
 #include "machine/grbl/GrblConnection.h"
 
+#include <algorithm>
+
 #include "core/Labels.h"
 
 #include <cmath>
@@ -71,14 +73,22 @@ std::optional<GcodeMachine> GrblConnection::ControllerMotion() const {
     return WithControllerMotion(*Chosen, link_->Settings);
 }
 
-std::optional<GcodeMachine> WithControllerMotion(const GcodeMachine& machine, const std::map<int, double>& settings) {
+namespace {
+
+// The values of a machine a controller's $$ can give, by setting number.
+std::optional<GcodeMachine> WithControllerValues(const GcodeMachine& machine, const std::map<int, double>& settings,
+                                                 bool all) {
     GcodeMachine taken = machine;
     const struct {
         int Code;
         float* Into;
-    } fields[] = {{120, &taken.AccelerationX}, {121, &taken.AccelerationY}, {11, &taken.JunctionDeviation}};
+        bool Motion;
+    } fields[] = {{120, &taken.AccelerationX, true}, {121, &taken.AccelerationY, true},
+                  {11, &taken.JunctionDeviation, true}, {130, &taken.TravelX, false},
+                  {131, &taken.TravelY, false}};
     bool differs = false;
     for (const auto& f : fields) {
+        if (!f.Motion && !all) continue;
         const auto found = settings.find(f.Code);
         if (found == settings.end()) continue;
         // $$ gives three decimals: a stored value that rounds to it is the same.
@@ -86,8 +96,56 @@ std::optional<GcodeMachine> WithControllerMotion(const GcodeMachine& machine, co
         *f.Into = static_cast<float>(found->second);
         differs = true;
     }
+    if (all) {
+        // The feed both axes of a tower can keep.
+        const auto x = settings.find(110), y = settings.find(111);
+        if (x != settings.end() || y != settings.end()) {
+            const double feed = std::min(x != settings.end() ? x->second : y->second,
+                                         y != settings.end() ? y->second : x->second);
+            if (std::fabs(feed - static_cast<double>(taken.MaxFeed)) >= 0.0005) {
+                taken.MaxFeed = static_cast<float>(feed);
+                differs = true;
+            }
+        }
+        if (const auto homing = settings.find(22); homing != settings.end() && (homing->second != 0.0) != taken.Homes) {
+            taken.Homes = homing->second != 0.0;
+            differs = true;
+        }
+    }
     if (!differs || !CheckGcodeMachine(taken).empty()) return std::nullopt;
     return taken;
+}
+
+} // namespace
+
+std::optional<GcodeMachine> WithControllerMotion(const GcodeMachine& machine, const std::map<int, double>& settings) {
+    return WithControllerValues(machine, settings, false);
+}
+
+std::optional<GcodeMachine> WithControllerSettings(const GcodeMachine& machine,
+                                                   const std::map<int, double>& settings) {
+    return WithControllerValues(machine, settings, true);
+}
+
+GrblProbe ProbeGrblPort(const SerialPortOpener& open, const std::string& port, int baud, Clock& clock,
+                        Operator& person) {
+    GrblProbe probe;
+    std::unique_ptr<SerialPort> serial = open && !port.empty() ? open(port, baud) : nullptr;
+    if (!serial || serial->Lost()) {
+        probe.ProblemLabel = Lbl::PortNotOpened;
+        return probe;
+    }
+    GrblLink link(*serial, clock, person);
+    GrblEnd end = link.Connect();
+    probe.Version = link.Version();
+    if (end == GrblEnd::Completed) end = link.ReadBuildInfo();
+    probe.BuildInfo = link.BuildInfo;
+    if (end == GrblEnd::Completed) end = link.ReadSettings();
+    probe.Settings = link.Settings;
+    probe.End = end;
+    if (end != GrblEnd::Completed)
+        probe.ProblemLabel = end == GrblEnd::LinkLost ? Lbl::PortLost : Lbl::NoControllerAnswers;
+    return probe;
 }
 
 int GrblFailureMessage(GrblEnd end, int code) {

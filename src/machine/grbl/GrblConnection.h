@@ -74,6 +74,23 @@ private:
 // them (read to the controller's three decimals) differs from the machine's
 // and all it reports are values the machine may hold; nullopt otherwise.
 std::optional<GcodeMachine> WithControllerMotion(const GcodeMachine& machine, const std::map<int, double>& settings);
+// The same with every value a controller's $$ gives a machine: its travel
+// ($130, $131), highest cutting feed (the smaller of $110 and $111),
+// acceleration ($120, $121), junction deviation ($11) and homing ($22).
+std::optional<GcodeMachine> WithControllerSettings(const GcodeMachine& machine,
+                                                   const std::map<int, double>& settings);
+
+// The connection test of the machines' dialog: opens the port, waits for the
+// banner, asks $I and $$, and closes the port again. Nothing is stored.
+struct GrblProbe {
+    GrblEnd End = GrblEnd::NoController;  // Completed when all three answered
+    int ProblemLabel = 0;                 // why not, as GrblConnection::ProblemLabel
+    std::string Version;                  // the banner's, "1.1h"
+    std::string BuildInfo;                // $I's line, "[VER:1.1h.20190825:]"
+    std::map<int, double> Settings;       // $$
+};
+GrblProbe ProbeGrblPort(const SerialPortOpener& open, const std::string& port, int baud, Clock& clock,
+                        Operator& person);
 
 // The message that reports a failed command: Msg::GrblAlarm or
 // Msg::GrblError, and for a homing the controller does not do (error:5)

@@ -110,6 +110,9 @@ void GrblLink::Handle(const GrblMessage& m) {
     case GrblMessageKind::Setting:
         Settings[m.Code] = m.Value;
         break;
+    case GrblMessageKind::Feedback:
+        if (m.Text.rfind("[VER:", 0) == 0) BuildInfo = m.Text;
+        break;
     default:
         break;
     }
@@ -184,6 +187,11 @@ GrblEnd GrblLink::Command(const std::string& line) {
     lastHeard_ = clock_.Now();
     if (!Send(line + "\n")) return GrblEnd::LinkLost;
     return WaitForReply(10.0);
+}
+
+GrblEnd GrblLink::ReadBuildInfo() {
+    BuildInfo.clear();
+    return Command("$I");
 }
 
 GrblEnd GrblLink::ReadSettings() {

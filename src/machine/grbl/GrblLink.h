@@ -47,6 +47,9 @@ public:
     GrblEnd Connect();
     double BootSeconds = 2.5;
     const std::string& Version() const { return version_; }
+    // $I: the build line ("[VER:1.1h.20190825:]") into BuildInfo.
+    GrblEnd ReadBuildInfo();
+    std::string BuildInfo;
     // $$ into Settings; false when the controller does not answer ok.
     GrblEnd ReadSettings();
     std::map<int, double> Settings;

@@ -83,4 +83,11 @@ std::string FdSerialPort::Read() {
     return out;
 }
 
+std::string SerialPortCaption(const SerialPortEntry& entry) {
+    std::string caption = entry.Name;
+    if (!entry.Description.empty()) caption += " \u2014 " + entry.Description;
+    if (!entry.Maker.empty() && entry.Maker != entry.Description) caption += " (" + entry.Maker + ")";
+    return caption;
+}
+
 } // namespace plz

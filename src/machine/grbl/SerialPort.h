@@ -5,6 +5,7 @@
 // in memory or on a pseudo-terminal.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plz {
 
@@ -18,6 +19,22 @@ public:
     // The port was unplugged or failed; nothing more will pass.
     virtual bool Lost() const = 0;
 };
+
+// A serial port the system lists, for the person to pick from.
+struct SerialPortEntry {
+    std::string Name;         // what opens it: "/dev/ttyUSB0", "COM3"
+    std::string Description;  // "USB Serial", may be empty
+    std::string Maker;        // the USB device's maker, "FTDI", may be empty
+};
+// The ports of the system; the window's lists the ports Qt finds, tests give
+// their own.
+class SerialPortEnumerator {
+public:
+    virtual ~SerialPortEnumerator() = default;
+    virtual std::vector<SerialPortEntry> Ports() const = 0;
+};
+// "/dev/ttyUSB0 — USB Serial (FTDI)": what a list shows of a port.
+std::string SerialPortCaption(const SerialPortEntry& entry);
 
 // A port on a POSIX file descriptor (a tty or a pseudo-terminal), raw mode,
 // never blocking. Owns the descriptor.
