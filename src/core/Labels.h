@@ -81,4 +81,9 @@ inline constexpr int Duration = 32;              // "Durée :"
 inline constexpr int ColourPicture = 36;
 inline constexpr int BlackWhitePicture = 37;
 
+// Wing panels: the towers' readouts and where a plan's warning applies
+inline constexpr int LeftTower = 55;
+inline constexpr int RightTower = 56;
+inline constexpr int AtPoint = 57;               // "point" before a point's number
+
 } // namespace plz::Lbl

@@ -80,5 +80,8 @@ inline constexpr int GrblPositionUnknown = 74;   // the controller restarted: is
 inline constexpr int GrblHomingDisabled = 75;    // $H refused: homing is not enabled on the controller ($22)
 inline constexpr int GrblUnlocked = 76;          // a reset stopped the axes in motion: position may be lost, unlocked
 inline constexpr int StretchLeavesTravel = 77;   // the typed stretch takes the drawing out of the travel: stretch anyway?
+inline constexpr int NacaUnknownDigits = 78;     // the digits typed name no 4- or 5-digit NACA section
+inline constexpr int LibraryFileNotWritten = 79; // the section could not be written into the library folder
+inline constexpr int PanelValueRefused = 80;     // the panel dialog: a value cannot be used (the field says which)
 
 } // namespace plz::Msg

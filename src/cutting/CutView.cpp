@@ -1,5 +1,6 @@
 #include "cutting/CutView.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace plz {
@@ -110,6 +111,70 @@ void TraceDecoupe(Canvas& canvas, const CutPath& cut, float pixel, const CutDraw
         canvas.Polyline(cut.OffsetPath.Points);
         canvas.SetPen(cutcolours::Offset, 1);
     }
+    canvas.SetLayer(Layer::Persistent);
+}
+
+namespace {
+
+bool OutsideTravel(const SequencePoint& p, const TravelZone& zone) {
+    return p.X < 0.0f || p.X > zone.TravelX || p.Y < 0.0f || p.Y > zone.TravelY;
+}
+
+const Sequence* TowerPath(const FacePlan& faces, int tower) {
+    if (tower == 1) return &faces.Left;
+    if (tower == 2) return &faces.Right;
+    return &faces.Root;
+}
+
+} // namespace
+
+std::vector<PanelMark> PanelMarks(const CutPlan& plan, const TravelZone& zone) {
+    std::vector<PanelMark> marks;
+    for (const PlanWarning& w : plan.Warnings) {
+        const Sequence* path = TowerPath(plan.Faces, w.Tower);
+        if (path->Points.empty()) continue;
+        const size_t k = std::min(w.Point, path->Points.size() - 1);
+        marks.push_back({PanelMark::Warning, w.Message, w.Tower, w.Point, path->Points[k].X, path->Points[k].Y});
+    }
+    if (plan.Refusal != 0)
+        for (int tower : {1, 2}) {
+            const Sequence& path = *TowerPath(plan.Faces, tower);
+            for (size_t k = 0; k < path.Points.size(); ++k)
+                if (OutsideTravel(path.Points[k], zone)) {
+                    marks.push_back({PanelMark::Refusal, plan.Refusal, tower, k, path.Points[k].X, path.Points[k].Y});
+                    break;
+                }
+        }
+    return marks;
+}
+
+void TracePanel(Canvas& canvas, const CutPlan& plan, const TravelZone& zone, float pixel) {
+    const FacePlan& f = plan.Faces;
+    canvas.SetLayer(Layer::Temporary);
+    canvas.SetDrawMode(DrawMode::CopyPen);
+    canvas.SetFill(false);
+    canvas.SetPen(cutcolours::LeftTower, 1, PenStyle::Dot);
+    canvas.Polyline(f.Left.Points);
+    canvas.SetPen(cutcolours::RightTower, 1, PenStyle::Dot);
+    canvas.Polyline(f.Right.Points);
+    // Where nothing is planned yet (a refused panel), the sections stand for the faces.
+    canvas.SetPen(cutcolours::Path, 1, PenStyle::Solid);
+    canvas.Polyline(f.Root.Points.empty() ? f.RootSection.Points : f.Root.Points);
+    canvas.SetPen(cutcolours::Tip, 1, PenStyle::Dash);
+    canvas.Polyline(f.Tip.Points.empty() ? f.TipSection.Points : f.Tip.Points);
+    for (const PanelMark& mark : PanelMarks(plan, zone)) {
+        const float r = 7.0f * pixel;
+        if (mark.What == PanelMark::Warning) {
+            canvas.SetPen(cutcolours::Warning, 2, PenStyle::Solid);
+            canvas.Circle(mark.X, mark.Y, r);
+        } else {
+            canvas.SetPen(cutcolours::Refusal, 2, PenStyle::Solid);
+            canvas.Line(mark.X - r, mark.Y - r, mark.X + r, mark.Y + r);
+            canvas.Line(mark.X - r, mark.Y + r, mark.X + r, mark.Y - r);
+            canvas.Circle(mark.X, mark.Y, r);
+        }
+    }
+    canvas.SetPen(cutcolours::Black, 1, PenStyle::Solid);
     canvas.SetLayer(Layer::Persistent);
 }
 

@@ -14,6 +14,8 @@ constexpr std::string_view TextDialog = "frmTexte";
 constexpr std::string_view GcodeMachines = "frmMachinesGCode";
 constexpr std::string_view Image = "frmImpConv";
 constexpr std::string_view Main = "frmPlenzor";
+constexpr std::string_view PanelDialog = "frmPanneauAile";
+constexpr std::string_view View3D = "frmVue3D";
 // Not a window: texts the program shows outside any translated control (file
 // dialogs, boxes with texts of their own, the reasons a file cannot be read).
 constexpr std::string_view Texts = "texts";
@@ -102,8 +104,12 @@ std::vector<ControlSlot> BuildCatalogue() {
           "optGoManuel_1", "cmdAnnulerFil", "cmdReinitialiserSimulation", "optHomeY", "optHomeX", "optAnnulerHome", "comboMachineDecoupe",
           "cmdMachinesGCode", "cmdExporterGCode", "cmdAfficherSensSequ",
           "cmdMiroirFichierSource", "cmdInverserSensSequ", "pctAjoutPoint", "optEntrerBloc_0", "optEntrerBloc_1",
-          "optEntrerBloc_2", "optSortirBloc_0", "optSortirBloc_1", "optSortirBloc_2", "cmdAjusterAuBloc"})
+          "optEntrerBloc_2", "optSortirBloc_0", "optSortirBloc_1", "optSortirBloc_2", "cmdAjusterAuBloc", "cmdPanneauAile", "cmdNaca", "cmdVue3D", "lstMessagesPanneau"})
         slots.push_back({std::string(Main), std::string(control) + ".toolTip"});
+    for (std::string_view key : {"frmPanneauAile.windowTitle", "lblSectionEmplanture.text", "cboSectionEmplanture.toolTip", "cmdFichierEmplanture.toolTip", "lblSectionSaumon.text", "cboSectionSaumon.toolTip", "cmdFichierSaumon.toolTip", "lblCordeEmplanture.text", "lblCordeSaumon.text", "lblEnvergure.text", "lblFleche.text", "lblRehausse.text", "lblVrillage.text", "lblPivot.text", "lblPointsParFace.text", "lblCoteEmplanture.text", "optCoteEmplanture_0.text", "optCoteEmplanture_1.text", "lblEcartTour.text", "lblKerfSaumon.text", "frmLongerons.title", "lblLongeronPosition.text", "lblLongeronLargeur.text", "lblLongeronProfondeur.text", "lblLongeronDessous.text", "chkLongeron_0.text", "chkLongeron_1.text", "chkLongeron_2.text", "lblVueSections.text", "lblVueDessus.text", "cmdOKPanneau.text", "cmdAnnulerPanneau.text"})
+        slots.push_back({std::string(PanelDialog), std::string(key)});
+    for (std::string_view key : {"frmVue3D.windowTitle", "lblAideVue3D.text"})
+        slots.push_back({std::string(View3D), std::string(key)});
     for (std::string_view text : {
          "openFile.text",
          "saveFile.text",
@@ -150,7 +156,10 @@ std::vector<ControlSlot> BuildCatalogue() {
          "materialDatabase.text",
          "materialName.text",
          "cuttingDisabled.text",
-         "openProject.title"})
+         "openProject.title",
+         "nacaDigits.title",
+         "nacaDigits.text",
+         "sectionFile.text"})
         slots.push_back({std::string(Texts), std::string(text)});
     return slots;
 }

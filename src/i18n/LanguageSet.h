@@ -16,8 +16,8 @@
 
 namespace plz {
 
-inline constexpr int MessageCount = 77;
-inline constexpr int LabelCount = 54;
+inline constexpr int MessageCount = 80;
+inline constexpr int LabelCount = 57;
 
 struct MessageEntry {
     std::string Text;

@@ -100,6 +100,12 @@ void CutSession::InitialisationDessinDecoupe() {
     if (view_) TraceBlocEtOrigine(*view_, zone, project.BlockWidth, project.BlockHeight, pixel_);
     if (ProjectEmpty()) return;
 
+    if (project.Panel) {
+        PlanPanel(0.0f);
+        TraceDecoupe();
+        return;
+    }
+    panelPlan_.reset();
     PathPlan planned = PlanPath(project, m_.App.SimplifyDivisor, zone);
     m_.App.SimplifyTolerance = planned.SimplifyTolerance;
     // The path changes; a wire asked for already stays until it is asked for again.
@@ -130,7 +136,34 @@ void CutSession::TraceDecoupe() {
     how.IntoBackground = AnimationPlaying;
     how.ShowOffset = ValidationPanelVisible && !OffsetIsZero();
     plz::TraceDecoupe(*view_, Cut, pixel_, how);
+    if (panelPlan_ && !how.ProjectEmpty) TracePanel(*view_, *panelPlan_, Zone(), pixel_);
     drawnX_ = drawnY_ = INT32_MIN;
+}
+
+void CutSession::PlanPanel(float offset) {
+    PlanSettings how;
+    how.SimplifyDivisor = m_.App.SimplifyDivisor;
+    how.Offset = offset;
+    how.HeatPercent = m_.App.CutHeat;
+    how.SpeedMmPerS = m_.App.CutSpeed;
+    how.Material = m_.App.CurrentMaterialName;
+    panelPlan_ = PlanCut(m_.App.CurrentProject, how, Machine());
+    Cut = panelPlan_->Path.Cut;
+}
+
+std::optional<size_t> CutSession::WirePointAt(double leftX, double leftY) const {
+    const std::vector<SequencePoint>& points =
+        panelPlan_ && !panelPlan_->Faces.Left.Points.empty() ? panelPlan_->Faces.Left.Points : Cut.Wire.Points;
+    std::optional<size_t> best;
+    double nearest = 0.0;
+    for (size_t k = 0; k < points.size(); ++k) {
+        const double dx = points[k].X - leftX, dy = points[k].Y - leftY, d = dx * dx + dy * dy;
+        if (!best || d < nearest) {
+            best = k;
+            nearest = d;
+        }
+    }
+    return best;
 }
 
 void CutSession::ZoomBlockClicked(int state) {
@@ -161,6 +194,18 @@ void CutSession::OffsetClicked(bool expertGroup, int index) {
     }
     const bool expertMode = m_.App.OperatingMode == "Expert";
     if (expertGroup != expertMode || !ValidationPanelVisible) return;
+    if (panelPlan_) {
+        // A panel's offset is laid on each face before the towers are found: planned whole again.
+        PlanPanel(ChosenOffset());
+        if (panelPlan_->Offset.FellBack()) {
+            SelectZeroOffsets();
+            Panel().ExpertOffsetText = ExpertOffsetText(ExpertZeroOffsetIndex);
+        }
+        for (int message : panelPlan_->Messages()) Show(message, MessageIcon::Information);
+        CalculDureeDecoupe();
+        TraceDecoupe();
+        return;
+    }
 
     const OffsetPlan offset = PlanOffset(Cut, ChosenOffset(), m_.App.CurrentProject, Zone());
     if (offset.FailureMessage) Show(offset.FailureMessage, MessageIcon::Error);
@@ -314,8 +359,21 @@ void CutSession::Decouper() {
             }
         }
     }
+    if (panelPlan_) {
+        PlanPanel(0.0f);
+        if (panelPlan_->Refusal) {
+            MessageRequest box;
+            box.Number = panelPlan_->Refusal;
+            box.Icon = MessageIcon::Error;
+            box.Suffix = panelPlan_->RefusalDetail;
+            MessagesShown.push_back(box.Number);
+            Person().Show(box);
+            TraceDecoupe();
+            return;
+        }
+    }
     SetCutPanelMode(0);
-    AssemblageTrajetComplet(Cut, true, m_.App.CutSpeed);
+    if (!panelPlan_) AssemblageTrajetComplet(Cut, true, m_.App.CutSpeed);
     if (!CalculDureeDecoupe()) {
         ClearPreparedCut();
         return;

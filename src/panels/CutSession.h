@@ -90,6 +90,12 @@ public:
     bool OffsetIsZero() const;
     float ChosenOffset() const;
 
+    // A wing panel's whole plan (its faces, towers, warnings or refusal), made
+    // when the tab opens and again for an offset; null for a constant section.
+    const CutPlan* PanelPlan() const { return panelPlan_ ? &*panelPlan_ : nullptr; }
+    // The wire's point nearest to where the left tower is, for the views that follow it.
+    std::optional<size_t> WirePointAt(double leftX, double leftY) const;
+
     // --- Cut tab, view, entry and exit ---
     void SelectTab(int tab);
     void InitialisationDessinDecoupe();
@@ -143,6 +149,7 @@ private:
     void ClearPreparedCut();
     void Publish() { m_.Panels.Publish(); }
     void EndAnimation();
+    void PlanPanel(float offset);
 
     bool MachineFree();
     void ShowValidationPanel();
@@ -170,6 +177,7 @@ private:
     MachineTiming timing_;
     double drawnX_ = 0.0, drawnY_ = 0.0;
     double stopX_ = 0.0, stopY_ = 0.0;  // where the wire stopped, mm
+    std::optional<CutPlan> panelPlan_;
 };
 
 } // namespace plz

@@ -15,6 +15,12 @@ namespace plz {
 CutJob CutSession::PlannedJob() const {
     CutJob job;
     job.Wire = Cut.Wire;
+    if (panelPlan_ && !panelPlan_->Job.RightTower.Points.empty()) {
+        // A panel: the left tower's points, the right tower's, and each segment's time.
+        job.Wire = panelPlan_->Job.Wire;
+        job.RightTower = panelPlan_->Job.RightTower;
+        job.SegmentSeconds = panelPlan_->Job.SegmentSeconds;
+    }
     job.HeatPercent = m_.App.CutHeat;
     job.SpeedMmPerS = m_.App.CutSpeed;
     job.WarmUpSeconds = WarmUpSeconds;
