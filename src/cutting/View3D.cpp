@@ -58,6 +58,24 @@ Scene3D SceneOf(const FacePlan& faces, double towerDistance, double rootZ, doubl
     return scene;
 }
 
+Scene3D SceneOfCut(const Project& project, const CutPlan* panelPlan, const CutPath& cut, const TravelZone& zone) {
+    const double d = zone.TowerDistance;
+    if (panelPlan && project.Panel) {
+        const WingPanel& panel = *project.Panel;
+        const double gap = PanelRootGap(panel, zone.TowerDistance);
+        const bool left = panel.RootSide == TowerSide::Left;
+        const double rootZ = left ? gap : d - gap;
+        const double tipZ = left ? gap + panel.Span : d - gap - panel.Span;
+        return SceneOf(panelPlan->Faces, d, rootZ, tipZ, zone.TravelMargin, project.BlockWidth, project.BlockHeight);
+    }
+    Sequence wire = cut.Wire;
+    if (wire.Points.empty())
+        for (const Sequence* part : {&cut.Entry, &cut.Path, &cut.Exit})
+            wire.Points.insert(wire.Points.end(), part->Points.begin(), part->Points.end());
+    FacePlan faces{wire, wire, wire, wire, cut.Path, cut.Path};
+    return SceneOf(faces, d, d / 4.0, 3.0 * d / 4.0, zone.TravelMargin, project.BlockWidth, project.BlockHeight);
+}
+
 std::optional<size_t> NearestWirePoint(const Scene3D& scene, double x, double y) {
     std::optional<size_t> best;
     double bestDistance = std::numeric_limits<double>::max();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/Project.h"
 #include "core/Sequence.h"
 #include "cutting/CutPlan.h"
 #include "editor/Canvas.h"
@@ -62,6 +63,10 @@ struct Scene3D {
 // The scene of a plan's faces: the root face at rootGap from its tower.
 Scene3D SceneOf(const FacePlan& faces, double towerDistance, double rootZ, double tipZ, double blockLeft,
                 double blockWidth, double blockHeight);
+// The scene of the cut tab: a panel's plan where there is one (its faces at
+// their gap from the towers), else the constant section's wire on both faces
+// and both towers, its faces the middle half of the wire apart.
+Scene3D SceneOfCut(const Project& project, const CutPlan* panelPlan, const CutPath& cut, const TravelZone& zone);
 // The point of the left tower's path nearest to a left tower position.
 std::optional<size_t> NearestWirePoint(const Scene3D& scene, double x, double y);
 

@@ -106,6 +106,7 @@ void CutSession::InitialisationDessinDecoupe() {
         return;
     }
     panelPlan_.reset();
+    ++PlanVersion;
     PathPlan planned = PlanPath(project, m_.App.SimplifyDivisor, zone);
     m_.App.SimplifyTolerance = planned.SimplifyTolerance;
     // The path changes; a wire asked for already stays until it is asked for again.
@@ -148,12 +149,17 @@ void CutSession::PlanPanel(float offset) {
     how.SpeedMmPerS = m_.App.CutSpeed;
     how.Material = m_.App.CurrentMaterialName;
     panelPlan_ = PlanCut(m_.App.CurrentProject, how, Machine());
+    ++PlanVersion;
     Cut = panelPlan_->Path.Cut;
 }
 
-std::optional<size_t> CutSession::WirePointAt(double leftX, double leftY) const {
-    const std::vector<SequencePoint>& points =
-        panelPlan_ && !panelPlan_->Faces.Left.Points.empty() ? panelPlan_->Faces.Left.Points : Cut.Wire.Points;
+std::optional<size_t> CutSession::WirePointAt(double leftX, double leftY, bool onRootFace) const {
+    const Sequence* path = &Cut.Wire;
+    if (panelPlan_) {
+        const Sequence& faces = onRootFace ? panelPlan_->Faces.Root : panelPlan_->Faces.Left;
+        if (!faces.Points.empty()) path = &faces;
+    }
+    const std::vector<SequencePoint>& points = path->Points;
     std::optional<size_t> best;
     double nearest = 0.0;
     for (size_t k = 0; k < points.size(); ++k) {

@@ -94,7 +94,11 @@ public:
     // when the tab opens and again for an offset; null for a constant section.
     const CutPlan* PanelPlan() const { return panelPlan_ ? &*panelPlan_ : nullptr; }
     // The wire's point nearest to where the left tower is, for the views that follow it.
-    std::optional<size_t> WirePointAt(double leftX, double leftY) const;
+    // On the left tower's path (where a run's wire is), or on the root face
+    // (where the animation's frames are).
+    std::optional<size_t> WirePointAt(double x, double y, bool onRootFace = false) const;
+    // Counts the plans made, so that a view knows when to take the plan again.
+    unsigned PlanVersion = 0;
 
     // --- Cut tab, view, entry and exit ---
     void SelectTab(int tab);

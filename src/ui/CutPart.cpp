@@ -7,15 +7,18 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
 
 #include "core/Labels.h"
+#include "cutting/View3D.h"
 #include "ui/ApplyTexts.h"
 #include "ui/DrawingSurface.h"
 #include "ui/GcodeCutPart.h"
 #include "ui/MainWindow.h"
+#include "ui/PanelView3D.h"
 #include "ui/Widgets.h"
 
 namespace plz::ui {
@@ -173,6 +176,7 @@ void CutPart::Connect() {
             [this](int state) { Run([state](CutSession& s) { s.ZoomBlockClicked(ZoomState(state)); }); });
     connect(button("cmdSimulation"), &QAbstractButton::clicked, this,
             [this] { Run([](CutSession& s) { s.AnimationClicked(); }); });
+    connect(button("cmdVue3D"), &QAbstractButton::clicked, this, &CutPart::Show3D);
     connect(filmTimer_, &QTimer::timeout, this, [this] { Run([](CutSession& s) { s.AnimationTick(); }); });
     connect(blinkTimer_, &QTimer::timeout, this, [this] { Run([](CutSession& s) { s.BlinkTick(); }); });
 
@@ -250,6 +254,8 @@ void CutPart::Show() {
     canvas_.Flush();
     window_.CutSurface()->update();
     if (!session_) return;
+    ShowPanelPlan();
+    ShowTowers();
     const CutSession& s = *session_;
     auto button = [this](const QString& name) { return widgets_.As<QAbstractButton>(name); };
     using W = PanelWidgets;
@@ -291,6 +297,101 @@ void CutPart::ShowWire(const WireState& wire) {
     }
     for (const char* name : {"lblEtatChauffeDecoupe", "lblEtatChauffeStop"})
         ShowHeatState(widgets_.As<QLabel>(name), wire, window_.Texts().Labels(Lbl::HeatAt));
+    ShowTowers();
+}
+
+void CutPart::Show3D() {
+    if (!view3d_) {
+        view3d_ = new PanelView3D(&window_);
+        ApplyControlTexts(view3d_, view3d_->objectName(), window_.Texts());
+        connect(&window_, &MainWindow::LanguageApplied, view3d_,
+                [this] { ApplyControlTexts(view3d_, view3d_->objectName(), window_.Texts()); });
+    }
+    planShown_ = static_cast<unsigned>(-1);
+    ShowPanelPlan();
+    ShowTowers();
+    view3d_->show();
+    view3d_->raise();
+}
+
+void CutPart::ShowPanelPlan() {
+    if (!session_) return;
+    const CutSession& s = *session_;
+    // A new plan, or a wire assembled for the cut: the list and the scene follow.
+    const unsigned version = s.PlanVersion * 7919u + static_cast<unsigned>(s.Cut.Wire.Points.size());
+    if (version == planShown_) return;
+    planShown_ = version;
+    const CutPlan* plan = s.PanelPlan();
+    QStringList lines;
+    if (plan) {
+        const LanguageSet& texts = window_.Texts();
+        for (const PanelMark& mark : PanelMarks(*plan, s.Zone())) {
+            QString line = MessageText(texts, mark.Message).simplified();
+            if (mark.What == PanelMark::Refusal && !plan->RefusalDetail.empty())
+                line += " (" + Qs(plan->RefusalDetail) + ")";
+            if (mark.Tower) line += "  \u2014  " + LabelText(texts, mark.Tower == 1 ? Lbl::LeftTower : Lbl::RightTower);
+            line += ", " + LabelText(texts, Lbl::AtPoint) + " " + QString::number(mark.Point + 1);
+            lines << line;
+        }
+        // A refusal without a place of its own (sections that cannot be matched) is listed too.
+        if (plan->Refusal && lines.isEmpty()) {
+            QString line = MessageText(texts, plan->Refusal).simplified();
+            if (!plan->RefusalDetail.empty()) line += " (" + Qs(plan->RefusalDetail) + ")";
+            lines << line;
+        }
+    }
+    DrawingSurface* surface = window_.CutSurface();
+    if (!panelMessages_) {
+        panelMessages_ = new QListWidget(surface);
+        panelMessages_->setObjectName("lstMessagesPanneau");
+        panelMessages_->setStyleSheet("QListWidget { background: rgba(255, 255, 255, 230); color: #800080; }");
+        panelMessages_->setFocusPolicy(Qt::NoFocus);
+        ApplyControlTexts(&window_, "frmPlenzor", window_.Texts());
+    }
+    panelMessages_->clear();
+    panelMessages_->addItems(lines);
+    panelMessages_->setVisible(!lines.isEmpty());
+    if (!lines.isEmpty()) {
+        const int rows = std::min(4, static_cast<int>(lines.size()));
+        const int height = rows * panelMessages_->sizeHintForRow(0) + 2 * panelMessages_->frameWidth() + 2;
+        panelMessages_->setGeometry(6, surface->height() - height - 6, std::max(200, surface->width() - 12), height);
+        panelMessages_->raise();
+    }
+    if (view3d_) view3d_->SetScene(SceneOfCut(window_.App().CurrentProject, plan, s.Cut, s.Zone()));
+}
+
+std::optional<size_t> CutPart::WirePoint() const {
+    if (!session_) return std::nullopt;
+    const CutSession& s = *session_;
+    if (s.AnimationPlaying) {
+        const int32_t frame = s.AnimationFrame - 2;  // the frame drawn last
+        if (frame < 0 || frame >= static_cast<int32_t>(s.AnimationPoints.size())) return std::nullopt;
+        const FramePoint& p = s.AnimationPoints[static_cast<size_t>(frame)];
+        return s.WirePointAt(p.X, p.Y, true);
+    }
+    const WireState& wire = window_.Machine().Panels.Wire;
+    if (!wire.Known) return std::nullopt;
+    return s.WirePointAt(wire.X, wire.Y);
+}
+
+void CutPart::ShowTowers() {
+    if (!session_) return;
+    const std::optional<size_t> at = WirePoint();
+    const CutPlan* plan = session_->PanelPlan();
+    DrawingSurface* surface = window_.CutSurface();
+    std::optional<QPointF> right;
+    if (plan && at && *at < plan->Faces.Right.Points.size()) {
+        const SequencePoint& r = plan->Faces.Right.Points[*at];
+        right = canvas_.ToPixel(r.X, r.Y);
+        // The animation has no wire marker of its own: the left tower's shows too.
+        if (session_->AnimationPlaying && *at < plan->Faces.Left.Points.size()) {
+            const SequencePoint& l = plan->Faces.Left.Points[*at];
+            surface->SetMarker(canvas_.ToPixel(l.X, l.Y));
+        }
+    }
+    surface->SetSecondMarker(right);
+    if (!session_->AnimationPlaying && !window_.Machine().Panels.Wire.Known) surface->SetMarker(std::nullopt);
+    if (view3d_) view3d_->SetWireAt(at);
 }
 
 void CutPart::StopKey() {

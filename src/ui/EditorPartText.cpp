@@ -9,6 +9,7 @@
 
 #include "ui/ApplyTexts.h"
 #include "ui/EditorPart.h"
+#include "ui/PanelDialog.h"
 #include "ui/FontOutlines.h"
 #include "ui/MainWindow.h"
 
@@ -58,4 +59,36 @@ void EditorPart::TextCommand() {
     AfterChange(editor_.AddText(outline.Steps, outline.CapHeight, asked.Height.toStdString()));
 }
 
+void EditorPart::PanelCommand() {
+    if (!started_) return;
+    std::optional<WingPanel> start = window_.App().CurrentProject.Panel;
+    const std::string& shown = window_.App().PreviewFilePath;
+    if (!start && DrawingFormatOf(shown) == DrawingFormat::Dat) {
+        start = WingPanel{};
+        start->Root.Source = start->Tip.Source = shown;
+    }
+    std::optional<WingPanel> asked;
+    if (AskPanel) {
+        asked = AskPanel(start);
+    } else {
+        PanelDialog dialog(window_, start);
+        if (dialog.exec() == QDialog::Accepted) asked = dialog.Panel();
+    }
+    if (!asked) return;
+    // The project becomes that one piece: its root face is what the editor shows.
+    const PanelFaces faces = BuildPanelFaces(*asked);
+    if (!faces.Ok()) {
+        ShowMessage(faces.Message);
+        return;
+    }
+    Project& project = window_.App().CurrentProject;
+    project.Panel = *asked;
+    project.ProjectSequences = faces.Root;
+    for (Sequence& s : project.ProjectSequences) RecomputeBounds(s);
+    editor_.ComputeProjectBounds();
+    editor_.TraceTransf(0);
+    AfterChange(0);
+}
+
 } // namespace plz::ui
+

@@ -89,6 +89,7 @@ QWidget* MainWindow::BuildCreationTab() {
     commands->addWidget(PictureButton(tab, "cmdNouveauProjet", "file-plus"));
     commands->addWidget(PictureButton(tab, "cmdOuvrirFichierSequ", "folder-open"));
     commands->addWidget(PictureButton(tab, "cmdTexte", "letter-t"));
+    commands->addWidget(PictureButton(tab, "cmdPanneauAile", "wing-panel"));
     commands->addWidget(PictureButton(tab, ArrayName("cmdSauver", 0), "file-export"));
     commands->addWidget(PictureButton(tab, ArrayName("cmdSauver", 1), "device-floppy"));
     commands->addStretch();
@@ -106,6 +107,7 @@ QWidget* MainWindow::BuildCreationTab() {
     library->addWidget(PictureButton(tab, "cmdRafraichir", "refresh"));
     library->addWidget(PictureButton(tab, "cmdEffacerFichier", "trash"));
     library->addWidget(PictureButton(tab, "cmdImporterProfil", "file-import"));
+    library->addWidget(Button(tab, "cmdNaca", "NACA"));
     library->addStretch();
     column->addLayout(library);
 
@@ -226,6 +228,7 @@ QWidget* MainWindow::BuildCutTab() {
     auto* simulationColumn = Column(simulation, 2);
     simulationColumn->addWidget(PictureButton(simulation, "cmdSimulation", "player-play"));
     simulationColumn->addWidget(Check(simulation, "chkZoomDecoupe", "Zoom"));
+    simulationColumn->addWidget(PictureButton(simulation, "cmdVue3D", "package"));
     routes->addWidget(entry);
     routes->addWidget(exit);
     routes->addWidget(simulation);
