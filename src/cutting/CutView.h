@@ -22,7 +22,7 @@ inline constexpr Rgb Tip{200, 0, 0};          // a panel's tip face, dashed
 inline constexpr Rgb LeftTower{90, 90, 90};   // the tower paths, thin
 inline constexpr Rgb RightTower{150, 110, 60};
 inline constexpr Rgb Warning{200, 0, 200};    // where a plan's warning applies
-inline constexpr Rgb Refusal{255, 0, 0};      // where a tower leaves the travel
+inline constexpr Rgb Refusal{220, 0, 60};     // where a tower leaves the travel
 } // namespace cutcolours
 
 // A colour kept as a Windows colour value (red in the low byte).

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <fstream>
+
+#include "core/Paths.h"
 
 #include "core/Messages.h"
 #include "library/Naca.h"
@@ -94,5 +97,47 @@ std::string SectionDatText(std::string_view name, const Sequence& section) {
 }
 
 std::string NacaFileName(std::string_view digits) { return "NACA " + std::string(digits) + ".dat"; }
+
+LibraryWrite AddNacaToLibrary(const std::string& libraryRoot, std::string_view typed) {
+    LibraryWrite out;
+    const std::string text = Trimmed(typed);
+    const std::optional<std::string> digits = AllDigits(text) ? std::optional(text) : NacaDigitsOf(text);
+    const std::optional<Sequence> section = digits ? NacaSection(*digits) : std::nullopt;
+    if (!section) {
+        out.Message = Msg::NacaUnknownDigits;
+        return out;
+    }
+    const std::string profiles = JoinPath(libraryRoot, "Profils");
+    const std::string folder = FolderExists(profiles) ? profiles : libraryRoot;
+    out.Path = JoinPath(folder, NacaFileName(*digits));
+    std::ofstream file(out.Path, std::ios::binary | std::ios::trunc);
+    file << SectionDatText("NACA " + *digits, *section);
+    file.close();
+    if (!FolderExists(folder) || !file) {
+        out.Message = Msg::LibraryFileNotWritten;
+        out.Path.clear();
+    }
+    return out;
+}
+
+std::vector<std::pair<float, float>> AirfoilThumbnail(const std::string& path, int width, int height) {
+    std::vector<ExchangePoint> points;
+    if (IsReadFailure(LireFichier(points, path)) || points.size() < 3) return {};
+    float minX = points[0].X, maxX = minX, minY = points[0].Y, maxY = minY;
+    for (const ExchangePoint& p : points) {
+        minX = std::min(minX, p.X);
+        maxX = std::max(maxX, p.X);
+        minY = std::min(minY, p.Y);
+        maxY = std::max(maxY, p.Y);
+    }
+    if (!(maxX > minX)) return {};
+    // The chord across the picture; a thin airfoil keeps its own proportions.
+    const float scale = std::min((width - 2.0f) / (maxX - minX), (height - 2.0f) / std::max(1e-6f, maxY - minY));
+    const float left = (width - scale * (maxX - minX)) / 2.0f, top = (height - scale * (maxY - minY)) / 2.0f;
+    std::vector<std::pair<float, float>> out;
+    out.reserve(points.size());
+    for (const ExchangePoint& p : points) out.emplace_back(left + (p.X - minX) * scale, top + (maxY - p.Y) * scale);
+    return out;
+}
 
 } // namespace plz

@@ -4,6 +4,8 @@
 // the library reads. And a NACA section written out as a DAT, for the library.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/Sequence.h"
 #include "core/WingPanel.h"
@@ -25,5 +27,19 @@ SectionRead ReadPanelSection(std::string_view source, float simplifyDivisor = 50
 std::string SectionDatText(std::string_view name, const Sequence& section);
 // The file name the library gives a NACA section: "NACA 2412.dat".
 std::string NacaFileName(std::string_view digits);
+
+// Writes a NACA section into the library (its "Profils" folder when there is
+// one, else its root) as NacaFileName; an existing file of that name is
+// written again, with the same points.
+struct LibraryWrite {
+    int Message = 0;   // Msg::NacaUnknownDigits, Msg::LibraryFileNotWritten
+    std::string Path;  // the file written
+};
+LibraryWrite AddNacaToLibrary(const std::string& libraryRoot, std::string_view digits);
+
+// The airfoil of a DAT file fitted into a picture of width × height pixels
+// (y down, a pixel's margin), for the library's small drawings; empty when
+// the file holds no airfoil.
+std::vector<std::pair<float, float>> AirfoilThumbnail(const std::string& path, int width, int height);
 
 } // namespace plz

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include <QHash>
+#include <QIcon>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -61,14 +63,22 @@ public:
     // The buttons' commands.
     void ImportCommand();
     void TrashCommand();
+    // The NACA button: digits asked (AskNacaDigits; empty: cancelled), the
+    // section written into the library, shown in the tree and the preview.
+    std::function<QString(QWidget* parent)> AskNacaDigits;
+    void NacaCommand();
     // A click on a node: the file goes into the preview.
     void LoadNode(const std::string& path);
 
 private:
     void OnExpandedChanged(QTreeWidgetItem* item, bool expanded);
 
+    // An airfoil file's small drawing, made once per file and change.
+    QIcon AirfoilIcon(const std::string& path);
+
     MainWindow& window_;
     QTreeWidget* tree_;
+    QHash<QString, std::pair<qint64, QIcon>> thumbnails_;
     LibraryTree model_;
     bool started_ = false;
 };

@@ -100,6 +100,7 @@ QWidget* MainWindow::BuildCreationTab() {
 
     auto* tree = new QTreeWidget(tab);
     tree->setObjectName("Tree");
+    tree->setIconSize(QSize(40, 16));  // the airfoils' small drawings are wider than high
     tree->setHeaderHidden(true);
     tree->setMinimumHeight(160);
     column->addWidget(tree, 1);

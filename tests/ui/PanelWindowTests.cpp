@@ -1,0 +1,312 @@
+// Wing panels in the window: the panel dialog's checks and pictures, the
+// panel placed from the editor, the cut tab's faces, towers and messages, the
+// 3D view, the library's NACA button and small drawings, and a panel cut on
+// the simulated machine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "GuiTestSupport.h"
+#include "core/Messages.h"
+#include "panels/CutSession.h"
+#include "ui/CutPart.h"
+#include "ui/DrawingSurface.h"
+#include "ui/EditorPart.h"
+#include "ui/GcodeCutPart.h"
+#include "ui/LibraryPart.h"
+#include "ui/PanelDialog.h"
+#include "ui/PanelView3D.h"
+
+namespace plz {
+namespace {
+
+// A NACA 2412 root and a 0009 tip, their sections read as the dialog reads them.
+WingPanel ExamplePanel() {
+    WingPanel panel;
+    panel.Root = ReadPanelSection("naca:2412").Section;
+    panel.Tip = ReadPanelSection("naca:0009").Section;
+    panel.RootChord = 200.0f;
+    panel.TipChord = 120.0f;
+    panel.Span = 600.0f;
+    panel.Sweep = 40.0f;
+    panel.WashoutDegrees = 2.0f;
+    return panel;
+}
+
+bool Refused(QWidget* field) { return field->property("refused").toBool(); }
+
+bool HasColour(const QImage& layer, QRgb colour) {
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x)
+            if ((layer.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) return true;
+    return false;
+}
+
+struct PanelGui : test::SimulatedMachineGui {
+    ui::EditorPart* Editor() { return window->findChild<ui::EditorPart*>(); }
+    ui::CutPart& Cut() { return window->findChild<ui::GcodeCutPart*>("GcodeCutPart")->Cut(); }
+    CutSession& Session() { return *Cut().Session(); }
+    // The panel placed through the editor's command, as the dialog would give it.
+    void PlacePanel(const WingPanel& panel) {
+        Editor()->AskPanel = [panel](const std::optional<WingPanel>&) { return std::optional(panel); };
+        Click("cmdPanneauAile");
+        ASSERT_TRUE(window->App().CurrentProject.Panel.has_value());
+    }
+};
+
+struct BadValue {
+    const char* Field;     // the control that is typed into
+    const char* Text;
+    const char* Marked;    // the control marked
+};
+
+TEST(PanelDialogGui, ABadValueMarksItsFieldExplainsItAndDisablesOk) {
+    const BadValue cases[] = {
+        {"txtCordeEmplanture", "abc", "txtCordeEmplanture"},
+        {"txtCordeEmplanture", "0", "txtCordeEmplanture"},
+        {"txtCordeSaumon", "-20", "txtCordeSaumon"},
+        {"txtEnvergure", "0", "txtEnvergure"},
+        {"txtEcartTour", "900", "txtEcartTour"},
+        {"txtPointsParFace", "12.5", "txtPointsParFace"},
+        {"cboSectionEmplanture", "12", "cboSectionEmplanture"},
+        {"cboSectionSaumon", "/nowhere/none.dat", "cboSectionSaumon"},
+        {"txtLongeronProfondeur_0", "500", "frmLongerons"},
+    };
+    PanelGui gui;
+    for (const BadValue& c : cases) {
+        SCOPED_TRACE(std::string(c.Field) + " = " + c.Text);
+        ui::PanelDialog dialog(*gui.window, ExamplePanel());
+        auto* ok = dialog.findChild<QAbstractButton*>("cmdOKPanneau");
+        QWidget* marked = dialog.findChild<QWidget*>(c.Marked);
+        ASSERT_NE(marked, nullptr);
+        ASSERT_TRUE(ok->isEnabled());
+        ASSERT_FALSE(Refused(marked));
+        if (std::string(c.Field).starts_with("txtLongeron")) dialog.findChild<QAbstractButton*>("chkLongeron_0")->click();
+        QWidget* typed = dialog.findChild<QWidget*>(c.Field);
+        QString before;
+        if (auto* edit = qobject_cast<QLineEdit*>(typed)) {
+            before = edit->text();
+            edit->setText(c.Text);
+        } else {
+            auto* box = qobject_cast<QComboBox*>(typed);
+            before = box->currentText();
+            box->setEditText(c.Text);
+        }
+        dialog.Check();
+        EXPECT_TRUE(Refused(marked));
+        EXPECT_FALSE(ok->isEnabled());
+        EXPECT_FALSE(marked->toolTip().isEmpty());
+        const QString explained = dialog.findChild<QLabel*>("lblProblemePanneau")->text();
+        EXPECT_FALSE(explained.isEmpty());
+        // OK does nothing while a value is bad.
+        ok->click();
+        EXPECT_EQ(dialog.result(), 0);
+        // The value put right: the mark and the explanation go, OK comes back.
+        if (auto* edit = qobject_cast<QLineEdit*>(typed)) edit->setText(before);
+        else qobject_cast<QComboBox*>(typed)->setEditText(before);
+        dialog.Check();
+        EXPECT_FALSE(Refused(marked));
+        EXPECT_TRUE(ok->isEnabled());
+        EXPECT_TRUE(dialog.findChild<QLabel*>("lblProblemePanneau")->text().isEmpty());
+    }
+}
+
+TEST(PanelDialogGui, GathersTheFieldsIntoThePanelWithItsPlacementKept) {
+    PanelGui gui;
+    WingPanel start = ExamplePanel();
+    start.Placement.Tx = 12.0;
+    ui::PanelDialog dialog(*gui.window, start);
+    dialog.findChild<QLineEdit*>("txtFleche")->setText("55");
+    dialog.findChild<QLineEdit*>("txtEcartTour")->setText("150");
+    dialog.findChild<QLineEdit*>("txtKerfSaumon")->setText("");
+    dialog.findChild<QAbstractButton*>("optCoteEmplanture_1")->click();
+    dialog.findChild<QAbstractButton*>("chkLongeron_1")->click();
+    dialog.findChild<QLineEdit*>("txtLongeronPosition_1")->setText("0,35");
+    dialog.findChild<QAbstractButton*>("chkLongeronDessous_1")->click();
+    dialog.Check();
+    ASSERT_TRUE(dialog.Problems().empty()) << dialog.findChild<QLabel*>("lblProblemePanneau")->text().toStdString();
+    const WingPanel& p = dialog.Panel();
+    EXPECT_FLOAT_EQ(p.Sweep, 55.0f);
+    EXPECT_EQ(p.Gap, 150.0f);
+    EXPECT_FALSE(p.TipKerf.has_value());
+    EXPECT_EQ(p.RootSide, TowerSide::Right);
+    ASSERT_EQ(p.Spars.size(), 1u);
+    EXPECT_FLOAT_EQ(p.Spars[0].ChordFraction, 0.35f);
+    EXPECT_EQ(p.Spars[0].Surface, PanelSurface::Lower);
+    EXPECT_EQ(p.Root.Source, "naca:2412");
+    EXPECT_EQ(p.Tip.Source, "naca:0009");
+    EXPECT_EQ(p.Placement.Tx, 12.0);
+    EXPECT_TRUE(dialog.Faces().Ok());
+}
+
+TEST(PanelDialogGui, TheLiveViewsDrawBothSectionsAndTheTowers) {
+    PanelGui gui;
+    ui::PanelDialog dialog(*gui.window, ExamplePanel());
+    dialog.resize(1000, 680);
+    dialog.show();
+    QApplication::processEvents();
+    auto* sections = dialog.findChild<ui::DrawingSurface*>("pctSectionsPanneau");
+    auto* top = dialog.findChild<ui::DrawingSurface*>("pctDessusPanneau");
+    EXPECT_TRUE(HasColour(sections->PersistentLayer(), qRgb(0, 0, 255)));   // the root
+    EXPECT_TRUE(HasColour(sections->PersistentLayer(), qRgb(200, 0, 0)));   // the tip
+    EXPECT_TRUE(HasColour(top->PersistentLayer(), qRgb(90, 90, 90)));       // the towers
+    // Usable on a small screen: the whole dialog fits 1024 × 720.
+    EXPECT_LE(dialog.minimumSizeHint().width(), 1024);
+    EXPECT_LE(dialog.minimumSizeHint().height(), 720);
+}
+
+TEST(PanelWindowGui, TheEditorPlacesThePanelAsItsRootFace) {
+    PanelGui gui;
+    std::optional<WingPanel> offered;
+    gui.Editor()->AskPanel = [&](const std::optional<WingPanel>& start) {
+        offered = start;
+        return std::optional(ExamplePanel());
+    };
+    gui.Click("cmdPanneauAile");
+    const Project& project = gui.window->App().CurrentProject;
+    ASSERT_TRUE(project.Panel.has_value());
+    EXPECT_EQ(project.Panel->Tip.Source, "naca:0009");
+    ASSERT_FALSE(project.ProjectSequences.empty());
+    // Edited again, the dialog gets the project's panel.
+    gui.Click("cmdPanneauAile");
+    ASSERT_TRUE(offered.has_value());
+    EXPECT_EQ(offered->Span, 600.0f);
+    // Cancelled: the project stays as it was.
+    gui.Editor()->AskPanel = [](const std::optional<WingPanel>&) { return std::optional<WingPanel>(); };
+    const size_t count = project.ProjectSequences.size();
+    gui.Click("cmdPanneauAile");
+    EXPECT_EQ(project.ProjectSequences.size(), count);
+}
+
+TEST(PanelWindowGui, TheCutTabDrawsBothFacesBothTowersAndThe3DViewFollowsTheAnimation) {
+    PanelGui gui;
+    gui.window->resize(1100, 760);
+    gui.window->show();
+    gui.PlacePanel(ExamplePanel());
+    gui.window->Tabs()->setCurrentIndex(1);
+    QApplication::processEvents();
+    const CutPlan* plan = gui.Session().PanelPlan();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_EQ(plan->Refusal, 0) << plan->RefusalDetail;
+    ASSERT_FALSE(plan->Faces.Right.Points.empty());
+    const QImage& cut = gui.window->CutSurface()->TemporaryLayer();
+    EXPECT_TRUE(HasColour(cut, qRgb(200, 0, 0)));    // the tip, dashed
+    EXPECT_TRUE(HasColour(cut, qRgb(150, 110, 60)));  // the right tower's path
+
+    gui.Click("cmdVue3D");
+    auto* view = gui.window->findChild<ui::PanelView3D*>("frmVue3D");
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->isHidden());
+    EXPECT_EQ(view->Scene().Right.Points.size(), plan->Faces.Right.Points.size());
+    EXPECT_FALSE(view->Scene().WireAt.has_value());
+    gui.Click("cmdSimulation");
+    auto* film = gui.Find<QTimer>("TimerFilm");
+    for (int k = 0; k < 5; ++k) QMetaObject::invokeMethod(film, "timeout");
+    ASSERT_TRUE(view->Scene().WireAt.has_value());
+    // Both tower markers show on the cut view while it plays.
+    EXPECT_TRUE(gui.window->CutSurface()->Marker().has_value());
+    EXPECT_TRUE(gui.window->CutSurface()->SecondMarker().has_value());
+    const size_t early = *view->Scene().WireAt;
+    for (int k = 0; k < 40; ++k) QMetaObject::invokeMethod(film, "timeout");
+    if (gui.window->Machine().Panels.Cut.AnimationRunning) {
+        EXPECT_GT(*view->Scene().WireAt, early);
+    }
+    gui.Click("cmdSimulation");
+}
+
+TEST(PanelWindowGui, APanelBeyondTheTravelIsRefusedAndTheListSaysWhere) {
+    PanelGui gui;
+    gui.window->resize(1100, 760);
+    gui.window->show();
+    WingPanel panel = ExamplePanel();
+    panel.Raise = 400.0f;  // the tip far above the root: the tip's tower leaves the travel
+    gui.PlacePanel(panel);
+    gui.window->Tabs()->setCurrentIndex(1);
+    QApplication::processEvents();
+    const CutPlan* plan = gui.Session().PanelPlan();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_NE(plan->Refusal, 0);
+    auto* list = gui.Find<QListWidget>("lstMessagesPanneau");
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->isHidden());
+    ASSERT_GE(list->count(), 1);
+    EXPECT_TRUE(HasColour(gui.window->CutSurface()->TemporaryLayer(), qRgb(220, 0, 60)));  // the mark
+    // The cut is refused with the plan's message, and nothing runs.
+    gui.person.Shown.clear();
+    gui.Click("cmdDecouper");
+    ASSERT_FALSE(gui.person.Shown.empty());
+    EXPECT_EQ(gui.person.Shown.back().Number, plan->Refusal);
+    EXPECT_TRUE(gui.Hidden("pctValidationDecoupe"));
+}
+
+TEST(PanelWindowGui, APanelIsCutOnTheSimulatorWithBothTowersFollowed) {
+    PanelGui gui;
+    gui.window->resize(1100, 760);
+    gui.window->show();
+    gui.PlacePanel(ExamplePanel());
+    gui.window->Tabs()->setCurrentIndex(1);
+    gui.Click("cmdDecouper");
+    ASSERT_FALSE(gui.Hidden("pctValidationDecoupe"));
+    EXPECT_TRUE(gui.Session().PlannedJob().Panel());
+    bool bothShown = false, progressed = false;
+    gui.person.OnPump = [&](int) {
+        if (gui.window->CutSurface()->Marker() && gui.window->CutSurface()->SecondMarker()) bothShown = true;
+        const CutPanelState& cut = gui.window->Machine().Panels.Cut;
+        if (cut.Progress > 0.2 && cut.RemainingSeconds > 0.0) progressed = true;
+    };
+    gui.person.Shown.clear();
+    gui.Click("cmdFaireOrigineAvantDecoupe");
+    gui.person.OnPump = nullptr;
+    ASSERT_FALSE(gui.person.Shown.empty());
+    EXPECT_EQ(gui.person.Shown.back().Number, Msg::EndOfCut);
+    EXPECT_EQ(gui.Session().Outcome, CutOutcome::Completed);
+    EXPECT_TRUE(bothShown);
+    EXPECT_TRUE(progressed);
+}
+
+TEST(LibraryNacaGui, TheNacaButtonAddsTheSectionShowsItAndDrawsItsIcon) {
+    PanelGui gui;
+    auto* library = gui.window->findChild<ui::LibraryPart*>();
+    library->AskNacaDigits = [](QWidget*) { return QString("4415"); };
+    gui.Click("cmdNaca");
+    const std::string& root = gui.window->App().LibraryRoot;
+    const std::string written = gui.window->App().PreviewFilePath;
+    EXPECT_TRUE(written.ends_with("NACA 4415.dat")) << written;
+    EXPECT_TRUE(written.starts_with(root)) << written;
+    ASSERT_TRUE(std::filesystem::exists(written));
+    QTreeWidgetItem* item = library->ItemOf(written);
+    ASSERT_NE(item, nullptr);
+    // Its icon is a drawing of the airfoil in blue ink, across the picture's width.
+    const QImage icon = item->icon(0).pixmap(QSize(40, 16)).toImage();
+    int left = icon.width(), right = -1;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+            const QColor c = icon.pixelColor(x, y);
+            if (c.alpha() > 100 && c.blue() > c.red() + 60) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    EXPECT_GE(right - left, icon.width() * 3 / 4);
+
+    gui.person.Shown.clear();
+    library->AskNacaDigits = [](QWidget*) { return QString("77"); };
+    gui.Click("cmdNaca");
+    ASSERT_FALSE(gui.person.Shown.empty());
+    EXPECT_EQ(gui.person.Shown.back().Number, Msg::NacaUnknownDigits);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        EXPECT_NE(entry.path().filename(), "NACA 77.dat");
+}
+
+} // namespace
+} // namespace plz
