@@ -80,8 +80,27 @@ inline constexpr int GrblPositionUnknown = 74;   // the controller restarted: is
 inline constexpr int GrblHomingDisabled = 75;    // $H refused: homing is not enabled on the controller ($22)
 inline constexpr int GrblUnlocked = 76;          // a reset stopped the axes in motion: position may be lost, unlocked
 inline constexpr int StretchLeavesTravel = 77;   // the typed stretch takes the drawing out of the travel: stretch anyway?
-inline constexpr int NacaUnknownDigits = 78;     // the digits typed name no 4- or 5-digit NACA section
-inline constexpr int LibraryFileNotWritten = 79; // the section could not be written into the library folder
-inline constexpr int PanelValueRefused = 80;     // the panel dialog: a value cannot be used (the field says which)
+
+inline constexpr int PanelSectionNotAirfoil = 78;  // a panel section given as an airfoil is not one (which follows)
+inline constexpr int PanelSectionsUnmatched = 79;  // the root and tip sections cannot be matched point for point (which follow)
+inline constexpr int PanelChordNotPositive = 80;   // a chord of 0 mm or less
+inline constexpr int PanelSpanNotPositive = 81;    // a span of 0 mm or less
+inline constexpr int PanelValueNotNumber = 82;     // a value of the panel is not a number
+inline constexpr int PanelWashoutOutOfRange = 83;  // a washout beyond 45 degrees either way
+inline constexpr int PanelPivotOutOfRange = 84;    // a washout pivot outside the tip chord
+inline constexpr int PanelPointsOutOfRange = 85;   // points per surface outside 10..2000
+inline constexpr int PanelBeyondTowers = 86;       // the gap and span do not fit between the towers
+inline constexpr int PanelTooManySpars = 87;       // a fourth spar slot
+inline constexpr int PanelSlotSizeNotPositive = 88; // a spar slot of no width or no depth
+inline constexpr int PanelSlotOutsideChord = 89;   // a spar slot reaches past the leading or trailing edge
+inline constexpr int PanelSlotsOverlap = 90;       // two spar slots on one surface overlap
+inline constexpr int PanelSlotTooDeep = 91;        // a spar slot is deeper than its section
+inline constexpr int PanelSlotNeedsAirfoil = 92;   // spar slots on sections that are not airfoils
+inline constexpr int PanelTowerLeavesTravel = 93;  // a panel's tower point leaves the travel: refused (tower and point follow)
+inline constexpr int PanelTowerTurnedOver = 94;    // warning: a tower's path is turned over (the wire's apex lies between a face and its tower)
+inline constexpr int PanelWireLeaning = 95;        // warning: the wire leans more than 45 degrees from the tower axis
+inline constexpr int PanelTowerSpeedLimited = 96;  // warning: segments slowed to the machine's fastest tower speed
+inline constexpr int NacaUnknownDigits = 101;      // the digits typed name no 4- or 5-digit NACA section
+inline constexpr int LibraryFileNotWritten = 102;  // the section could not be written into the library folder
 
 } // namespace plz::Msg

@@ -16,7 +16,7 @@
 
 namespace plz {
 
-inline constexpr int MessageCount = 80;
+inline constexpr int MessageCount = 102;
 inline constexpr int LabelCount = 57;
 
 struct MessageEntry {

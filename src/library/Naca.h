@@ -25,4 +25,8 @@ std::optional<Sequence> NacaSection(std::string_view digits, const NacaOptions& 
 // the text does not name a NACA section that way.
 std::optional<std::string> NacaDigitsOf(std::string_view section);
 
+// A section as an airfoil DAT file in Selig order: the name line, then one
+// "x y" line a point, six decimals, whatever the locale.
+std::string SeligDatText(std::string_view name, const Sequence& section);
+
 } // namespace plz

@@ -284,6 +284,7 @@ TEST_F(CliCommands, SuccessfulCommandsPrintTheirKeys) {
           "duration_text", "records"}},
         {{"cut", project}, {"messages", "outcome", "trace", "final_steps", "simulated_seconds"}},
         {{"export", project, folder.File("square.dxf")}, {"written", "format", "profiles", "points"}},
+        {{"naca", "2412", "-o", folder.File("naca2412.dat")}, {"written", "section", "points"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -693,6 +694,11 @@ TEST_F(CliCommands, FailuresExitOneWithTheMessageOnStandardError) {
         {{"text", "ABC", "--font", "DejaVu Sans", "--height", "fifty"}, "not a height"},
         {{"text", "ABC", "--font", "DejaVu Sans", "--height", "0"}, "above 0"},
         {{"text", "   ", "--font", "DejaVu Sans", "--height", "50"}, "no outline"},
+        {{"naca"}, "usage"},
+        {{"naca", "2412x"}, "not a NACA section"},
+        {{"naca", "23612"}, "not a NACA section"},
+        {{"naca", "2412", "--points", "9"}, "from 10 to 2000"},
+        {{"naca", "2412", "--points", "many"}, "from 10 to 2000"},
     };
     for (const auto& c : cases) {
         std::string name;
@@ -704,6 +710,28 @@ TEST_F(CliCommands, FailuresExitOneWithTheMessageOnStandardError) {
         EXPECT_FALSE(run.err.empty());
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     }
+}
+
+TEST_F(CliCommands, NacaPrintsOrWritesADatTheAirfoilReaderReads) {
+    const CliRun printed = RunCli({"naca", "naca:23112", "--points", "50", "--closed"});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    std::vector<ExchangePoint> points;
+    std::string name;
+    ASSERT_EQ(ReadDat(printed.out, points, &name), ReadSucceeded);
+    EXPECT_EQ(name, "NACA 23112");
+    ASSERT_EQ(points.size(), 99u);
+    EXPECT_FLOAT_EQ(points.front().X, points.back().X);  // closed on request
+    EXPECT_FLOAT_EQ(points.front().Y, points.back().Y);
+
+    const std::string file = folder.File("tip.dat");
+    const CliRun written = RunCli({"naca", "0009", "-o", file});
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_EQ(test::ReadBytes(file).substr(0, 10), "NACA 0009\n");
+    EXPECT_NE(written.out.find("\"points\": 159"), std::string::npos) << written.out;
+    // Refused digits leave the file as it was.
+    const std::string before = test::ReadBytes(file);
+    EXPECT_EQ(RunCli({"naca", "9999x", "-o", file}).exitCode, 1);
+    EXPECT_EQ(test::ReadBytes(file), before);
 }
 
 } // namespace
