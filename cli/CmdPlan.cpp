@@ -1,7 +1,8 @@
 // plenzor-cli plan PROJECT.plz [--machine NAME] [--material NAME] [--heat P]
 // [--speed V] [--entry N] [--exit N] [--offset D] [--mode Normal|Expert]:
 // builds the cut as the validation panel does and prints its pieces, the
-// messages shown on the way, and the duration.
+// wire on both faces and both towers, the messages shown on the way, and the
+// duration.
 #include <iostream>
 #include <sstream>
 
@@ -23,6 +24,24 @@ std::string Points(const Sequence& s) {
     return out + "]";
 }
 
+// The wire on both faces and both towers, the placed sections, and what the
+// plan warns of. (A refused plan prints nothing here: its message and where
+// it is refused go to standard error.)
+std::string FacesJson(const CutPlan& plan) {
+    const FacePlan& f = plan.Faces;
+    std::string out = ",\n\"root\": " + Points(f.Root) + ",\n\"tip\": " + Points(f.Tip) + ",\n\"left\": " +
+                      Points(f.Left) + ",\n\"right\": " + Points(f.Right) + ",\n\"root_section\": " +
+                      Points(f.RootSection) + ",\n\"tip_section\": " + Points(f.TipSection);
+    out += ",\n\"warnings\": [";
+    for (size_t k = 0; k < plan.Warnings.size(); ++k) {
+        const PlanWarning& w = plan.Warnings[k];
+        out += (k ? ", " : "") + std::string("{\"message\": ") + std::to_string(w.Message) +
+               ", \"text\": " + JsonString(MessageText(w.Message)) + ", \"point\": " + std::to_string(w.Point) +
+               ", \"tower\": " + std::to_string(w.Tower) + "}";
+    }
+    return out + "]";
+}
+
 int Plan(const std::vector<std::string>& args) {
     const CutArguments parsed = ParseCutArguments(args, {}, SettingsPath());
     if (!parsed.Error.empty()) return Fail(parsed.Error + "\n" + UsageText("plan"));
@@ -34,7 +53,8 @@ int Plan(const std::vector<std::string>& args) {
     std::ostringstream out;
     out << "{\"path\": " << Points(session.Cut.Path) << ",\n\"entry\": " << Points(session.Cut.Entry)
         << ",\n\"exit\": " << Points(session.Cut.Exit) << ",\n\"offset_path\": " << Points(session.Cut.OffsetPath)
-        << ",\n\"wire\": " << Points(session.Cut.Wire) << ",\n\"messages\": " << JsonIntegers(cut.Person.Messages)
+        << ",\n\"wire\": " << Points(session.Cut.Wire) << FacesJson(cut.Planned)
+        << ",\n\"messages\": " << JsonIntegers(cut.Person.Messages)
         << ",\n\"motion_seconds\": " << (session.MotionSeconds < 0.0f ? "null" : JsonFloat(session.MotionSeconds))
         << ", \"warmup_seconds\": " << session.WarmUpSeconds
         << ", \"duration_text\": " << JsonString(session.DurationText)
@@ -45,7 +65,7 @@ int Plan(const std::vector<std::string>& args) {
 
 const CommandRegistration registration(
     "plan",
-    {"plans a project's cut as the validation panel does: paths, messages, duration",
+    {"plans a project's cut as the validation panel does: paths, both faces and towers, messages, duration",
      {"PROJECT.plz [--machine NAME] [--material NAME] [--heat P] [--speed V] [--entry N] [--exit N] [--offset D] "
       "[--mode Normal|Expert]"},
      {{"PROJECT.plz", "", "the project to plan"}},

@@ -17,6 +17,7 @@
 
 #include "core/Numbers.h"
 #include "core/Paths.h"
+#include "editor/PanelFaces.h"
 #include "i18n/LanguageFile.h"
 #include "library/ProjectFile.h"
 #include "settings/ProgramFolder.h"
@@ -116,7 +117,19 @@ std::optional<Project> LoadProjectArgument(const std::string& argument) {
         Fail(MessageText(read.Message) + " (cannot read the project " + argument + ": " + read.Detail + ")");
         return std::nullopt;
     }
-    return ProjectFromFile(read.Data);
+    Project project = ProjectFromFile(read.Data);
+    if (project.Panel) {
+        // The panel's root face, as the editor shows it.
+        PanelFaces faces = BuildPanelFaces(*project.Panel);
+        if (!faces.Ok()) {
+            Fail(MessageText(faces.Message) + " (the panel of " + argument + " cannot be built" +
+                 (faces.Detail.empty() ? std::string() : ": " + faces.Detail) + ")");
+            return std::nullopt;
+        }
+        project.ProjectSequences = std::move(faces.Root);
+        for (Sequence& s : project.ProjectSequences) RecomputeBounds(s);
+    }
+    return project;
 }
 
 std::unique_ptr<HeadlessCut> PlanCut(const CutArguments& parsed) {
@@ -135,7 +148,13 @@ std::unique_ptr<HeadlessCut> PlanCut(const CutArguments& parsed) {
         return nullptr;
     }
     if (!cut->Plan(*project)) {
-        Fail(RefusalText(cut->Person.Messages, cut->Person.Texts));
+        // A panel the plan refuses says why and where (the tower, the point).
+        const CutPlan& plan = cut->Planned;
+        if (plan.Refusal != 0)
+            Fail(MessageText(plan.Refusal) + " (message " + std::to_string(plan.Refusal) + ")" +
+                 (plan.RefusalDetail.empty() ? std::string() : ": " + plan.RefusalDetail));
+        else
+            Fail(RefusalText(cut->Person.Messages, cut->Person.Texts));
         return nullptr;
     }
     return cut;

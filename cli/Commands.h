@@ -66,7 +66,7 @@ std::string RefusalText(const std::vector<int>& numbers, const std::vector<std::
 std::string ArgumentPath(const std::string& argument);
 
 // The project file named on the command line, placed as the editor holds it
-// (block, profiles, entry and exit). When it cannot be read, the reason is
+// (block, profiles, entry and exit; a panel with its root face built). When it cannot be read, the reason is
 // written on standard error and there is no project: the command returns 1.
 std::optional<Project> LoadProjectArgument(const std::string& argument);
 
@@ -74,7 +74,8 @@ std::optional<Project> LoadProjectArgument(const std::string& argument);
 // it, with the French labels on the panels. When the project cannot be read,
 // the machine is unknown or the cut is refused, the reason (for a refusal the
 // messages shown on the way) is on standard error and there is no cut: the
-// command returns 1.
+// command returns 1. A panel the plan refuses gives its message and the text
+// naming the tower and the point.
 std::unique_ptr<HeadlessCut> PlanCut(const CutArguments& parsed);
 
 } // namespace plz::cli

@@ -80,7 +80,6 @@ inline constexpr int GrblPositionUnknown = 74;   // the controller restarted: is
 inline constexpr int GrblHomingDisabled = 75;    // $H refused: homing is not enabled on the controller ($22)
 inline constexpr int GrblUnlocked = 76;          // a reset stopped the axes in motion: position may be lost, unlocked
 inline constexpr int StretchLeavesTravel = 77;   // the typed stretch takes the drawing out of the travel: stretch anyway?
-
 inline constexpr int PanelSectionNotAirfoil = 78;  // a panel section given as an airfoil is not one (which follows)
 inline constexpr int PanelSectionsUnmatched = 79;  // the root and tip sections cannot be matched point for point (which follow)
 inline constexpr int PanelChordNotPositive = 80;   // a chord of 0 mm or less
@@ -100,6 +99,9 @@ inline constexpr int PanelTowerLeavesTravel = 93;  // a panel's tower point leav
 inline constexpr int PanelTowerTurnedOver = 94;    // warning: a tower's path is turned over (the wire's apex lies between a face and its tower)
 inline constexpr int PanelWireLeaning = 95;        // warning: the wire leans more than 45 degrees from the tower axis
 inline constexpr int PanelTowerSpeedLimited = 96;  // warning: segments slowed to the machine's fastest tower speed
+inline constexpr int PanelPointsRefused = 97;      // a wing panel's points are built from it: no point tool, no reversal
+inline constexpr int PanelKeepsItsSize = 98;       // a wing panel is not stretched or scaled: its chords would change
+inline constexpr int PanelCutAlone = 99;           // a project with a wing panel takes no other profile
 inline constexpr int NacaUnknownDigits = 101;      // the digits typed name no 4- or 5-digit NACA section
 inline constexpr int LibraryFileNotWritten = 102;  // the section could not be written into the library folder
 

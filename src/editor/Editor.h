@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "core/Project.h"
 #include "editor/Canvas.h"
 #include "editor/History.h"
+#include "editor/PanelFaces.h"
 #include "editor/SourcePreview.h"
 #include "library/TextOutlines.h"
 
@@ -256,15 +258,42 @@ public:
     void MeasureClick();
     void SnapMove(float x, float y);
     int CutClick();
-    void EntryPointClick();
-    void InsertPoints();
+    // Both refuse a wing panel's points with Msg::PanelPointsRefused.
+    int EntryPointClick();
+    int InsertPoints();
 
     // --- arrange commands -------------------------------------------------------------
     void Align(int button);
-    void Duplicate();
-    void ReverseDirection();
+    // Msg::PanelCutAlone for a panel, which is cut alone.
+    int Duplicate();
+    // Msg::PanelPointsRefused for a panel, whose direction is built with it.
+    int ReverseDirection();
     void Mirror();
     int Delete();
+
+    // --- wing panel -----------------------------------------------------------------
+    // A project with a wing panel holds that one piece and nothing else: the
+    // view shows its root face as ProjectSequences, built from the panel
+    // (BuildPanelFaces), and selecting any of its outlines selects it whole.
+    // Moving, turning and mirroring it compose into its placement and build
+    // the face again, so that the tip follows; a point tool is refused with
+    // Msg::PanelPointsRefused, a stretch or a scaling fit with
+    // Msg::PanelKeepsItsSize (either would change the chords), a profile
+    // added to it with Msg::PanelCutAlone.
+    //
+    // Puts the panel in the project, as the panel dialog and the command line
+    // give it: refused with the first problem's message when CheckPanel finds
+    // any (PanelProblems() then lists them all, for the fields) or its faces
+    // cannot be built. A panel replaces what the project held (the window
+    // asks first when SetPanelReplacesProfiles(); undo brings it back). The
+    // project's own panel keeps its placement; a new one stands in the
+    // block's lower-left corner inside the placement margins, both faces in.
+    int SetPanel(WingPanel panel);
+    bool SetPanelReplacesProfiles() const { return !project().Panel && project().ProjectCount() > 0; }
+    const std::vector<PanelProblem>& PanelProblems() const { return panelProblems_; }
+    // The project's panel, for the dialog to edit it, placement included.
+    std::optional<WingPanel> PanelForEditing() const { return project().Panel; }
+    bool HasPanel() const { return project().Panel.has_value(); }
 
     // --- undo and redo --------------------------------------------------------------
     bool Undo();
@@ -343,6 +372,16 @@ private:
     void SetProjectFile(const std::string& path, const SettingsFile* settings);
     void RestoreCurrentEntry();
 
+    // wing panel helpers
+    bool PanelSelected() const;
+    // The box around both faces of the panel (the tip must fit the block as
+    // the root does); false when there is no panel to build.
+    bool PanelBounds(float& minX, float& maxX, float& minY, float& maxY) const;
+    // The panel under step after its placement; its face shown again.
+    void TransformPanel(const PanelPlacement& step);
+    // ProjectSequences made the panel's root face again, the selection kept.
+    void ShowPanelFaces();
+
     AppState& app_;
     MachineLimits machine_;
     Canvas* view_ = nullptr;
@@ -368,7 +407,14 @@ private:
     std::string caption_ = "Plenzor Software";
     std::string projectPath_;
     std::vector<SequencePoint> scratch_;
+    std::vector<PanelProblem> panelProblems_;
 };
+
+// A wing panel's placement steps: a move, a turn by angle (radians,
+// anticlockwise) about (cx, cy), a mirror about the vertical x = axis.
+PanelPlacement PlacementMove(double dx, double dy);
+PanelPlacement PlacementTurn(double cx, double cy, double angle);
+PanelPlacement PlacementMirror(double axis);
 
 // Key filters of the editor's number boxes: the key code, or 0 when the key is dropped.
 int FilterDecimalKey(int key);

@@ -2,12 +2,16 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/Messages.h"
 #include "editor/Editor.h"
 
 namespace plz {
 
 void Editor::Align(int button) {
     if (project().ProjectCount() == 0 || button < 0 || button > 5) return;
+    // A panel is the whole selection, one piece: aligned with itself it stays
+    // where it is, and its outlines never move apart.
+    if (PanelSelected()) return;
     const ToolState& t = tools_;
     for (Sequence& s : seqs()) {
         if (!s.IsSelected() || s.Points.empty()) continue;
@@ -30,8 +34,9 @@ void Editor::Align(int button) {
     TraceTransf(0);
 }
 
-void Editor::Duplicate() {
-    if (project().SelectedCount < 1) return;
+int Editor::Duplicate() {
+    if (project().SelectedCount < 1) return 0;
+    if (project().Panel) return Msg::PanelCutAlone;
     auto& list = seqs();
     const size_t count = list.size();
     list.reserve(count * 2);
@@ -49,9 +54,11 @@ void Editor::Duplicate() {
     }
     TraceTransf(0);
     ChooseTool(Tool::Move);
+    return 0;
 }
 
-void Editor::ReverseDirection() {
+int Editor::ReverseDirection() {
+    if (PanelSelected()) return Msg::PanelPointsRefused;
     if (project().SelectedCount > 0) {
         auto& list = seqs();
         size_t i = 0;
@@ -69,6 +76,7 @@ void Editor::ReverseDirection() {
             if (s.IsSelected()) ReversePoints(s);
     }
     TraceTransf(0);
+    return 0;
 }
 
 void Editor::Mirror() {
@@ -82,6 +90,11 @@ void Editor::Mirror() {
         b = std::max(b, s.MaxX);
     }
     if (a > b) return;
+    if (PanelSelected()) {
+        TransformPanel(PlacementMirror((static_cast<double>(a) + b) / 2.0));
+        TraceTransf(0);
+        return;
+    }
     for (Sequence& s : list) {
         if (s.IsSelected())
             for (SequencePoint& p : s.Points) p.X = a + b - p.X;
@@ -97,6 +110,7 @@ int Editor::Delete() {
     const bool all = std::all_of(list.begin(), list.end(), [](const Sequence& s) { return s.IsSelected(); });
     if (all) {
         list.clear();
+        p.Panel.reset();
         p.SelectedCount = 0;
         tools_.StretchTotalX = tools_.StretchTotalY = 1.0f;
         tools_.MoveTotalX = tools_.MoveTotalY = 0.0f;
@@ -107,6 +121,7 @@ int Editor::Delete() {
         return 0;
     }
     list.erase(std::remove_if(list.begin(), list.end(), [](const Sequence& s) { return s.IsSelected(); }), list.end());
+    if (list.empty()) p.Panel.reset();
     p.SelectedCount = 0;
     ResetToolState();
     TraceTransf(0);

@@ -103,6 +103,14 @@ int Editor::ApplyMoveEntry(int index, std::string text0, std::string text1) {
     if (!IsDecimalNumber(typed)) return Msg::NotANumber;
     const double v0 = ParseNumber(text0);
     const double v1 = ParseNumber(text1);
+    if (PanelSelected()) {
+        TransformPanel(PlacementMove(index == 0 ? v0 - tools_.MoveTotalX : 0.0, index == 0 ? 0.0 : v1 - tools_.MoveTotalY));
+        tools_.MoveTotalX = static_cast<float>(v0);
+        tools_.MoveTotalY = static_cast<float>(v1);
+        ShowTotals();
+        TraceTransf(0);
+        return 0;
+    }
     for (Sequence& s : seqs()) {
         if (!s.IsSelected()) continue;
         for (SequencePoint& p : s.Points) {
@@ -126,8 +134,9 @@ int Editor::ApplyRotateEntry(std::string text0) {
     const double theta = static_cast<double>(static_cast<float>(a * Pi / 180.0)) - tools_.RotationTotal;
     const double cx = tools_.RotCentreX, cy = tools_.RotCentreY;
     const double cs = std::cos(theta), sn = std::sin(theta);
+    if (PanelSelected()) TransformPanel(PlacementTurn(cx, cy, theta));
     for (Sequence& s : seqs()) {
-        if (!s.IsSelected()) continue;
+        if (!s.IsSelected() || project().Panel) continue;
         for (SequencePoint& p : s.Points) {
             const double dx = p.X - cx, dy = p.Y - cy;
             p.X = static_cast<float>(cx + dx * cs - dy * sn);
@@ -142,6 +151,7 @@ int Editor::ApplyRotateEntry(std::string text0) {
 }
 
 int Editor::ApplyStretchEntry(int index, std::string text0, std::string text1, bool leaveTravel) {
+    if (PanelSelected()) return Msg::PanelKeepsItsSize;
     std::string& typed = index == 0 ? text0 : text1;
     if (!IsDecimalNumber(typed)) return Msg::NotANumber;
     const double fx = ParseNumber(text0) / 100.0;

@@ -19,6 +19,7 @@ void Editor::NewProject() {
     Project& p = project();
     viewState_.ZoomBloc = false;
     p.ProjectSequences.clear();
+    p.Panel.reset();
     p.SelectedCount = 0;
     app_.SourceScale = 1.0f;
     p.ProjectHasFile = false;
@@ -52,6 +53,19 @@ FileCommandResult Editor::OpenProject(const std::string& path, const SettingsFil
     // project as it was.
     ProjectReadResult read = ReadProjectFile(path);
     if (!read.Ok) return {read.Message ? read.Message : Msg::ReadFailed, false};
+    // A panel is shown by its root face: one that cannot be built is refused
+    // as a broken file is, before anything changes.
+    PanelFaces faces;
+    if (read.Data.Panel) {
+        // Its values as the dialog would take them, whatever this machine's
+        // towers: the cut then says whether they stand between them.
+        const std::vector<PanelProblem> problems = CheckPanel(*read.Data.Panel, 1e9f);
+        if (!problems.empty()) return {problems.front().Message ? problems.front().Message : Msg::ReadFailed, false};
+        faces = BuildPanelFaces(*read.Data.Panel);
+        if (!faces.Ok()) return {faces.Message ? faces.Message : Msg::ReadFailed, false};
+        read.Data.Sequences = std::move(faces.Root);
+        for (Sequence& s : read.Data.Sequences) RecomputeBounds(s);
+    }
     NewProject();
     Project& p = project();
     p.BlockWidth = std::min(read.Data.BlockWidth, MaxBlockWidth());
@@ -60,6 +74,7 @@ FileCommandResult Editor::OpenProject(const std::string& path, const SettingsFil
     ClearBlockRefusal(0);
     ClearBlockRefusal(1);
     p.ProjectSequences = std::move(read.Data.Sequences);
+    p.Panel = std::move(read.Data.Panel);
     for (Sequence& s : p.ProjectSequences) s.Selected = 0;
     p.SelectedCount = 0;
     if (creationTabShown) TraceTransf(0);

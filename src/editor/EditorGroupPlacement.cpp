@@ -11,6 +11,7 @@ int Editor::AddProfileGroup(std::vector<Sequence> group) {
     group.erase(std::remove_if(group.begin(), group.end(), [](const Sequence& s) { return s.Points.empty(); }),
                 group.end());
     if (group.empty()) return 0;
+    if (project().Panel) return Msg::PanelCutAlone;
     float minX = group[0].Points[0].X, maxX = minX, minY = group[0].Points[0].Y;
     for (Sequence& s : group) {
         RecomputeBounds(s);

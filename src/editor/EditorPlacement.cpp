@@ -59,6 +59,7 @@ void Editor::PlaceAfter(Sequence& placed, const Sequence& previous) const {
 int Editor::AddByDoubleClick() {
     const int32_t hot = preview_.HotIndex();
     if (hot == 0) return 0;
+    if (project().Panel) return Msg::PanelCutAlone;
     if (!TakePreviewProfile(hot)) return 0;
     dropCode_ = "BC";
     auto& list = seqs();
@@ -123,6 +124,16 @@ void Editor::ComputeProjectBounds() {
 int Editor::ApplyBlockFit() {
     Project& p = project();
     auto& list = seqs();
+    if (p.Panel) {
+        // A panel keeps its size; centring moves it whole, its tip with it.
+        app_.SourceScale = 1.0f;
+        float minX, maxX, minY, maxY;
+        if (!PanelBounds(minX, maxX, minY, maxY)) return 0;
+        const float dx = fit_[1] ? p.BlockWidth / 2.0f + machine_.TravelMargin - (minX + maxX) / 2.0f : 0.0f;
+        const float dy = fit_[2] ? p.BlockHeight / 2.0f - (minY + maxY) / 2.0f : 0.0f;
+        if (dx != 0.0f || dy != 0.0f) TransformPanel(PlacementMove(dx, dy));
+        return 0;
+    }
     if (fit_[0]) {
         ComputeProjectBounds();
         const float w = ProjMaxX - ProjMinX;
@@ -200,6 +211,8 @@ bool Editor::ProjectExceedsBlock() {
 Editor::BlockStanding Editor::ProjectStanding() {
     if (project().ProjectCount() == 0) return BlockStanding::Inside;
     ComputeProjectBounds();
+    // Both faces of a panel stand in the block.
+    PanelBounds(ProjMinX, ProjMaxX, ProjMinY, ProjMaxY);
     const Project& p = project();
     if (ProjMaxX - ProjMinX > p.BlockWidth + BlockSlack || ProjMaxY - ProjMinY > p.BlockHeight + BlockSlack)
         return BlockStanding::Larger;
@@ -232,6 +245,7 @@ int Editor::FitToBlockOnce() {
         }
     }
     if (first) return 0;
+    PanelBounds(minX, maxX, minY, maxY);
     const float marginX = p.BlockWidth > 2.0f * machine_.PlacementMarginX ? machine_.PlacementMarginX : 0.0f;
     const float marginY = p.BlockHeight > 2.0f * machine_.PlacementMarginY ? machine_.PlacementMarginY : 0.0f;
     const float w = maxX - minX;
@@ -246,7 +260,10 @@ int Editor::FitToBlockOnce() {
     const float left = machine_.TravelMargin;
     const float dx = ShiftInside(minX, minX + k * w, left, left + p.BlockWidth, marginX);
     const float dy = ShiftInside(minY, minY + k * h, 0.0f, p.BlockHeight, marginY);
-    if (k != 1.0f || dx != 0.0f || dy != 0.0f) {
+    if (project().Panel) {
+        if (k != 1.0f) return Msg::PanelKeepsItsSize;
+        if (dx != 0.0f || dy != 0.0f) TransformPanel(PlacementMove(dx, dy));
+    } else if (k != 1.0f || dx != 0.0f || dy != 0.0f) {
         for (Sequence& s : list) {
             if (!moved(s)) continue;
             for (SequencePoint& q : s.Points) {
@@ -268,6 +285,7 @@ int Editor::SetFitOption(int index, bool on) {
     if (project().ProjectCount() > 0) {
         const int message = ApplyBlockFit();
         TraceTransf(0);
+        if (project().Panel && index == 0 && on) return Msg::PanelKeepsItsSize;
         return message;
     }
     return 0;
@@ -444,6 +462,7 @@ int Editor::CarryDropOnView(float x, float y) {
     carry_ = CarrySource::None;
     ClearViewTemporary();
     if (source == CarrySource::None || transfer_.Points.empty()) return 0;
+    if (project().Panel) return Msg::PanelCutAlone;
     Sequence placed = transfer_;
     RecomputeBounds(placed);
     Translate(placed, x - (placed.MinX + placed.MaxX) / 2.0f, y - (placed.MinY + placed.MaxY) / 2.0f);

@@ -152,6 +152,7 @@ int Editor::CutClick() {
     PointToolState& pt = points_;
     auto& list = seqs();
     if (list.empty() || !pt.SnapFound) return 0;
+    if (project().Panel) return Msg::PanelPointsRefused;
     const int32_t s = pt.SnapSequence;
     if (s < 1 || s > static_cast<int32_t>(list.size())) return 0;
     const int32_t k = pt.SnapPoint;
@@ -176,21 +177,22 @@ int Editor::CutClick() {
     return 0;
 }
 
-void Editor::EntryPointClick() {
+int Editor::EntryPointClick() {
     PointToolState& pt = points_;
     auto& list = seqs();
-    if (list.empty() || !pt.SnapFound) return;
+    if (list.empty() || !pt.SnapFound) return 0;
+    if (project().Panel) return Msg::PanelPointsRefused;
     const int32_t s = pt.SnapSequence;
-    if (s < 1 || s > static_cast<int32_t>(list.size())) return;
+    if (s < 1 || s > static_cast<int32_t>(list.size())) return 0;
     Sequence& seq = list[static_cast<size_t>(s - 1)];
     int32_t n = seq.PointCount();
     const int32_t k = pt.SnapPoint;
-    if (k <= 1 || k > n) return;
+    if (k <= 1 || k > n) return 0;
     const SequencePoint& first = seq.Points.front();
     const SequencePoint& last = seq.Points.back();
     const bool closed = std::abs(first.X - last.X) < 0.001f && std::abs(first.Y - last.Y) < 0.001f;
     // The last point of a closed profile is its first point: choosing it changes nothing.
-    if (closed && k == n) return;
+    if (closed && k == n) return 0;
     if (closed) n -= 1;
     std::vector<std::pair<float, float>> xy(static_cast<size_t>(n));
     for (int32_t j = 0; j < n; ++j) {
@@ -205,11 +207,13 @@ void Editor::EntryPointClick() {
     seq.Points.push_back(seq.Points.front());
     pt.SnapFound = false;
     TraceTransf(0);
+    return 0;
 }
 
-void Editor::InsertPoints() {
+int Editor::InsertPoints() {
     Project& p = project();
-    if (p.SelectedCount <= 1) return;
+    if (PanelSelected()) return Msg::PanelPointsRefused;
+    if (p.SelectedCount <= 1) return 0;
     auto& list = seqs();
     int32_t inserted = 0;
     for (size_t i = 0; i + 1 < list.size(); ++i) {
@@ -234,6 +238,7 @@ void Editor::InsertPoints() {
     p.SelectedCount = inserted;
     ResetToolState();
     TraceTransf(0);
+    return 0;
 }
 
 } // namespace plz

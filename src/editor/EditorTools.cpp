@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Labels.h"
+#include "core/Messages.h"
 #include "core/Numbers.h"
 #include "editor/Drawing.h"
 #include "editor/Editor.h"
@@ -71,6 +72,14 @@ void Editor::ResetToolState() {
 }
 
 void Editor::ToggleSelection(size_t index) {
+    if (project().Panel) {
+        // A panel's outlines are one piece: selected and deselected together.
+        const bool select = !seqs()[index].IsSelected();
+        for (Sequence& s : seqs()) s.Selected = select ? 1 : 0;
+        project().SelectedCount = select ? project().ProjectCount() : 0;
+        ResetToolState();
+        return;
+    }
     Sequence& s = seqs()[index];
     if (s.IsSelected()) {
         s.Selected = static_cast<int16_t>(s.Selected - 1);
@@ -200,6 +209,7 @@ int Editor::ViewPress(float x, float y, MouseButton button, Modifiers mods) {
         return 0;
     }
     if (tool == Tool::Stretch && tools_.ActiveHandle != "00" && p.SelectedCount > 0) {
+        if (PanelSelected()) return Msg::PanelKeepsItsSize;
         tools_.StretchFactorX = tools_.StretchFactorY = 1.0f;
         tools_.StretchStartX = x;
         tools_.StretchStartY = y;
@@ -497,7 +507,11 @@ int Editor::DropDrag(float /*x*/, float /*y*/, Modifiers mods) {
     if (!dragStepped_) return 0;  // a click: nothing was dragged
     ClearViewTemporary();
     auto& list = seqs();
-    if (kind == DragKind::Move) {
+    if (PanelSelected() && (kind == DragKind::Move || kind == DragKind::Rotate)) {
+        // The turned points were only shown: the panel's placement takes the step.
+        TransformPanel(kind == DragKind::Move ? PlacementMove(tools_.DragDX, tools_.DragDY)
+                                              : PlacementTurn(tools_.RotCentreX, tools_.RotCentreY, tools_.DragRotation));
+    } else if (kind == DragKind::Move) {
         for (Sequence& s : list) {
             if (!s.IsSelected()) continue;
             for (SequencePoint& p : s.Points) {
@@ -534,6 +548,7 @@ void Editor::CancelDrag() {
     if (kind == DragKind::None || !dragStepped_) return;
     if (kind == DragKind::Rotate) {
         // The turned profiles stay turned; their boxes must follow them.
+        if (PanelSelected()) TransformPanel(PlacementTurn(tools_.RotCentreX, tools_.RotCentreY, tools_.DragRotation));
         for (Sequence& s : seqs()) RecomputeBounds(s);
         TraceTransf(0);
         return;
@@ -559,7 +574,10 @@ void Editor::BandRelease(float x, float y) {
             const bool bandInBox = s.MinX < minX && maxX < s.MaxX && s.MinY < minY && maxY < s.MaxY;
             toggle = boxInBand || bandInBox;
         }
-        if (toggle) ToggleSelection(i);
+        if (toggle) {
+            ToggleSelection(i);
+            if (project().Panel) break;  // the whole panel toggled at once
+        }
     }
     TraceTransf(0);
 }
@@ -574,7 +592,7 @@ int Editor::ViewRelease(float x, float y, MouseButton button, Modifiers mods) {
     switch (tools_.CurrentTool) {
     case Tool::Measure: MeasureClick(); return 0;
     case Tool::Cut: return CutClick();
-    case Tool::EntryPoint: EntryPointClick(); return 0;
+    case Tool::EntryPoint: return EntryPointClick();
     default: return 0;
     }
 }

@@ -52,6 +52,7 @@ void History::Push(const Project& project, float sourceScale, const std::array<b
     entry.FitToBlock = fitOptions[0] ? -1 : 0;
     entry.CentreX = fitOptions[1] ? -1 : 0;
     entry.CentreY = fitOptions[2] ? -1 : 0;
+    entry.Panel = project.Panel;
 
     // Profiles unchanged since the state shown now share its arrays.
     const HistoryEntry* reference = index_ >= 1 ? &entries_[static_cast<size_t>(index_ - 1)] : nullptr;
@@ -127,6 +128,7 @@ bool History::Redo() {
 void History::RestoreSequences(Project& project) const {
     const HistoryEntry& e = Current();
     project.ProjectSequences.clear();
+    project.Panel = e.Panel;
     if (e.Count == 0) {
         project.SelectedCount = 0;
         return;

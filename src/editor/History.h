@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/Project.h"
@@ -32,6 +33,7 @@ struct HistoryEntry {
     int16_t FitToBlock = 0;  // -1 on, 0 off
     int16_t CentreX = 0;
     int16_t CentreY = 0;
+    std::optional<WingPanel> Panel;  // the project's panel, whose root face Sequences shows
 };
 
 class History {
@@ -55,7 +57,7 @@ public:
     bool UndoEnabled() const { return undoEnabled_; }
     bool RedoEnabled() const { return redoEnabled_; }
 
-    // Writes the current entry's profiles into a project (deep copies) with its counts and block.
+    // Writes the current entry's profiles and panel into a project (deep copies) with its counts and block.
     void RestoreSequences(Project& project) const;
 
     // Bytes of point data the history holds, each shared array counted once.

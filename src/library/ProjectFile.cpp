@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -13,28 +15,30 @@ namespace plz {
 
 std::string FormatProjectNumber(float value) { return FormatNumber(value, 6); }
 
-std::string FormatProjectFile(const Project& project) {
-    std::string out;
-    size_t points = 0;
-    for (const Sequence& s : project.ProjectSequences) points += s.Points.size();
-    out.reserve(128 + points * 40 + project.ProjectSequences.size() * 48);
-    auto header = [&](std::string_view name) {
-        out += '[';
-        out += name;
-        out += "]\r\n";
-    };
-    auto key = [&](std::string_view name, std::string_view value) {
-        out += name;
-        out += '=';
-        out += value;
-        out += "\r\n";
-    };
-    header("ParametresSequences");
-    key("NombreSequences", std::to_string(project.ProjectCount()));
-    for (size_t i = 0; i < project.ProjectSequences.size(); ++i) {
-        const Sequence& s = project.ProjectSequences[i];
-        header("Sequence" + std::to_string(i + 1));
-        key("NombrePoints", std::to_string(s.PointCount()));
+namespace {
+
+// The panel's sections and keys. French, as the rest of the file.
+constexpr std::string_view PanelParameters = "PanneauAile";
+constexpr std::string_view RootSectionName = "PanneauEmplanture";
+constexpr std::string_view TipSectionName = "PanneauSaumon";
+
+class FileWriter {
+public:
+    explicit FileWriter(std::string& out) : out_(out) {}
+    void Header(std::string_view name) {
+        out_ += '[';
+        out_ += name;
+        out_ += "]\r\n";
+    }
+    void Key(std::string_view name, std::string_view value) {
+        out_ += name;
+        out_ += '=';
+        out_ += value;
+        out_ += "\r\n";
+    }
+    // NombrePoints and the numbered points of one profile or outline.
+    void Points(const Sequence& s) {
+        Key("NombrePoints", std::to_string(s.PointCount()));
         std::string value;
         for (size_t j = 0; j < s.Points.size(); ++j) {
             const SequencePoint& p = s.Points[j];
@@ -43,18 +47,99 @@ std::string FormatProjectFile(const Project& project) {
             value += FormatProjectNumber(p.Y);
             value += ':';
             value += std::to_string(p.LimitCode);
-            key(std::to_string(j + 1), value);
+            Key(std::to_string(j + 1), value);
         }
     }
-    header("Bloc");
-    key("BlocX", FormatProjectNumber(project.BlockWidth));
-    key("BlocY", FormatProjectNumber(project.BlockHeight));
+
+private:
+    std::string& out_;
+};
+
+std::string Decimal(double value) { return FormatNumber(value, 6); }
+
+// A value is one line: a line break in a file name would end it early.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
+void WritePanelSection(FileWriter& w, std::string_view name, const PanelSection& section) {
+    w.Header(name);
+    w.Key("Source", OneLine(section.Source));
+    w.Key("Profil", section.Airfoil ? "1" : "0");
+    w.Key("NombreContours", std::to_string(section.Outlines.size()));
+    for (size_t k = 0; k < section.Outlines.size(); ++k) {
+        w.Header(std::string(name) + std::to_string(k + 1));
+        w.Points(section.Outlines[k]);
+    }
+}
+
+void WritePanel(FileWriter& w, const WingPanel& panel) {
+    w.Header(PanelParameters);
+    w.Key("CordeEmplanture", Decimal(panel.RootChord));
+    w.Key("CordeSaumon", Decimal(panel.TipChord));
+    w.Key("Envergure", Decimal(panel.Span));
+    w.Key("Fleche", Decimal(panel.Sweep));
+    w.Key("Elevation", Decimal(panel.Raise));
+    w.Key("Vrillage", Decimal(panel.WashoutDegrees));
+    w.Key("Pivot", Decimal(panel.Pivot));
+    w.Key("PointsParSurface", std::to_string(panel.PointsPerSurface));
+    w.Key("CoteEmplanture", panel.RootSide == TowerSide::Left ? "Gauche" : "Droite");
+    if (panel.Gap) w.Key("Ecart", Decimal(*panel.Gap));
+    if (panel.TipKerf) w.Key("SaigneeSaumon", Decimal(*panel.TipKerf));
+    w.Key("NombreLongerons", std::to_string(panel.Spars.size()));
+    for (size_t k = 0; k < panel.Spars.size(); ++k) {
+        const SparSlot& spar = panel.Spars[k];
+        w.Key("Longeron" + std::to_string(k + 1), Decimal(spar.ChordFraction) + ':' + Decimal(spar.Width) + ':' +
+                                                       Decimal(spar.Depth) + ':' +
+                                                       (spar.Surface == PanelSurface::Upper ? "Extrados" : "Intrados"));
+    }
+    const PanelPlacement& m = panel.Placement;
+    w.Key("Placement", Decimal(m.A) + ':' + Decimal(m.B) + ':' + Decimal(m.C) + ':' + Decimal(m.D) + ':' +
+                           Decimal(m.Tx) + ':' + Decimal(m.Ty));
+    WritePanelSection(w, RootSectionName, panel.Root);
+    WritePanelSection(w, TipSectionName, panel.Tip);
+}
+
+size_t PanelPoints(const WingPanel& panel) {
+    size_t points = 0;
+    for (const PanelSection* section : {&panel.Root, &panel.Tip})
+        for (const Sequence& s : section->Outlines) points += s.Points.size();
+    return points;
+}
+
+} // namespace
+
+std::string FormatProjectFile(const Project& project) {
+    std::string out;
+    size_t points = 0;
+    for (const Sequence& s : project.ProjectSequences) points += s.Points.size();
+    if (project.Panel) points = PanelPoints(*project.Panel);
+    out.reserve(1024 + points * 40 + project.ProjectSequences.size() * 48);
+    FileWriter w(out);
+    w.Header("ParametresSequences");
+    if (project.Panel) {
+        // The shown root face is the panel's, rebuilt from its parameters on
+        // opening: never a plain profile that would be cut as one.
+        w.Key("NombreSequences", "0");
+        WritePanel(w, *project.Panel);
+    } else {
+        w.Key("NombreSequences", std::to_string(project.ProjectCount()));
+        for (size_t i = 0; i < project.ProjectSequences.size(); ++i) {
+            w.Header("Sequence" + std::to_string(i + 1));
+            w.Points(project.ProjectSequences[i]);
+        }
+    }
+    w.Header("Bloc");
+    w.Key("BlocX", FormatProjectNumber(project.BlockWidth));
+    w.Key("BlocY", FormatProjectNumber(project.BlockHeight));
     const bool entry = project.EntryType >= 0 && project.EntryType <= 2;
     const bool exit = project.ExitType >= 0 && project.ExitType <= 2;
     if (entry || exit) {
-        header("Decoupe");
-        if (entry) key("TypeEntree", std::to_string(project.EntryType));
-        if (exit) key("TypeSortie", std::to_string(project.ExitType));
+        w.Header("Decoupe");
+        if (entry) w.Key("TypeEntree", std::to_string(project.EntryType));
+        if (exit) w.Key("TypeSortie", std::to_string(project.ExitType));
     }
     return out;
 }
@@ -191,6 +276,160 @@ bool WholeNumber(std::string_view text, double lo, double hi, int64_t& value) {
     return static_cast<double>(value) >= lo && static_cast<double>(value) <= hi;
 }
 
+// The points of the profile or outline in section name: empty when read,
+// else what is wrong and where.
+std::string ReadPoints(const ProjectText& text, const std::string& name, Sequence& s) {
+    const Section* section = text.Find(name);
+    if (!section) return name + " is missing";
+    bool found = false;
+    int64_t points = 0;
+    const std::string_view pointsText = section->Get("NombrePoints", &found);
+    if (!found || !WholeNumber(pointsText, 0.0, 2147483647.0, points) || points < 1) return name + ": no points";
+    if (points > static_cast<int64_t>(section->keyLines)) return name + ": fewer points than NombrePoints";
+    s.Points.resize(static_cast<size_t>(points));
+    for (int64_t j = 1; j <= points; ++j) {
+        const std::string_view value = section->Get(std::to_string(j), &found);
+        const size_t c1 = value.find(':');
+        const size_t c2 = c1 == std::string_view::npos ? c1 : value.find(':', c1 + 1);
+        if (c2 == std::string_view::npos) return name + ", point " + std::to_string(j) + ": not three fields";
+        const size_t c3 = value.find(':', c2 + 1);
+        SequencePoint& p = s.Points[static_cast<size_t>(j - 1)];
+        p.X = static_cast<float>(ParseNumber(value.substr(0, c1)));
+        p.Y = static_cast<float>(ParseNumber(value.substr(c1 + 1, c2 - c1 - 1)));
+        int64_t code = 0;
+        if (!WholeNumber(value.substr(c2 + 1, c3 == std::string_view::npos ? std::string_view::npos : c3 - c2 - 1),
+                         -32768.0, 32767.0, code))
+            return name + ", point " + std::to_string(j) + ": limit code out of range";
+        p.LimitCode = static_cast<int16_t>(code);
+        if (!std::isfinite(p.X) || !std::isfinite(p.Y))
+            return name + ", point " + std::to_string(j) + ": coordinate out of range";
+    }
+    RecomputeBounds(s);
+    return {};
+}
+
+// A number of the panel: a plain decimal (a comma or a point), finite as a float.
+bool PanelNumber(std::string_view text, double& value) {
+    std::string copy(text);
+    if (!IsDecimalNumber(copy)) return false;
+    value = ParseNumber(copy);
+    return std::isfinite(value) && std::abs(value) <= std::numeric_limits<float>::max();
+}
+
+// Splits a value at its colons.
+std::vector<std::string_view> Fields(std::string_view value) {
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    while (true) {
+        const size_t colon = value.find(':', start);
+        fields.push_back(Trim(value.substr(start, colon == std::string_view::npos ? colon : colon - start)));
+        if (colon == std::string_view::npos) return fields;
+        start = colon + 1;
+    }
+}
+
+std::string ReadSection(const ProjectText& text, std::string_view name, PanelSection& section) {
+    const std::string where(name);
+    const Section* keys = text.Find(name);
+    if (!keys) return where + " is missing";
+    bool found = false;
+    section.Source = std::string(keys->Get("Source", &found));
+    const std::string_view airfoil = keys->Get("Profil", &found);
+    if (!found || (airfoil != "0" && airfoil != "1")) return where + ": Profil is neither 0 nor 1";
+    section.Airfoil = airfoil == "1";
+    int64_t outlines = 0;
+    const std::string_view count = keys->Get("NombreContours", &found);
+    if (!found || !WholeNumber(count, 1.0, 2147483647.0, outlines)) return where + ": NombreContours is missing or below 1";
+    if (outlines > static_cast<int64_t>(text.SectionCount()))
+        return where + ": NombreContours names more outlines than the file holds";
+    section.Outlines.resize(static_cast<size_t>(outlines));
+    for (int64_t k = 1; k <= outlines; ++k)
+        if (std::string problem = ReadPoints(text, where + std::to_string(k), section.Outlines[static_cast<size_t>(k - 1)]);
+            !problem.empty())
+            return problem;
+    return {};
+}
+
+// The panel of a file that has [PanneauAile]: empty when read whole, else what is wrong and where.
+std::string ReadPanel(const ProjectText& text, WingPanel& panel) {
+    const Section& keys = *text.Find(PanelParameters);
+    const std::string where(PanelParameters);
+    bool found = false;
+    auto number = [&](std::string_view key, float& target) -> std::string {
+        const std::string_view value = keys.Get(key, &found);
+        double v = 0.0;
+        if (!found) return where + ": " + std::string(key) + " is missing";
+        if (!PanelNumber(value, v)) return where + ": " + std::string(key) + " is not a number (" + std::string(value) + ")";
+        target = static_cast<float>(v);
+        return {};
+    };
+    auto optionalNumber = [&](std::string_view key, std::optional<float>& target) -> std::string {
+        keys.Get(key, &found);
+        if (!found) return {};
+        float v = 0.0f;
+        std::string problem = number(key, v);
+        if (problem.empty()) target = v;
+        return problem;
+    };
+    const std::pair<std::string_view, float*> required[] = {
+        {"CordeEmplanture", &panel.RootChord}, {"CordeSaumon", &panel.TipChord}, {"Envergure", &panel.Span},
+        {"Fleche", &panel.Sweep},              {"Elevation", &panel.Raise},      {"Vrillage", &panel.WashoutDegrees},
+        {"Pivot", &panel.Pivot}};
+    for (const auto& [key, target] : required)
+        if (std::string problem = number(key, *target); !problem.empty()) return problem;
+    int64_t points = 0;
+    const std::string_view pointsText = keys.Get("PointsParSurface", &found);
+    if (!found || !WholeNumber(pointsText, 1.0, 1000000.0, points))
+        return where + ": PointsParSurface is missing or out of range";
+    panel.PointsPerSurface = static_cast<int>(points);
+    const std::string_view side = keys.Get("CoteEmplanture", &found);
+    if (found && EqualNoCase(side, "Gauche")) panel.RootSide = TowerSide::Left;
+    else if (found && EqualNoCase(side, "Droite")) panel.RootSide = TowerSide::Right;
+    else return where + ": CoteEmplanture is neither Gauche nor Droite";
+    if (std::string problem = optionalNumber("Ecart", panel.Gap); !problem.empty()) return problem;
+    if (std::string problem = optionalNumber("SaigneeSaumon", panel.TipKerf); !problem.empty()) return problem;
+
+    int64_t spars = 0;
+    const std::string_view sparsText = keys.Get("NombreLongerons", &found);
+    if (found && !WholeNumber(sparsText, 0.0, static_cast<double>(MaxSparSlots), spars))
+        return where + ": NombreLongerons is above " + std::to_string(MaxSparSlots);
+    for (int64_t k = 1; k <= spars; ++k) {
+        const std::string key = "Longeron" + std::to_string(k);
+        const std::string_view value = keys.Get(key, &found);
+        if (!found) return where + ": " + key + " is missing";
+        const std::vector<std::string_view> f = Fields(value);
+        SparSlot spar;
+        double v[3] = {0.0, 0.0, 0.0};
+        const bool upper = f.size() == 4 && EqualNoCase(f[3], "Extrados");
+        const bool lower = f.size() == 4 && EqualNoCase(f[3], "Intrados");
+        if (!(upper || lower) || !PanelNumber(f[0], v[0]) || !PanelNumber(f[1], v[1]) || !PanelNumber(f[2], v[2]))
+            return where + ": " + key + " is not fraction:width:depth:Extrados|Intrados (" + std::string(value) + ")";
+        spar.ChordFraction = static_cast<float>(v[0]);
+        spar.Width = static_cast<float>(v[1]);
+        spar.Depth = static_cast<float>(v[2]);
+        spar.Surface = upper ? PanelSurface::Upper : PanelSurface::Lower;
+        panel.Spars.push_back(spar);
+    }
+
+    const std::string_view placement = keys.Get("Placement", &found);
+    if (found) {
+        const std::vector<std::string_view> f = Fields(placement);
+        double v[6] = {};
+        bool ok = f.size() == 6;
+        for (size_t k = 0; ok && k < 6; ++k) ok = PanelNumber(f[k], v[k]);
+        // A move, a turn and a mirror keep lengths: anything else would change the chords.
+        const double det = v[0] * v[3] - v[1] * v[2];
+        if (ok)
+            ok = std::abs(std::abs(det) - 1.0) < 1e-3 && std::abs(v[0] * v[0] + v[2] * v[2] - 1.0) < 1e-3 &&
+                 std::abs(v[1] * v[1] + v[3] * v[3] - 1.0) < 1e-3;
+        if (!ok) return where + ": Placement is not a move, a turn or a mirror (" + std::string(placement) + ")";
+        panel.Placement = {v[0], v[1], v[2], v[3], v[4], v[5]};
+    }
+    if (std::string problem = ReadSection(text, RootSectionName, panel.Root); !problem.empty()) return problem;
+    if (std::string problem = ReadSection(text, TipSectionName, panel.Tip); !problem.empty()) return problem;
+    return {};
+}
+
 } // namespace
 
 ProjectReadResult ParseProjectFile(std::string_view bytes) {
@@ -211,35 +450,17 @@ ProjectReadResult ParseProjectFile(std::string_view bytes) {
     if (count > 0) data.Sequences.reserve(static_cast<size_t>(count));
     for (int64_t i = 1; i <= count; ++i) {
         const std::string name = "Sequence" + std::to_string(i);
-        const Section* section = text.Find(name);
-        if (!section) return Fail(name + " is missing");
-        int64_t points = 0;
-        const std::string_view pointsText = section->Get("NombrePoints", &found);
-        if (!found || !WholeNumber(pointsText, 0.0, 2147483647.0, points) || points < 1)
-            return Fail(name + ": no points");
-        if (points > static_cast<int64_t>(section->keyLines)) return Fail(name + ": fewer points than NombrePoints");
         Sequence s;
-        s.Points.resize(static_cast<size_t>(points));
-        for (int64_t j = 1; j <= points; ++j) {
-            const std::string_view value = section->Get(std::to_string(j), &found);
-            const size_t c1 = value.find(':');
-            const size_t c2 = c1 == std::string_view::npos ? c1 : value.find(':', c1 + 1);
-            if (c2 == std::string_view::npos)
-                return Fail(name + ", point " + std::to_string(j) + ": not three fields");
-            const size_t c3 = value.find(':', c2 + 1);
-            SequencePoint& p = s.Points[static_cast<size_t>(j - 1)];
-            p.X = static_cast<float>(ParseNumber(value.substr(0, c1)));
-            p.Y = static_cast<float>(ParseNumber(value.substr(c1 + 1, c2 - c1 - 1)));
-            int64_t code = 0;
-            if (!WholeNumber(value.substr(c2 + 1, c3 == std::string_view::npos ? std::string_view::npos : c3 - c2 - 1),
-                             -32768.0, 32767.0, code))
-                return Fail(name + ", point " + std::to_string(j) + ": limit code out of range");
-            p.LimitCode = static_cast<int16_t>(code);
-            if (!std::isfinite(p.X) || !std::isfinite(p.Y))
-                return Fail(name + ", point " + std::to_string(j) + ": coordinate out of range");
-        }
-        RecomputeBounds(s);
+        if (std::string problem = ReadPoints(text, name, s); !problem.empty()) return Fail(std::move(problem));
         data.Sequences.push_back(std::move(s));
+    }
+    if (text.Find(PanelParameters)) {
+        if (count > 0)
+            return Fail(std::string(PanelParameters) + ": the file holds profiles besides the panel (NombreSequences " +
+                        std::to_string(count) + "); a panel is cut alone");
+        WingPanel panel;
+        if (std::string problem = ReadPanel(text, panel); !problem.empty()) return Fail(std::move(problem));
+        data.Panel = std::move(panel);
     }
 
     int64_t entry = 0, exit = 0;
@@ -283,6 +504,7 @@ Project ProjectFromFile(ProjectFileData data) {
     project.ProjectSequences = std::move(data.Sequences);
     project.EntryType = data.EntryType;
     project.ExitType = data.ExitType;
+    project.Panel = std::move(data.Panel);
     return project;
 }
 

@@ -2,6 +2,15 @@
 // The project file (".plz"): block size, placed profiles and entry and exit
 // types in the sectioned key/value syntax of the settings file, and the point
 // list of a project exported as a drawing.
+//
+// A wing panel is kept in sections of its own: [PanneauAile] holds its
+// parameters, [PanneauEmplanture] and [PanneauSaumon] its two sections (the
+// source, whether it is an airfoil, how many outlines), [PanneauEmplanture1]..
+// and [PanneauSaumon1].. their outlines, point by point as a profile's. Such a
+// file says NombreSequences=0 and holds no SequenceN: its root face is built
+// from the parameters, so a program that knows no panel opens it empty rather
+// than as a profile it would cut wrong.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +24,8 @@ namespace plz {
 // exactly six decimals, a point separator ("12.500000", "-5.000000").
 std::string FormatProjectNumber(float value);
 
-// The whole file, sections in the order ParametresSequences, Sequence1..n, Bloc,
-// Decoupe, every line ending in CR LF.
+// The whole file, sections in the order ParametresSequences, Sequence1..n (or
+// the panel's sections), Bloc, Decoupe, every line ending in CR LF.
 std::string FormatProjectFile(const Project& project);
 
 // Writes the file beside the target and renames it over it, so a failed write
@@ -29,6 +38,7 @@ struct ProjectFileData {
     std::vector<Sequence> Sequences;  // bounds computed
     int EntryType = 0;
     int ExitType = 2;
+    std::optional<WingPanel> Panel;  // then Sequences is empty
 };
 
 struct ProjectReadResult {
@@ -43,7 +53,8 @@ struct ProjectReadResult {
 ProjectReadResult ReadProjectFile(const std::string& path);
 ProjectReadResult ParseProjectFile(std::string_view bytes);
 // The project a file holds, as the file gives it (the editor then fits the
-// block to its machine).
+// block to its machine). A panel comes with no ProjectSequences: its root
+// face is built from it above this layer (editor/PanelFaces.h).
 Project ProjectFromFile(ProjectFileData data);
 
 // Every point of every placed profile, profiles in project order, tags empty:
