@@ -154,11 +154,14 @@ int RunCut(const std::vector<std::string>& args) {
     out << "{\"messages\": " << JsonIntegers(cut.Person.Messages)
         << ", \"outcome\": " << JsonString(CutOutcomeName(session.Outcome));
     if (!parsed.Settings.Gcode) {
-        // The simulated interpolator tells where its motors went, step by step.
+        // The simulated interpolator tells where its motors went, step by
+        // step: channels 1 to 4, the left tower then the right.
         out << ",\n\"trace\": [";
         const auto& trace = cut.Machine->Trace();
-        for (size_t k = 0; k < trace.size(); ++k)
-            out << (k ? ", [" : "[") << trace[k].Position[0] << ", " << trace[k].Position[1] << "]";
+        for (size_t k = 0; k < trace.size(); ++k) {
+            const auto& p = trace[k].Position;
+            out << (k ? ", [" : "[") << p[0] << ", " << p[1] << ", " << p[2] << ", " << p[3] << "]";
+        }
         const auto final = cut.Machine->Position();
         out << "],\n\"final_steps\": [" << final[0] << ", " << final[1] << ", " << final[2] << ", " << final[3]
             << "], \"simulated_seconds\": " << JsonNumber(cut.Clock.Now());
@@ -192,7 +195,7 @@ const CommandRegistration registration(
     "cut",
     {"runs a whole cut on the simulator or a G-code machine, answering Yes to every question",
      {"PROJECT.plz [--machine NAME] [--material NAME] [--heat P] [--speed V] [--entry N] [--exit N] [--offset D] "
-      "[--mode Normal|Expert] [--stop-at-record K --then resume|return-0|return-1|return-2|abandon]"},
+      "[--mode Normal|Expert] [--towers MM] [--stop-at-record K --then resume|return-0|return-1|return-2|abandon]"},
      {{"PROJECT.plz", "", "the project to cut"}},
      CutCommandOptions()},
     RunCut);

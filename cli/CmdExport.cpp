@@ -98,7 +98,7 @@ const CommandRegistration registration(
     {"writes a project as a DXF drawing, as Export does, or its planned cut as G-code",
      {"PROJECT.plz OUT [--format dxf]",
       "--format gcode PROJECT.plz OUT.nc --machine GCODE-MACHINE [--material NAME] [--heat P] [--speed V] "
-      "[--entry N] [--exit N] [--offset D] [--mode Normal|Expert]"},
+      "[--entry N] [--exit N] [--offset D] [--mode Normal|Expert] [--towers MM]"},
      {{"PROJECT.plz", "", "the project to export"},
       {"OUT", "", "the file to write; left as it was when the export fails"}},
      ExportOptions()},

@@ -67,7 +67,7 @@ const CommandRegistration registration(
     "plan",
     {"plans a project's cut as the validation panel does: paths, both faces and towers, messages, duration",
      {"PROJECT.plz [--machine NAME] [--material NAME] [--heat P] [--speed V] [--entry N] [--exit N] [--offset D] "
-      "[--mode Normal|Expert]"},
+      "[--mode Normal|Expert] [--towers MM]"},
      {{"PROJECT.plz", "", "the project to plan"}},
      CutOptions()},
     Plan);

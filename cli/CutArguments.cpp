@@ -23,6 +23,7 @@ const std::vector<CommandOption>& CutOptions() {
         {"--exit", "N", "how the wire comes out of the block: 0, 1 or 2, as the window's exit buttons"},
         {"--offset", "D", "the wire's offset in mm, one of the offset buttons of the mode (0 when not given)"},
         {"--mode", "Normal|Expert", "the mode whose offset buttons --offset picks from (Normal when not given)"},
+        {"--towers", "MM", "the distance between the towers in mm, over the machine's setting (a wing panel)"},
     };
     return options;
 }
@@ -77,6 +78,13 @@ CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::
             } else {
                 (option == "--entry" ? out.Settings.Entry : out.Settings.Exit) = value[0] - '0';
             }
+        } else if (option == "--towers") {
+            if (auto v = number(option, value)) {
+                if (!(*v > 0.0)) out.Error = "the distance between the towers must be more than 0 mm: " + value;
+                else if (*v > MaxTowerDistance) out.Error = "the distance between the towers must be at most " +
+                                                             FormatNumber(MaxTowerDistance, ShortestDecimals, 0) + " mm: " + value;
+                else out.Settings.Towers = static_cast<float>(*v);
+            }
         } else if (option == "--offset") {
             if (auto v = number(option, value)) out.Settings.Offset = static_cast<float>(*v);
         } else if (std::find(extraOptions.begin(), extraOptions.end(), option) != extraOptions.end()) {
@@ -104,7 +112,9 @@ CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::
     }
     out.MachineName = out.Settings.Machine;
     MachineType builtIn;
-    if (!LoadMachineType(out.Settings.Machine, builtIn)) {
+    if (LoadMachineType(out.Settings.Machine, builtIn)) {
+        out.Settings.TowerDistance = ReadTowerDistance(SettingsFile(settingsPath), out.Settings.Machine);
+    } else {
         if (std::optional<GcodeMachine> gcode = FindGcodeMachine(SettingsFile(settingsPath), out.Settings.Machine)) {
             out.Settings.Gcode = std::move(gcode);
             // The headless session runs on a built-in calibration; the cut's

@@ -30,6 +30,7 @@ HeadlessCut::HeadlessCut(const CutSettings& settings, LabelText labels) : settin
     Machine = std::make_unique<SimulatedInterpolator>(Clock, Type);
     Context = std::make_unique<MachineContext>(App, *Machine, Clock, Person);
     if (valid_) Context->LoadMachineType();
+    Context->TowerDistance = settings.TowerDistance;
     App.CutHeat = settings.Heat;
     App.CutSpeed = settings.Speed;
     App.CurrentMaterialName = settings.Material;
@@ -62,6 +63,7 @@ bool HeadlessCut::Plan(const Project& project) {
     how.HeatPercent = App.CutHeat;
     how.SpeedMmPerS = App.CutSpeed;
     how.Material = App.CurrentMaterialName;
+    how.TowerDistance = settings_.Towers;
     Planned = PlanCut(App.CurrentProject, how, Context->Machine());
     // What the cut tab would have said on the way.
     for (int message : Planned.Messages()) Person.ShowMessage(message);

@@ -50,6 +50,8 @@ struct CutSettings {
     float Offset = 0.0f;       // must be one of the offsets the mode offers
     std::optional<GcodeMachine> Gcode;  // plan for this G-code machine instead
     std::string Material;      // the material named, if any
+    float TowerDistance = DefaultTowerDistance;  // the machine type's, from the settings
+    float Towers = 0.0f;       // --towers: the distance between the towers over the machine's; 0 none
 };
 
 class HeadlessCut {

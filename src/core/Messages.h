@@ -102,6 +102,7 @@ inline constexpr int PanelTowerSpeedLimited = 96;  // warning: segments slowed t
 inline constexpr int PanelPointsRefused = 97;      // a wing panel's points are built from it: no point tool, no reversal
 inline constexpr int PanelKeepsItsSize = 98;       // a wing panel is not stretched or scaled: its chords would change
 inline constexpr int PanelCutAlone = 99;           // a project with a wing panel takes no other profile
+inline constexpr int PanelNeedsFourAxes = 100;     // a wing panel on a G-code machine of two axes (XY): refused
 inline constexpr int NacaUnknownDigits = 101;      // the digits typed name no 4- or 5-digit NACA section
 inline constexpr int LibraryFileNotWritten = 102;  // the section could not be written into the library folder
 

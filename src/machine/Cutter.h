@@ -82,6 +82,15 @@ struct CutProgress {
 };
 using CutObserver = std::function<void(const CutProgress&)>;
 
+// Where a stopped cut holds the wire: on which segment of the job (0-based),
+// at which point of each tower (mm). Both towers stand at the same point but
+// on a panel.
+struct StopPoint {
+    size_t Segment = 0;
+    double X = 0.0, Y = 0.0;            // the left tower (channels 1-2)
+    double RightX = 0.0, RightY = 0.0;  // the right tower (channels 3-4)
+};
+
 // The steps of a move to the rest position, as each starts, for the manual
 // panel to say what the wire does.
 enum class RestStep { SeekingSwitches, ToRest, ToParking };
@@ -145,13 +154,14 @@ public:
     virtual MachineResult RunCut(const CutJob& job, const CutObserver& observer) = 0;
     // After Stopped: waits for the wire to stand, leaves it as this machine's
     // stopped cut does (the heat off, or held for the resume), and says where
-    // it stands: on which segment of the job (0-based), at which point (mm).
+    // it stands: on which segment of the job, at which point of each tower.
     // LinkLost (reported) or Failed (its texts shown) when it cannot be known.
-    virtual MachineResult HoldAtStop(size_t& segment, double& x, double& y) = 0;
+    virtual MachineResult HoldAtStop(StopPoint& at) = 0;
     // After Stopped: the rest of the job, from the stop point on.
     virtual MachineResult ResumeCut(const CutObserver& observer) = 0;
     // After Stopped: out of the foam hot along the route (from where the wire
-    // stands to the rest position), with a warm-up first.
+    // stands to the rest position), with a warm-up first. A route that is a
+    // panel takes each tower along its own points.
     virtual MachineResult ReturnAlong(const CutJob& route, const CutObserver& observer) = 0;
     // After Stopped: the cut is dropped, the wire cold where it stands.
     virtual MachineResult AbandonCut() = 0;
@@ -172,10 +182,12 @@ public:
     virtual MachineResult ReadyForPanel(bool checkSwitches) = 0;
     // Moves the wire the way of an arrow (dx, dy each -1, 0 or +1) at the
     // speed until the person's JogStop (Stopped), a JogDirectionChanged or the
-    // edge of the travel (Done for both). The machine's own STOP push-button:
-    // Stopped with StopButton and its message; a switch or a controller's
-    // error: Fault with its message; no speed to move at: Refused.
-    virtual MachineResult Jog(int dx, int dy, float speedMmPerS) = 0;
+    // edge of the travel (Done for both): both towers, or one alone (the
+    // other stands). The machine's own STOP push-button: Stopped with
+    // StopButton and its message; a switch or a controller's error: Fault
+    // with its message; no speed to move at, or one tower on a machine whose
+    // towers cannot move apart: Refused.
+    virtual MachineResult Jog(int dx, int dy, float speedMmPerS, JogTowers towers = JogTowers::Both) = 0;
     // The heat on at a power (percent of full heat), a new power, or off, as
     // the machine confirms it; switching off gives a link lost earlier a
     // fresh try. Panels.Wire says the heat the machine holds afterwards.

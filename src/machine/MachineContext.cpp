@@ -46,8 +46,15 @@ int32_t MachineContext::Exchange() {
 void MachineContext::WireAtHomeSwitches(std::string_view axes) {
     // The program backs off each switch until it closes: the wire stands the
     // home offset beyond the rest position.
-    if (axes != "Y") Tracker.Place(1, -int64_t{Type.HomeOffsetStepsOf(1)});
-    if (axes != "X") Tracker.Place(2, Type.MmToSteps(2, Type.TravelY) + Type.HomeOffsetStepsOf(2));
+    // An axis homes on both towers.
+    if (axes != "Y") {
+        Tracker.Place(1, -int64_t{Type.HomeOffsetStepsOf(1)});
+        Tracker.Place(3, -int64_t{Type.HomeOffsetStepsOf(3)});
+    }
+    if (axes != "X") {
+        Tracker.Place(2, Type.MmToSteps(2, Type.TravelY) + Type.HomeOffsetStepsOf(2));
+        Tracker.Place(4, Type.MmToSteps(4, Type.TravelY) + Type.HomeOffsetStepsOf(4));
+    }
     ShowWire();
 }
 
@@ -56,12 +63,18 @@ void MachineContext::ShowWire() {
     WireState& wire = Panels.Wire;
     wire.X = Type.StepsToMm(1, Tracker.X());
     wire.Y = Type.StepsToMm(2, Tracker.Y());
+    wire.RightX = Type.StepsToMm(3, Tracker.RightX());
+    wire.RightY = Type.StepsToMm(4, Tracker.RightY());
     const long x = std::lround(wire.X * 10.0);
     const long y = std::lround(wire.Y * 10.0);
-    if (wire.Known && x == shownX_ && y == shownY_) return;
+    const long rx = std::lround(wire.RightX * 10.0);
+    const long ry = std::lround(wire.RightY * 10.0);
+    if (wire.Known && x == shownX_ && y == shownY_ && rx == shownRightX_ && ry == shownRightY_) return;
     wire.Known = true;
     shownX_ = x;
     shownY_ = y;
+    shownRightX_ = rx;
+    shownRightY_ = ry;
     Panels.Publish();
 }
 
@@ -129,8 +142,10 @@ bool SendStopUntilConfirmed(MachineContext& m) {
 }
 
 float PrepareCutBursts(MachineContext& m, const std::vector<SequencePoint>& wire, int16_t warmUpSeconds,
-                       int heatPercent) {
-    CutBursts bursts = plz::PrepareCutBursts(m.Type, m.Ramp, wire, warmUpSeconds, heatPercent, m.App.CutSpeed);
+                       int heatPercent, const std::vector<SequencePoint>& rightTower,
+                       const std::vector<double>& segmentSeconds) {
+    CutBursts bursts = plz::PrepareCutBursts(m.Type, m.Ramp, wire, warmUpSeconds, heatPercent, m.App.CutSpeed,
+                                             rightTower, segmentSeconds);
     if (bursts.Seconds < 0.0f) {
         m.StepPath.clear();
         m.BurstRecords.clear();

@@ -52,6 +52,9 @@ public:
     ProcedureGate Gate;
 
     MachineType Type;
+    // The interpolator's distance between its towers (mm), from the settings
+    // of its machine type (ReadTowerDistance): the calibration has none.
+    float TowerDistance = DefaultTowerDistance;
     RampTable Ramp;
     CommandBuffer Buffer{};
     int32_t LastLinkResult = 0;
@@ -118,6 +121,8 @@ private:
     void ShowWire();
     long shownX_ = 0;
     long shownY_ = 0;
+    long shownRightX_ = 0;
+    long shownRightY_ = 0;
     bool failing_ = false;
     double failingSince_ = 0.0;
     bool linkLost_ = false;
@@ -140,8 +145,10 @@ bool SendPowerUntilConfirmed(MachineContext& m, bool on, uint8_t output, bool wa
 bool SendStopUntilConfirmed(MachineContext& m);
 
 // The queue of a cut: fills m.StepPath and m.BurstRecords; -1 on failure, and
-// then the queue is left empty so nothing half-planned can be streamed.
+// then the queue is left empty so nothing half-planned can be streamed. A
+// panel gives its right tower and segment times (see plz::PrepareCutBursts).
 float PrepareCutBursts(MachineContext& m, const std::vector<SequencePoint>& wire, int16_t warmUpSeconds,
-                       int heatPercent);
+                       int heatPercent, const std::vector<SequencePoint>& rightTower = {},
+                       const std::vector<double>& segmentSeconds = {});
 
 } // namespace plz

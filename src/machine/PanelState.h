@@ -12,11 +12,18 @@ namespace plz {
 // The selected option of the manual panel's homing frame.
 enum class HomeOption { Cancel, X, Y };
 
+// The towers a jog moves: both as one, or one alone to square the wire.
+enum class JogTowers { Both, Left, Right };
+
 // Where the wire is and whether it is hot, for the marker on the cut view.
 struct WireState {
     bool Known = false;  // a procedure follows the wire; the marker shows
-    double X = 0.0;      // mm from the machine's origin
+    double X = 0.0;      // mm from the machine's origin: the left tower (channels 1-2)
     double Y = 0.0;
+    // The right tower (channels 3-4): where X, Y are but on a panel, or
+    // after one tower was jogged alone.
+    double RightX = 0.0;
+    double RightY = 0.0;
     bool Hot = false;    // heat is switched on at the machine
     int HeatSent = 0;    // the heat last sent, in %
     bool operator==(const WireState&) const = default;
@@ -74,6 +81,10 @@ struct ManualPanelState {
     bool GoSelected = false;       // a jog runs
     bool StopInFront = false;      // the GO/STOP pair offers STOP
     bool GoEnabled = true;
+    // The towers the jog moves; one alone only where the machine drives
+    // them apart (TowersApartEnabled).
+    JogTowers Towers = JogTowers::Both;
+    bool TowersApartEnabled = false;
 
     bool HeatOnSelected = false;   // heat is on
     bool OffInFront = false;       // the ON/OFF pair offers OFF

@@ -150,7 +150,14 @@ void CutSession::PlanPanel(float offset) {
     how.Material = m_.App.CurrentMaterialName;
     panelPlan_ = PlanCut(m_.App.CurrentProject, how, Machine());
     ++PlanVersion;
-    Cut = panelPlan_->Path.Cut;
+    const CutPlan& plan = *panelPlan_;
+    Cut = plan.Path.Cut;
+    // The job takes the towers as long as the tab shows this plan's wire.
+    const bool panel = plan.Job.Panel();
+    panelFace_ = panel ? plan.Path.Cut.Wire : Sequence{};
+    panelLeft_ = panel ? plan.Job.Wire : Sequence{};
+    panelRight_ = panel ? plan.Job.RightTower : Sequence{};
+    panelSeconds_ = panel ? plan.Job.SegmentSeconds : std::vector<double>{};
 }
 
 std::optional<size_t> CutSession::WirePointAt(double leftX, double leftY, bool onRootFace) const {
@@ -229,6 +236,12 @@ void CutSession::OffsetClicked(bool expertGroup, int index) {
 
 void CutSession::TakePlan(const CutPlan& plan, int normalOffsetIndex, int expertOffsetIndex) {
     Cut = plan.Path.Cut;
+    // A panel's towers come with its job, whose wire is the left tower's.
+    const bool panel = plan.Job.Panel();
+    panelFace_ = panel ? plan.Path.Cut.Wire : Sequence{};
+    panelLeft_ = panel ? plan.Job.Wire : Sequence{};
+    panelRight_ = panel ? plan.Job.RightTower : Sequence{};
+    panelSeconds_ = panel ? plan.Job.SegmentSeconds : std::vector<double>{};
     m_.App.SimplifyTolerance = plan.Path.SimplifyTolerance;
     NormalOffsetIndex = plan.Offset.FellBack() ? NormalZeroOffsetIndex : normalOffsetIndex;
     ExpertOffsetIndex = plan.Offset.FellBack() ? ExpertZeroOffsetIndex : expertOffsetIndex;

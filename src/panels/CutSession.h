@@ -180,7 +180,17 @@ private:
     CutJob job_;
     MachineTiming timing_;
     double drawnX_ = 0.0, drawnY_ = 0.0;
-    double stopX_ = 0.0, stopY_ = 0.0;  // where the wire stopped, mm
+    StopPoint stop_;  // where the wire stopped, both towers, mm
+    // A panel's towers, from the plan it came with: the wire the tab shows
+    // then (the face), the left tower's, the right tower's and the
+    // segments' times, which the job takes while the tab shows that wire.
+    // Empty for a constant section.
+    Sequence panelFace_;
+    Sequence panelLeft_;
+    Sequence panelRight_;
+    std::vector<double> panelSeconds_;
+    bool PanelWire() const;
+    // A panel's whole plan, for its views (faces, towers, marks); none for a constant section.
     std::optional<CutPlan> panelPlan_;
 };
 

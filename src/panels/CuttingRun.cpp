@@ -4,6 +4,7 @@
 // three routes, and abandoning the cut. The machine does the moving; this
 // file decides what the panel shows and says.
 #include <algorithm>
+#include <cmath>
 
 #include "core/Labels.h"
 #include "core/Messages.h"
@@ -12,14 +13,24 @@
 
 namespace plz {
 
+// The wire is a panel's as long as it is the one its plan gave: a path the
+// tab builds again afterwards is a constant section's.
+bool CutSession::PanelWire() const {
+    const std::vector<SequencePoint>& a = Cut.Wire.Points;
+    const std::vector<SequencePoint>& b = panelFace_.Points;
+    if (panelRight_.Points.empty() || a.size() != b.size() || panelLeft_.Points.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k)
+        if (a[k].X != b[k].X || a[k].Y != b[k].Y) return false;
+    return true;
+}
+
 CutJob CutSession::PlannedJob() const {
     CutJob job;
     job.Wire = Cut.Wire;
-    if (panelPlan_ && !panelPlan_->Job.RightTower.Points.empty()) {
-        // A panel: the left tower's points, the right tower's, and each segment's time.
-        job.Wire = panelPlan_->Job.Wire;
-        job.RightTower = panelPlan_->Job.RightTower;
-        job.SegmentSeconds = panelPlan_->Job.SegmentSeconds;
+    if (PanelWire()) {
+        job.Wire = panelLeft_;
+        job.RightTower = panelRight_;
+        job.SegmentSeconds = panelSeconds_;
     }
     job.HeatPercent = m_.App.CutHeat;
     job.SpeedMmPerS = m_.App.CutSpeed;
@@ -230,9 +241,9 @@ void CutSession::RunEnded(const MachineResult& end) {
 // --- Stop hand-over ---
 
 void CutSession::StopHandOver() {
-    size_t segment = 0;
-    const MachineResult held = Machine().HoldAtStop(segment, stopX_, stopY_);
-    Panel().StopSegmentText = Label(Lbl::CutStoppedOnSegment) + SignedNumberText(static_cast<int>(segment) + 1);
+    stop_ = StopPoint{};
+    const MachineResult held = Machine().HoldAtStop(stop_);
+    Panel().StopSegmentText = Label(Lbl::CutStoppedOnSegment) + SignedNumberText(static_cast<int>(stop_.Segment) + 1);
     Publish();
     if (held.End == MachineEnd::LinkLost) return EndRunReady(CutOutcome::LinkLost);
     if (!held.Ok()) {
@@ -294,10 +305,28 @@ void CutSession::LancerRetour() {
     route.SpeedMmPerS = m_.App.CutSpeed;
     route.WarmUpSeconds = machine.WarmUpSeconds(m_.App.CutHeat);
     WarmUpSeconds = static_cast<int16_t>(route.WarmUpSeconds);
-    route.Wire.Points.push_back(point(stopX_, stopY_));
-    if (ReturnRoute == 1) route.Wire.Points.push_back(point(0.0, stopY_));
-    if (ReturnRoute == 2) route.Wire.Points.push_back(point(stopX_, restY));
-    route.Wire.Points.push_back(point(0.0, restY));
+    // Each tower takes the route from where it stands: by the left, along
+    // its own height; by the top, straight up from its own place.
+    auto routeOf = [&](double x, double y, Sequence& into) {
+        into.Points.push_back(point(x, y));
+        if (ReturnRoute == 1) into.Points.push_back(point(0.0, y));
+        if (ReturnRoute == 2) into.Points.push_back(point(x, restY));
+        into.Points.push_back(point(0.0, restY));
+    };
+    routeOf(stop_.X, stop_.Y, route.Wire);
+    if (stop_.RightX != stop_.X || stop_.RightY != stop_.Y) {
+        // The towers stand apart: a panel's route, each segment as long as
+        // its longer tower takes at the cutting speed.
+        routeOf(stop_.RightX, stop_.RightY, route.RightTower);
+        const std::vector<SequencePoint>& l = route.Wire.Points;
+        const std::vector<SequencePoint>& r = route.RightTower.Points;
+        const double speed = std::max(0.1f, m_.App.CutSpeed);
+        for (size_t k = 1; k < l.size(); ++k) {
+            const double left = std::hypot(double(l[k].X) - l[k - 1].X, double(l[k].Y) - l[k - 1].Y);
+            const double right = std::hypot(double(r[k].X) - r[k - 1].X, double(r[k].Y) - r[k - 1].Y);
+            route.SegmentSeconds.push_back(std::max(left, right) / speed);
+        }
+    }
 
     const MachineResult end = machine.ReturnAlong(route, [this](const CutProgress& p) {
         if (p.WarmingUp) {

@@ -77,6 +77,10 @@ void ManualControl::ShowCapabilities() {
     }
     panel.ParkEnabled = can.Folding;
     panel.ParkTip = can.Folding ? 0 : Lbl::NoParkingPlace;
+    // One tower alone needs a machine that drives them apart; elsewhere the
+    // choice goes back to both.
+    panel.TowersApartEnabled = can.Axes.FourAxes();
+    if (!panel.TowersApartEnabled) panel.Towers = JogTowers::Both;
     panel.ResetSimulationShown = can.Simulated;
 }
 
@@ -178,7 +182,7 @@ void ManualControl::GoClicked(int index) {
     for (;;) {
         person.JogDirectionChanged = false;
         const JogVector way = ArrowSteps(Panel().Arrow, 1, 1);
-        const MachineResult jogged = Machine().Jog(way.Dx, way.Dy, m_.App.CutSpeed);
+        const MachineResult jogged = Machine().Jog(way.Dx, way.Dy, m_.App.CutSpeed, Panel().Towers);
         const bool quietStop = jogged.End == MachineEnd::Stopped && !jogged.StopButton && jogged.Message == 0;
         if (!jogged.Ok() && !quietStop) return EndJog(OutcomeOf(jogged), jogged);
         // STOP ends the jog without a word; so does the edge of the travel.
@@ -186,6 +190,13 @@ void ManualControl::GoClicked(int index) {
         if (!person.JogDirectionChanged) return JogEnded(ManualOutcome::Done);
         // Stopped for a new direction: the next move goes the way selected now.
     }
+}
+
+void ManualControl::TowersChosen(JogTowers towers) {
+    // Not while a jog runs: it keeps the towers it started with.
+    if (!JogRunning && !Panel().GoSelected)
+        Panel().Towers = Panel().TowersApartEnabled ? towers : JogTowers::Both;
+    Changed();
 }
 
 void ManualControl::StopJog() {

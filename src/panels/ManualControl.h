@@ -68,6 +68,9 @@ public:
     // optGoManuel: 0 starts a jog that runs until it ends; 1 stops it.
     void GoClicked(int index);
     void ArrowClicked(int arrow);
+    // The towers the next jog moves: both, or one alone to square the wire
+    // (where the machine drives them apart; Panel().Towers says the choice).
+    void TowersChosen(JogTowers towers);
     // optChauffe: 0 heat on with the warm-up, 1 heat off.
     void HeatClicked(int index);
     // hscChauffeFilManuel changed; acted on only while the cut view is shown.

@@ -54,6 +54,7 @@ RunMachine OpenMachine(AppState& app, LinkKind kind, const std::string& programF
         run.Context->LoadMachineType();
         app.MachineTypeName = name;
     }
+    run.Context->TowerDistance = ReadTowerDistance(SettingsFile::InFolder(programFolder), app.MachineTypeName);
     return run;
 }
 

@@ -38,6 +38,7 @@ constexpr const char* WarmUpKey = "MiseEnTemperature";
 constexpr const char* AccelerationXKey = "AccelerationX";
 constexpr const char* AccelerationYKey = "AccelerationY";
 constexpr const char* JunctionDeviationKey = "DeviationJonction";
+constexpr const char* TowerDistanceKey = "TowerDistance";
 std::string WarmUpRange() { return "0 to " + std::to_string(GcodeMaxWarmUpSeconds) + " whole seconds"; }
 
 std::string SectionOf(std::string_view name) { return GcodeMachineSectionPrefix + std::string(name); }
@@ -72,7 +73,8 @@ std::optional<GcodeMachine> ReadSection(const IniDocument& doc, const std::strin
     // Files from before the controller's motion was kept: GRBL's defaults.
     const Field motion[] = {{AccelerationXKey, &m.AccelerationX},
                             {AccelerationYKey, &m.AccelerationY},
-                            {JunctionDeviationKey, &m.JunctionDeviation}};
+                            {JunctionDeviationKey, &m.JunctionDeviation},
+                            {TowerDistanceKey, &m.TowerDistance}};
     for (const Field& f : motion) {
         if (!doc.Get(section, f.Key)) continue;
         const std::optional<float> value = ReadNumber(doc, section, f.Key);
@@ -114,6 +116,7 @@ GcodeMachineField CheckGcodeMachineField(const GcodeMachine& m) {
     if (!Within(m.JunctionDeviation, GcodeMinJunctionDeviation, GcodeMaxJunctionDeviation))
         return F::JunctionDeviation;
     if (!m.Axes.Valid()) return F::Axes;
+    if (!Within(m.TowerDistance, GcodeMinTowerDistance, GcodeMaxTowerDistance)) return F::TowerDistance;
     if (m.Port.find_first_of("\r\n") != std::string::npos) return F::Port;
     if (std::find(std::begin(GcodeBaudRates), std::end(GcodeBaudRates), m.Baud) == std::end(GcodeBaudRates))
         return F::Baud;
@@ -134,9 +137,10 @@ std::string CheckGcodeMachine(const GcodeMachine& m) {
     case GcodeMachineField::AccelerationX: return "the acceleration of X must be 0.1 to 100000 mm/s²";
     case GcodeMachineField::AccelerationY: return "the acceleration of Y must be 0.1 to 100000 mm/s²";
     case GcodeMachineField::JunctionDeviation: return "the junction deviation must be 0 to 10 mm";
-    case GcodeMachineField::Axes: return "the axes must be XY or XYZA";
+    case GcodeMachineField::Axes: return "the axes must be XY or four distinct letters among X Y Z A B C U V W (XYZA, XYUV)";
     case GcodeMachineField::Port: return "the port name may not hold a line break";
     case GcodeMachineField::Baud: return "the baud rate is not one a serial port offers";
+    case GcodeMachineField::TowerDistance: return "the distance between the towers must be 10 to 10000 mm";
     }
     return {};
 }
@@ -206,6 +210,7 @@ bool WriteGcodeMachine(const SettingsFile& settings, const GcodeMachine& m) {
     doc.Set(section, AccelerationYKey, FormatNumber(m.AccelerationY, ShortestDecimals, 0));
     doc.Set(section, JunctionDeviationKey, FormatNumber(m.JunctionDeviation, ShortestDecimals, 0));
     doc.Set(section, "Axes", m.Axes.Letters());
+    doc.Set(section, TowerDistanceKey, FormatNumber(m.TowerDistance, ShortestDecimals, 0));
     doc.Set(section, "PriseOrigine", m.Homes ? "1" : "0");
     doc.Set(section, "Port", m.Port);
     doc.Set(section, "Bauds", std::to_string(m.Baud));

@@ -28,7 +28,10 @@ struct GcodeMachine {
     float AccelerationX = 10.0f;      // mm/s²
     float AccelerationY = 10.0f;      // mm/s²
     float JunctionDeviation = 0.010f; // mm
-    MachineAxes Axes;              // XY, or XYZA when the second tower (Z, A) follows the first
+    MachineAxes Axes;              // XY, or four letters: left X, left Y, right X, right Y (XYZA, XYUV)
+    // The distance between the two towers along the wire (mm): what a wing
+    // panel's faces are projected onto. Files from before it: 1000.
+    float TowerDistance = 1000.0f;
     bool Homes = true;             // the controller homes with $H
     std::string Port;              // serial port of the link
     int Baud = 115200;
@@ -51,12 +54,13 @@ bool StoreChosenGcodeMachine(const SettingsFile& settings, const std::string& na
 inline constexpr int GcodeBaudRates[] = {9600, 19200, 38400, 57600, 115200, 230400, 250000, 500000, 1000000};
 inline constexpr int GcodeMaxWarmUpSeconds = 300;
 inline constexpr float GcodeMinAcceleration = 0.1f, GcodeMaxAcceleration = 100000.0f;       // mm/s²
+inline constexpr float GcodeMinTowerDistance = 10.0f, GcodeMaxTowerDistance = 10000.0f;    // mm
 inline constexpr float GcodeMinJunctionDeviation = 0.0f, GcodeMaxJunctionDeviation = 10.0f;  // mm
 
 // The first field whose value is not usable, None when all are.
 enum class GcodeMachineField {
     None, Name, TravelX, TravelY, TravelMargin, RapidFeed, MaxFeed, HeatFullScale, WarmUp, AccelerationX, AccelerationY,
-    JunctionDeviation, Axes, Port, Baud
+    JunctionDeviation, Axes, Port, Baud, TowerDistance
 };
 GcodeMachineField CheckGcodeMachineField(const GcodeMachine& machine);
 // The same as a short English text naming the field and its range (for the

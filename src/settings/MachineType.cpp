@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Numbers.h"
+#include "settings/SettingsFile.h"
 
 namespace plz {
 
@@ -105,6 +106,25 @@ BlockSize DefaultBlockSize(const MachineType& type) {
     block.Width = static_cast<float>(Int((type.TravelX - type.TravelMargin) * 0.8 / 10.0) * 10);
     block.Height = static_cast<float>(Int((type.TravelY - type.TravelMargin) * 0.8 / 10.0) * 10);
     return block;
+}
+
+namespace {
+constexpr const char* TowerDistanceKey = "TowerDistance";
+} // namespace
+
+std::string MachineTypeSection(std::string_view machineTypeName) { return "TypeMachine_" + std::string(machineTypeName); }
+
+float ReadTowerDistance(const SettingsFile& settings, std::string_view machineTypeName) {
+    std::string text = settings.ReadSetting(MachineTypeSection(machineTypeName), TowerDistanceKey, "");
+    if (!IsDecimalNumber(text)) return DefaultTowerDistance;
+    const float mm = static_cast<float>(ParseNumber(text));
+    return TowerDistanceUsable(mm) ? mm : DefaultTowerDistance;
+}
+
+bool WriteTowerDistance(const SettingsFile& settings, std::string_view machineTypeName, float mm) {
+    if (!TowerDistanceUsable(mm) || machineTypeName.empty()) return false;
+    return settings.WriteSetting(MachineTypeSection(machineTypeName), TowerDistanceKey,
+                                 FormatNumber(mm, ShortestDecimals, 0));
 }
 
 } // namespace plz

@@ -70,6 +70,21 @@ std::string MachineTypeNameOfOption(int index);
 // rounded half to even and kept within a byte.
 uint8_t HeatOutputOf(const MachineType& type, double percent);
 
+class SettingsFile;
+
+// The distance between the towers of a machine type (mm), along the wire:
+// the one value of a type the person sets, as the frames are built in
+// several widths. Kept in the settings file, one section a type; a missing
+// or unusable value is the default.
+inline constexpr float DefaultTowerDistance = 1000.0f;
+inline constexpr float MinTowerDistance = 10.0f, MaxTowerDistance = 10000.0f;
+inline bool TowerDistanceUsable(float mm) { return mm >= MinTowerDistance && mm <= MaxTowerDistance; }
+float ReadTowerDistance(const SettingsFile& settings, std::string_view machineTypeName);
+// False, the file as it was, for a distance out of range or a file that cannot be written.
+bool WriteTowerDistance(const SettingsFile& settings, std::string_view machineTypeName, float mm);
+// The section of a machine type's own settings.
+std::string MachineTypeSection(std::string_view machineTypeName);
+
 // The block offered at start-up: 80 % of the usable travel, whole tens of mm.
 struct BlockSize {
     float Width = 0.0f;

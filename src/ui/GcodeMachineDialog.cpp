@@ -68,7 +68,10 @@ GcodeMachineDialog::GcodeMachineDialog(MainWindow& window, QWidget* parent)
         form->addRow(Label(this, Fields[MotionFields + k].Label, Fields[MotionFields + k].Caption), motion_[k]);
     }
     axes_ = Combo(this, "comboAxes");
-    axes_->addItems({QString::fromStdString(MachineAxes::Two().Letters()), QString::fromStdString(MachineAxes::Four().Letters())});
+    // The usual sets offered, any four distinct letters typed.
+    axes_->setEditable(true);
+    axes_->addItems({QString::fromStdString(MachineAxes::Two().Letters()), QString::fromStdString(MachineAxes::Four().Letters()),
+                     QStringLiteral("XYUV")});
     form->addRow(Label(this, Fields[8].Label, Fields[8].Caption), axes_);
     homes_ = Check(this, "chkPriseOrigine", "Prise d'origine ($H)");
     form->addRow(homes_);
@@ -139,6 +142,7 @@ void GcodeMachineDialog::ShowMachine(const GcodeMachine& m) {
     homes_->setChecked(m.Homes);
     port_->setText(QString::fromStdString(m.Port));
     baud_->setCurrentText(QString::number(m.Baud));
+    towerDistance_ = m.TowerDistance;
     // Only for the machine the controller is connected as.
     const std::optional<GcodeMachine> controller = window_.Machine().Grbl.ControllerMotion();
     takeController_->setEnabled(controller && !m.Name.empty() &&
@@ -178,10 +182,11 @@ bool GcodeMachineDialog::SaveMachine() {
         else
             refused = Fields[MotionFields + k].Field;
     }
-    m.Axes = MachineAxes(axes_->currentText().toStdString());
+    m.Axes = MachineAxes(axes_->currentText().trimmed().toStdString());
     m.Homes = homes_->isChecked();
     m.Port = port_->text().trimmed().toStdString();
     m.Baud = baud_->currentText().toInt();
+    m.TowerDistance = towerDistance_;
     if (refused == GcodeMachineField::None) refused = CheckGcodeMachineField(m);
     if (refused != GcodeMachineField::None) {
         for (const auto& f : Fields) {

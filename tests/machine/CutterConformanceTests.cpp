@@ -113,13 +113,16 @@ TEST_P(CutterConformance, StopHoldsTheWireWithinOneSegmentOfWhereItWas) {
         EXPECT_FALSE(end.StopButton);
         ASSERT_GE(rig->StopSegment, k);
 
-        size_t segment = 0;
-        double x = 0.0, y = 0.0;
-        ASSERT_EQ(rig->Machine().HoldAtStop(segment, x, y).End, MachineEnd::Done);
+        StopPoint at;
+        ASSERT_EQ(rig->Machine().HoldAtStop(at).End, MachineEnd::Done);
+        const size_t segment = at.Segment;
         const Mm held = rig->Wire();
-        // Where the machine says the wire stands is where it stands.
-        EXPECT_NEAR(x, held.X, Step);
-        EXPECT_NEAR(y, held.Y, Step);
+        // Where the machine says the wire stands is where it stands, on
+        // both towers of a constant section.
+        EXPECT_NEAR(at.X, held.X, Step);
+        EXPECT_NEAR(at.Y, held.Y, Step);
+        EXPECT_NEAR(at.RightX, held.X, Step);
+        EXPECT_NEAR(at.RightY, held.Y, Step);
         // On the segment STOP came in, or the one after it when the wire had
         // reached its end; further only as far as the machine needs to brake
         // (a controller slows down along the path at its acceleration).
@@ -375,9 +378,8 @@ std::unique_ptr<CutterRig> StoppedMidway(MachineKind kind) {
     rig->Mark();
     rig->StopAtSegment(Midway(*rig));
     EXPECT_EQ(rig->Machine().RunCut(rig->Job(), rig->Observer()).End, MachineEnd::Stopped);
-    size_t segment = 0;
-    double x = 0.0, y = 0.0;
-    EXPECT_EQ(rig->Machine().HoldAtStop(segment, x, y).End, MachineEnd::Done);
+    StopPoint at;
+    EXPECT_EQ(rig->Machine().HoldAtStop(at).End, MachineEnd::Done);
     rig->NoteStop();
     return rig;
 }

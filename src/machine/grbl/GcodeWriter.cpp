@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Messages.h"
 #include "core/Numbers.h"
 #include "settings/IniFile.h"
 
@@ -39,16 +40,38 @@ std::string DurationWords(double seconds) {
     return out + std::to_string(s) + " s";
 }
 
-// The axis words of a position: X Y, and Z A repeating them on a second tower.
-std::string AxisWords(const GcodeMachine& machine, double x, double y) {
-    std::string out = "X" + GcodeNumber(x) + " Y" + GcodeNumber(y);
-    if (machine.Axes.FourAxes()) out += " Z" + GcodeNumber(x) + " A" + GcodeNumber(y);
+// The axis words of a position of both towers: the first pair of letters
+// for the left tower, the second for the right on a four-axis machine.
+std::string AxisWords(const GcodeMachine& machine, double x, double y, double rx, double ry) {
+    const MachineAxes& a = machine.Axes;
+    std::string out = std::string(1, a.Letter(0)) + GcodeNumber(x) + " " + a.Letter(1) + GcodeNumber(y);
+    if (a.FourAxes()) out += std::string(" ") + a.Letter(2) + GcodeNumber(rx) + " " + a.Letter(3) + GcodeNumber(ry);
     return out;
 }
+// A constant section: the second tower repeats the first.
+std::string AxisWords(const GcodeMachine& machine, double x, double y) { return AxisWords(machine, x, y, x, y); }
 
 } // namespace
 
 std::string GcodeNumber(double value) { return FormatNumber(value, 3, 0); }
+
+std::string GcodeInverseTimeNumber(double value) {
+    int whole = 1;
+    for (double v = std::fabs(value); v >= 10.0 && whole < 12; v /= 10.0) ++whole;
+    return FormatNumber(value, std::max(3, 6 - whole), 0);
+}
+
+double GcodeInverseTimeFeed(double seconds) { return 60.0 / std::max(seconds, 0.001); }
+
+int GcodePanelProblem(const Sequence& wire, const GcodeMachine& machine, const GcodeJob& job) {
+    if (!job.Panel()) return 0;
+    if (!machine.Axes.FourAxes()) return Msg::PanelNeedsFourAxes;
+    if (job.RightTower.Points.size() != wire.Points.size() || job.SegmentSeconds.size() + 1 != wire.Points.size())
+        return Msg::DurationFailed;
+    for (double seconds : job.SegmentSeconds)
+        if (!std::isfinite(seconds) || seconds < 0.0) return Msg::DurationFailed;
+    return 0;
+}
 
 double GcodeHeatValue(float heatPercent, float fullScale) {
     return static_cast<double>(heatPercent) * static_cast<double>(fullScale) / 100.0;
@@ -80,6 +103,31 @@ GrblMotionLimits GcodeMotionLimits(const GcodeMachine& machine) {
     return limits;
 }
 
+std::vector<double> GcodePointSeconds(const Sequence& wire, const GcodeMachine& machine, const GcodeJob& job) {
+    if (!job.Panel()) return GcodePointSeconds(wire, machine);
+    std::vector<double> seconds;
+    if (wire.Points.empty() || GcodePanelProblem(wire, machine, job) != 0) return seconds;
+    auto written = [](double value) { return ParseNumber(GcodeNumber(value)); };
+    const std::vector<SequencePoint>& right = job.RightTower.Points;
+    auto targetOf = [&](size_t k) {
+        return std::array<double, 4>{written(wire.Points[k].X), written(wire.Points[k].Y), written(right[k].X),
+                                     written(right[k].Y)};
+    };
+    std::vector<GrblProgramItem> program;
+    for (size_t k = 1; k < wire.Points.size(); ++k) {
+        GrblProgramItem item;
+        item.Motion.Target = targetOf(k);
+        item.Motion.Feed = ParseNumber(GcodeInverseTimeNumber(GcodeInverseTimeFeed(job.SegmentSeconds[k - 1])));
+        item.Motion.InverseTime = true;
+        program.push_back(item);
+    }
+    const std::vector<double> ends = GrblProgramMoveEnds(program, GcodeMotionLimits(machine), targetOf(0));
+    seconds.reserve(wire.Points.size());
+    seconds.push_back(0.0);
+    seconds.insert(seconds.end(), ends.begin(), ends.end());
+    return seconds;
+}
+
 std::vector<double> GcodePointSeconds(const Sequence& wire, const GcodeMachine& machine) {
     std::vector<double> seconds;
     if (wire.Points.empty()) return seconds;
@@ -107,8 +155,10 @@ std::vector<double> GcodePointSeconds(const Sequence& wire, const GcodeMachine& 
 std::vector<std::string> WriteGcode(const Sequence& wire, const GcodeMachine& machine, const GcodeJob& job) {
     std::vector<std::string> lines;
     if (wire.Points.empty()) return lines;
+    const bool panel = job.Panel();
+    if (GcodePanelProblem(wire, machine, job) != 0) return lines;
     // A point without a feed would stop a controller mid-cut with the wire hot.
-    for (size_t k = 1; k < wire.Points.size(); ++k)
+    for (size_t k = 1; k < wire.Points.size() && !panel; ++k)
         if (GcodeFeedOf(wire.Points[k], machine) < 0.001) return lines;
     const double heat = GcodeHeatValue(job.HeatPercent, machine.HeatFullScale);
     lines.push_back(Comment(job.Program + " " + PLENZOR_VERSION));
@@ -124,11 +174,26 @@ std::vector<std::string> WriteGcode(const Sequence& wire, const GcodeMachine& ma
 
     // The wire is still cold on the way to its first point.
     const SequencePoint& first = wire.Points.front();
-    lines.push_back("G0 " + AxisWords(machine, first.X, first.Y));
+    const SequencePoint& firstRight = panel ? job.RightTower.Points.front() : first;
+    lines.push_back("G0 " + AxisWords(machine, first.X, first.Y, firstRight.X, firstRight.Y));
     lines.push_back("M3 S" + GcodeNumber(heat));
     if (job.WarmUpSeconds > 0) lines.push_back("G4 P" + std::to_string(job.WarmUpSeconds));
     std::string feed;
-    for (size_t k = 1; k < wire.Points.size(); ++k) {
+    if (panel) {
+        // Inverse time: each line lasts its segment's time whichever axes
+        // move, where a feed per minute would be measured differently on
+        // four axes by each controller.
+        lines.push_back("G93");
+        for (size_t k = 1; k < wire.Points.size(); ++k) {
+            const SequencePoint& p = wire.Points[k];
+            const SequencePoint& r = job.RightTower.Points[k];
+            lines.push_back("G1 " + AxisWords(machine, p.X, p.Y, r.X, r.Y) + " F" +
+                            GcodeInverseTimeNumber(GcodeInverseTimeFeed(job.SegmentSeconds[k - 1])));
+        }
+        // Back to feeds per minute: a feed move after this gives its F again.
+        lines.push_back("G94");
+    }
+    for (size_t k = 1; k < wire.Points.size() && !panel; ++k) {
         const SequencePoint& p = wire.Points[k];
         std::string line = "G1 " + AxisWords(machine, p.X, p.Y);
         const std::string pointFeed = GcodeNumber(GcodeFeedOf(p, machine));

@@ -35,6 +35,8 @@ GcodeJob JobOf(const CutJob& job) {
     out.HeatPercent = job.HeatPercent;
     out.SpeedMmPerS = job.SpeedMmPerS;
     out.WarmUpSeconds = job.WarmUpSeconds;
+    out.RightTower = job.RightTower;
+    out.SegmentSeconds = job.SegmentSeconds;
     return out;
 }
 
@@ -61,7 +63,8 @@ CutterCapabilities GrblCutter::Capabilities() const {
 TravelZone GrblCutter::Travel() const {
     const GcodeMachine& machine = Machine();
     return TravelZone{machine.TravelX,      machine.TravelY,      machine.TravelMargin,
-                      machine.TravelMargin, machine.TravelMargin, machine.TravelMargin};
+                      machine.TravelMargin, machine.TravelMargin, machine.TravelMargin,
+                      machine.TowerDistance};
 }
 
 CutterState GrblCutter::State() const {
@@ -79,9 +82,11 @@ int GrblCutter::WarmUpSeconds(float) const { return Machine().WarmUpSeconds; }
 // the command line's plan and the progress all go by.
 MachineTiming GrblCutter::Time(const CutJob& job) const {
     MachineTiming timing;
+    // A panel on a machine whose towers cannot move apart: no timing at all.
+    if (GcodePanelProblem(job.Wire, Machine(), JobOf(job)) != 0) return timing;
     timing.Valid = true;
     timing.WarmUpSeconds = job.WarmUpSeconds;
-    const std::vector<double> times = GcodePointSeconds(job.Wire, Machine());
+    const std::vector<double> times = GcodePointSeconds(job.Wire, Machine(), JobOf(job));
     for (size_t k = 1; k < times.size(); ++k) timing.SegmentSeconds.push_back(times[k] - times[k - 1]);
     timing.MotionSeconds = times.empty() ? 0.0 : times.back();
     if (!(timing.MotionSeconds >= 0.0)) timing.Valid = false;
@@ -90,7 +95,7 @@ MachineTiming GrblCutter::Time(const CutJob& job) const {
 
 std::vector<std::string> GrblCutter::Program(const CutJob& job) const {
     GcodeJob header = JobOf(job);
-    const std::vector<double> times = GcodePointSeconds(job.Wire, Machine());
+    const std::vector<double> times = GcodePointSeconds(job.Wire, Machine(), header);
     header.DurationSeconds = (times.empty() ? 0.0 : times.back()) + job.WarmUpSeconds;
     return WriteGcode(job.Wire, Machine(), header);
 }
@@ -193,6 +198,8 @@ void GrblCutter::FollowWire() {
     wire.Known = true;
     wire.X = s.Position[0];
     wire.Y = s.Position[1];
+    wire.RightX = FourAxes() ? s.Position[2] : wire.X;
+    wire.RightY = FourAxes() ? s.Position[3] : wire.Y;
     wire.Hot = s.Spindle > 0.0;
     if (wire.Hot) wire.HeatSent = static_cast<int>(RoundHalfEven(programmed * link.SpindleOverride() / 100.0));
     m_.Panels.Publish();
@@ -248,6 +255,8 @@ void GrblCutter::Follow(const CutObserver& observer) {
 // --- The cut ---
 
 MachineResult GrblCutter::PrepareCut(const CutJob& job) {
+    if (const int problem = GcodePanelProblem(job.Wire, Machine(), JobOf(job)); problem != 0)
+        return End(MachineEnd::Refused, problem);
     if (Machine().Port.empty()) return NoPort();
     if (job.Wire.Points.size() < 2 || Program(job).empty()) return End(MachineEnd::Refused, Msg::DurationFailed);
     job_ = job;
@@ -299,7 +308,7 @@ MachineResult GrblCutter::RunCut(const CutJob& job, const CutObserver& observer)
     const std::vector<std::string> program = Program(job_);
     if (program.empty()) return End(MachineEnd::Refused, Msg::DurationFailed);
     // The time at which the wire reaches each point, for the progress.
-    pointTimes_ = GcodePointSeconds(job_.Wire, Machine());
+    pointTimes_ = GcodePointSeconds(job_.Wire, Machine(), JobOf(job_));
     segment_ = 0;
     fraction_ = 0.0;
     warmUpStart_ = -1.0;
@@ -326,15 +335,18 @@ MachineResult GrblCutter::Ended(GrblEnd end) {
     }
 }
 
-MachineResult GrblCutter::HoldAtStop(size_t& segment, double& x, double& y) {
+MachineResult GrblCutter::HoldAtStop(StopPoint& at) {
     GrblLink* link = grbl_.Link();
     // The controller slows down to a stop on the path: wait for it so the
     // panel shows where the wire stands.
     if (!link || !link->WaitHoldComplete()) return Failed(GrblEnd::LinkLost);
     Follow(nullptr);
-    segment = segment_;
-    x = link->LastStatus.Position[0];
-    y = link->LastStatus.Position[1];
+    at.Segment = segment_;
+    const std::array<double, 4>& p = link->LastStatus.Position;
+    at.X = p[0];
+    at.Y = p[1];
+    at.RightX = FourAxes() ? p[2] : p[0];
+    at.RightY = FourAxes() ? p[3] : p[1];
     return End(MachineEnd::Done);
 }
 
@@ -357,6 +369,14 @@ MachineResult GrblCutter::ReturnAlong(const CutJob& route, const CutObserver& ob
     if (!from.Wire.Points.empty()) {
         from.Wire.Points.front().X = static_cast<float>(link->LastStatus.Position[0]);
         from.Wire.Points.front().Y = static_cast<float>(link->LastStatus.Position[1]);
+    }
+    if (from.Panel() && FourAxes()) {
+        from.RightTower.Points.front().X = static_cast<float>(link->LastStatus.Position[2]);
+        from.RightTower.Points.front().Y = static_cast<float>(link->LastStatus.Position[3]);
+    } else if (from.Panel()) {
+        // Two axes: the towers never stood apart.
+        from.RightTower.Points.clear();
+        from.SegmentSeconds.clear();
     }
     programmedHeat_ = route.HeatPercent;
     const double startX = link->LastStatus.Position[0], startY = link->LastStatus.Position[1];

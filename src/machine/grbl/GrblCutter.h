@@ -30,7 +30,7 @@ public:
     MachineResult PrepareCut(const CutJob& job) override;
     MachineResult HomeForCut() override;
     MachineResult RunCut(const CutJob& job, const CutObserver& observer) override;
-    MachineResult HoldAtStop(size_t& segment, double& x, double& y) override;
+    MachineResult HoldAtStop(StopPoint& at) override;
     MachineResult ResumeCut(const CutObserver& observer) override;
     MachineResult ReturnAlong(const CutJob& route, const CutObserver& observer) override;
     MachineResult AbandonCut() override;
@@ -42,7 +42,7 @@ public:
 
     // --- The manual panel ---
     MachineResult ReadyForPanel(bool checkSwitches) override;
-    MachineResult Jog(int dx, int dy, float speedMmPerS) override;
+    MachineResult Jog(int dx, int dy, float speedMmPerS, JogTowers towers = JogTowers::Both) override;
     MachineResult Heat(bool on, float heatPercent) override;
     MachineResult WatchHeat() override;
     MachineResult HomeAxis(HomeOption axis, float speedMmPerS) override;

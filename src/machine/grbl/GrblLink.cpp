@@ -209,16 +209,25 @@ GrblEnd GrblLink::Home(double timeoutSeconds) {
     return end;
 }
 
-GrblEnd GrblLink::Jog(double dx, double dy, double feed, bool fourAxes) {
-    std::string line = "$J=G91 X" + Number3(dx) + " Y" + Number3(dy);
-    if (fourAxes) line += " Z" + Number3(dx) + " A" + Number3(dy);
+GrblEnd GrblLink::Jog(double dx, double dy, double dx2, double dy2, double feed, const MachineAxes& axes) {
+    std::string line = "$J=G91";
+    auto word = [&line, &axes](int axis, double value) { line += std::string(" ") + axes.Letter(axis) + Number3(value); };
+    const bool four = axes.FourAxes();
+    if (!four || dx != 0.0 || dy != 0.0) {
+        word(0, dx);
+        word(1, dy);
+    }
+    if (four && (dx2 != 0.0 || dy2 != 0.0)) {
+        word(2, dx2);
+        word(3, dy2);
+    }
     line += " F" + Number3(feed);
     return Command(line);
 }
 
-GrblEnd GrblLink::MoveTo(double x, double y, double feed, bool fourAxes) {
-    std::string move = "G1 X" + Number3(x) + " Y" + Number3(y);
-    if (fourAxes) move += " Z" + Number3(x) + " A" + Number3(y);
+GrblEnd GrblLink::MoveTo(double x, double y, double feed, const MachineAxes& axes) {
+    std::string move = std::string("G1 ") + axes.Letter(0) + Number3(x) + " " + axes.Letter(1) + Number3(y);
+    if (axes.FourAxes()) move += std::string(" ") + axes.Letter(2) + Number3(x) + " " + axes.Letter(3) + Number3(y);
     return Stream({"G21 G90 G94", move + " F" + Number3(feed)});
 }
 

@@ -9,6 +9,7 @@
 // Every wait polls: it reads the port, lets the person's events run
 // (Operator::Pump, where STOP sets StopRequested) and tells the Clock of the
 // exchange, so tests run on a virtual clock with a simulated controller.
+#include "core/Axes.h"
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -58,12 +59,23 @@ public:
     // resets the controller: Abandoned, with the flag left for the caller to
     // clear. A controller whose homing is off ($22=0) answers error:5 (Code).
     GrblEnd Home(double timeoutSeconds = 120.0);
-    // One jog, relative, at feed mm/min, waiting for its ok (not its end).
-    GrblEnd Jog(double dx, double dy, double feed, bool fourAxes);
+    // One jog, relative, at feed mm/min, waiting for its ok (not its end):
+    // the left tower by (dx, dy) on the first pair of letters, and on a
+    // four-axis machine the right tower by (dx2, dy2) on the second pair; a
+    // tower that does not move gets no words.
+    GrblEnd Jog(double dx, double dy, double dx2, double dy2, double feed, const MachineAxes& axes);
+    // Both towers as one: XY, or XYZA repeating X Y on Z A.
+    GrblEnd Jog(double dx, double dy, double feed, bool fourAxes) {
+        return Jog(dx, dy, dx, dy, feed, fourAxes ? MachineAxes::Four() : MachineAxes::Two());
+    }
     void JogCancel() { Send(std::string(1, GrblJogCancel)); }
     // One absolute move at feed mm/min, streamed, until its end or a STOP
     // (Held) as Stream ends.
-    GrblEnd MoveTo(double x, double y, double feed, bool fourAxes);
+    // Both towers go to (x, y).
+    GrblEnd MoveTo(double x, double y, double feed, const MachineAxes& axes);
+    GrblEnd MoveTo(double x, double y, double feed, bool fourAxes) {
+        return MoveTo(x, y, feed, fourAxes ? MachineAxes::Four() : MachineAxes::Two());
+    }
     // One line, waiting for its ok or error.
     GrblEnd Command(const std::string& line);
 

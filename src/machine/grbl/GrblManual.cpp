@@ -57,6 +57,8 @@ void GrblCutter::FollowPanelWire() {
     wire.Known = true;
     wire.X = s.Position[0];
     wire.Y = s.Position[1];
+    wire.RightX = FourAxes() ? s.Position[2] : wire.X;
+    wire.RightY = FourAxes() ? s.Position[3] : wire.Y;
     m_.Panels.Publish();
 }
 
@@ -127,7 +129,9 @@ MachineResult GrblCutter::ReadyForPanel(bool) {
     return End(MachineEnd::Done);
 }
 
-MachineResult GrblCutter::Jog(int dx, int dy, float speedMmPerS) {
+MachineResult GrblCutter::Jog(int dx, int dy, float speedMmPerS, JogTowers towers) {
+    // One tower alone needs axes of its own for the second tower.
+    if (towers != JogTowers::Both && !FourAxes()) return End(MachineEnd::Refused);
     MachineResult why;
     GrblLink* link = PanelLink(why);
     if (!link) return why;
@@ -138,17 +142,25 @@ MachineResult GrblCutter::Jog(int dx, int dy, float speedMmPerS) {
     const GcodeMachine& machine = Machine();
     const auto& at = link->LastStatus.Position;
     // The controller's own travel, where it is the smaller, is its edge.
-    const double edgeX = std::min<double>(machine.TravelX, link->Travel(0).value_or(machine.TravelX));
-    const double edgeY = std::min<double>(machine.TravelY, link->Travel(1).value_or(machine.TravelY));
-    // As far as the first edge the way meets: a diagonal goes at 45 degrees.
+    // As far as the first edge the way meets, on each tower that moves: a
+    // diagonal goes at 45 degrees.
+    const bool left = towers != JogTowers::Right;
+    const bool right = FourAxes() && towers != JogTowers::Left;
     double room = std::numeric_limits<double>::infinity();
-    if (dx > 0) room = std::min(room, edgeX - at[0]);
-    if (dx < 0) room = std::min(room, at[0]);
-    if (dy > 0) room = std::min(room, edgeY - at[1]);
-    if (dy < 0) room = std::min(room, at[1]);
+    auto roomOf = [&](int axisX, double x, double y) {
+        const double edgeX = std::min<double>(machine.TravelX, link->Travel(axisX).value_or(machine.TravelX));
+        const double edgeY = std::min<double>(machine.TravelY, link->Travel(axisX + 1).value_or(machine.TravelY));
+        if (dx > 0) room = std::min(room, edgeX - x);
+        if (dx < 0) room = std::min(room, x);
+        if (dy > 0) room = std::min(room, edgeY - y);
+        if (dy < 0) room = std::min(room, y);
+    };
+    if (left) roomOf(0, at[0], at[1]);
+    if (right) roomOf(2, at[2], at[3]);
     if ((dx == 0 && dy == 0) || room < 0.001) return End(MachineEnd::Done);  // at the edge already
-    const double feed = TowerFeed(std::max(1.0, speedMmPerS * 60.0), FourAxes());
-    GrblEnd end = link->Jog(dx * room, dy * room, feed, FourAxes());
+    const double feed = TowerFeed(std::max(1.0, speedMmPerS * 60.0), left && right);
+    const double l = left ? room : 0.0, r = right ? room : 0.0;
+    GrblEnd end = link->Jog(dx * l, dy * l, dx * r, dy * r, feed, Machine().Axes);
     if (end == GrblEnd::Completed) {
         jogging_ = true;
         end = link->FollowJog([&person] { return person.JogStop || person.JogDirectionChanged; });
@@ -224,7 +236,7 @@ MachineResult GrblCutter::MoveToRest(bool parking, float speedMmPerS, const Rest
     // foam; a parking at the rapid feed.
     const double feed = parking ? machine.RapidFeed
                                 : std::min(static_cast<double>(speedMmPerS) * 60.0, static_cast<double>(machine.MaxFeed));
-    const GrblEnd end = link->MoveTo(0.0, machine.TravelY, TowerFeed(feed, FourAxes()), FourAxes());
+    const GrblEnd end = link->MoveTo(0.0, machine.TravelY, TowerFeed(feed, FourAxes()), machine.Axes);
     if (end == GrblEnd::Held) {
         // STOP: the move is dropped where it stands.
         link->WaitHoldComplete();

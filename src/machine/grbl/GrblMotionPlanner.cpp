@@ -342,14 +342,18 @@ std::vector<double> GrblProgramMoveEnds(const std::vector<GrblProgramItem>& prog
 
 std::vector<GrblProgramItem> GrblProgramOf(const std::vector<std::string>& lines, int axes,
                                            const std::array<double, 4>& start) {
+    return GrblProgramOf(lines, std::string(axes == 4 ? "XYZA" : "XYZ"), start);
+}
+
+std::vector<GrblProgramItem> GrblProgramOf(const std::vector<std::string>& lines, const std::string& letters,
+                                           const std::array<double, 4>& start) {
     std::vector<GrblProgramItem> items;
     std::array<double, 4> at = start;
     int motion = 0;
     bool absolute = true, inverse = false, spindleOn = false;
     double feed = 0.0, spindle = 0.0;
-    const char letters[] = {'X', 'Y', 'Z', 'A'};
     for (const std::string& line : lines) {
-        const GcodeWords w = ParseGcodeWords(line, axes == 4 ? "XYZAFSPN" : "XYZFSPN");
+        const GcodeWords w = ParseGcodeWords(line, letters + "FSPN");
         if (w.Error || (!line.empty() && line[0] == '$')) continue;
         bool dwell = false, end = false, lineAbsolute = absolute, lineInverse = inverse, known = true;
         int lineMotion = motion;
@@ -381,7 +385,7 @@ std::vector<GrblProgramItem> GrblProgramOf(const std::vector<std::string>& lines
         }
         std::array<double, 4> target = at;
         bool moves = false;
-        for (size_t a = 0; a < 4; ++a) {
+        for (size_t a = 0; a < 4 && a < letters.size(); ++a) {
             const auto v = w.Values.find(letters[a]);
             if (v == w.Values.end()) continue;
             moves = true;

@@ -134,5 +134,8 @@ std::vector<double> GrblProgramMoveEnds(const std::vector<GrblProgramItem>& prog
 // a line it would refuse is left out.
 std::vector<GrblProgramItem> GrblProgramOf(const std::vector<std::string>& lines, int axes,
                                            const std::array<double, 4>& start);
+// The same on a board whose axes have these letters, in its order (XYZ, XYZA, XYUV).
+std::vector<GrblProgramItem> GrblProgramOf(const std::vector<std::string>& lines, const std::string& letters,
+                                           const std::array<double, 4>& start);
 
 } // namespace plz

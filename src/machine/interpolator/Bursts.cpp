@@ -1,5 +1,6 @@
 #include "machine/interpolator/Bursts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -177,16 +178,18 @@ std::vector<MoveRecord> PlanPathRecords(const MachineType& type, const RampTable
     for (size_t b = 1; b < count; ++b) {
         const StepPoint& p = points[first + b - 1];
         const StepPoint& q = points[first + b];
-        const int64_t dx = static_cast<int64_t>(q.X) - p.X;
-        const int64_t dy = static_cast<int64_t>(q.Y) - p.Y;
+        const std::array<int64_t, 4> d = {static_cast<int64_t>(q.X) - p.X, static_cast<int64_t>(q.Y) - p.Y,
+                                          static_cast<int64_t>(q.X2) - p.X2, static_cast<int64_t>(q.Y2) - p.Y2};
         const float cruise = p.RapidMove ? type.RapidSpeed : p.Speed;
-        if (dx < std::numeric_limits<int32_t>::min() || dx > std::numeric_limits<int32_t>::max() ||
-            dy < std::numeric_limits<int32_t>::min() || dy > std::numeric_limits<int32_t>::max()) {
+        const bool fits = std::all_of(d.begin(), d.end(), [](int64_t v) {
+            return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+        });
+        if (!fits) {
             records[b].Status = RecordCalculationError;
             continue;
         }
-        records[b] = CalculSalveData(type, ramp, p.Speed, cruise, q.Speed, static_cast<int32_t>(dx),
-                                     static_cast<int32_t>(dy), static_cast<int32_t>(dx), static_cast<int32_t>(dy));
+        records[b] = CalculSalveData(type, ramp, p.Speed, cruise, q.Speed, static_cast<int32_t>(d[0]),
+                                     static_cast<int32_t>(d[1]), static_cast<int32_t>(d[2]), static_cast<int32_t>(d[3]));
     }
     records.push_back(EndRecord());
     return records;
@@ -213,30 +216,56 @@ int16_t WarmUpTime(std::string_view machineTypeName, double p) {
 
 uint8_t HeatOutput(const MachineType& type, double heatPercent) { return HeatOutputOf(type, heatPercent); }
 
+float PanelSegmentSpeed(const SequencePoint& a, const SequencePoint& b, const SequencePoint& ra,
+                        const SequencePoint& rb, double seconds, float fallback) {
+    const double left = std::hypot(double(b.X) - a.X, double(b.Y) - a.Y);
+    const double right = std::hypot(double(rb.X) - ra.X, double(rb.Y) - ra.Y);
+    const double longer = std::max(left, right);
+    if (!(seconds > 0.0) || !(longer > 0.0) || !std::isfinite(longer / seconds)) return fallback;
+    return static_cast<float>(longer / seconds);
+}
+
 CutBursts PrepareCutBursts(const MachineType& type, const RampTable& ramp, const std::vector<SequencePoint>& wire,
-                           int16_t warmUpSeconds, int heatPercent, float cutSpeed) {
+                           int16_t warmUpSeconds, int heatPercent, float cutSpeed,
+                           const std::vector<SequencePoint>& right, const std::vector<double>& seconds) {
     CutBursts out;
     const size_t n = wire.size();
     if (n == 0) return out;
+    const bool panel = !right.empty();
+    if (panel && (right.size() != n || seconds.size() + 1 != n)) return out;
     out.StepPath.resize(n + 1);
-    if (type.MmPerRev[0] == 0.0f || type.MmPerRev[1] == 0.0f) return out;
+    for (size_t axis = 0; axis < 4; ++axis)
+        if (type.MmPerRev[axis] == 0.0f && (axis < 2 || panel)) return out;
     const double limit = static_cast<double>(std::numeric_limits<int32_t>::max());
     auto toSteps = [&](double mm, size_t axis) {
         return mm * type.MicrostepsPerRev[axis] / static_cast<double>(type.MmPerRev[axis]);
     };
+    auto fits = [limit](double steps) { return std::isfinite(steps) && std::fabs(steps) <= limit; };
+    auto rounded = [](double steps) { return static_cast<int32_t>(RoundHalfEven(steps)); };
     const double restY = toSteps(type.TravelY, 1);
-    if (std::fabs(restY) > limit) return out;
-    out.StepPath[0] = StepPoint{0, static_cast<int32_t>(RoundHalfEven(restY)), 0.0f, false};
+    const double restY2 = panel ? toSteps(type.TravelY, 3) : restY;
+    if (!fits(restY) || !fits(restY2)) return out;
+    out.StepPath[0] = StepPoint{0, rounded(restY), 0.0f, false, 0, rounded(restY2)};
     for (size_t i = 1; i <= n; ++i) {
         const SequencePoint& p = wire[i - 1];
         const double x = toSteps(p.X, 0);
         const double y = toSteps(p.Y, 1);
-        if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > limit || std::fabs(y) > limit) {
+        // A constant section repeats channels 1-2 on 3-4 step for step.
+        const double x2 = panel ? toSteps(right[i - 1].X, 2) : x;
+        const double y2 = panel ? toSteps(right[i - 1].Y, 3) : y;
+        if (!fits(x) || !fits(y) || !fits(x2) || !fits(y2)) {
             out.StepPath.clear();
             return out;
         }
-        out.StepPath[i] = StepPoint{static_cast<int32_t>(RoundHalfEven(x)), static_cast<int32_t>(RoundHalfEven(y)),
-                                    p.Speed, p.RapidMove != 0};
+        float speed = p.Speed;
+        if (panel) {
+            // Each segment at the speed that keeps its time; the last point
+            // (which starts none) keeps the last segment's, so nothing ramps there.
+            const size_t s = std::min(i - 1, n >= 2 ? n - 2 : 0);
+            speed = n >= 2 ? PanelSegmentSpeed(wire[s], wire[s + 1], right[s], right[s + 1], seconds[s], cutSpeed)
+                           : cutSpeed;
+        }
+        out.StepPath[i] = StepPoint{rounded(x), rounded(y), speed, p.RapidMove != 0, rounded(x2), rounded(y2)};
     }
     out.BurstRecords = PlanPathRecords(type, ramp, out.StepPath, 1, n);
     out.BurstRecords[0] = DwellRecord(type, ramp, cutSpeed, warmUpSeconds, heatPercent);

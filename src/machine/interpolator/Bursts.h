@@ -70,8 +70,11 @@ float RampedDuration(const RampTable& ramp, int k, int rampExponent, int32_t clo
 struct StepPoint {
     int32_t X = 0;  // micro-steps of channel 1
     int32_t Y = 0;  // micro-steps of channel 2
+    // The speed (mm/s) of the segment that starts here, along the longer tower.
     float Speed = 0.0f;
     bool RapidMove = false;
+    int32_t X2 = 0;  // micro-steps of channel 3: the right tower, the left's but on a panel
+    int32_t Y2 = 0;  // micro-steps of channel 4
 };
 
 // One record per segment of points[first..last] (0-based indices), with an
@@ -98,7 +101,20 @@ struct CutBursts {
 // The wire path as step points and its queue of records. Returns -1 seconds
 // when anything fails (empty path, a position outside 32-bit steps, or a
 // record that could not be calculated); the lists are then not to be streamed.
+//
+// A panel gives the right tower's points (one per point of wire, which then
+// holds the left tower's) and each segment's time: channels 3-4 follow the
+// right tower, and each segment runs at the speed that makes its longer
+// tower take that time. Without them channels 3-4 repeat 1-2 at the points'
+// speeds. A panel whose lists do not match the wire fails.
 CutBursts PrepareCutBursts(const MachineType& type, const RampTable& ramp, const std::vector<SequencePoint>& wire,
-                           int16_t warmUpSeconds, int heatPercent, float cutSpeed);
+                           int16_t warmUpSeconds, int heatPercent, float cutSpeed,
+                           const std::vector<SequencePoint>& rightTower = {},
+                           const std::vector<double>& segmentSeconds = {});
+
+// The speed (mm/s) at which the longer of the two towers' segments from
+// (a, ra) to (b, rb) takes seconds; fallback for a segment of no length or no time.
+float PanelSegmentSpeed(const SequencePoint& a, const SequencePoint& b, const SequencePoint& ra,
+                        const SequencePoint& rb, double seconds, float fallback);
 
 } // namespace plz

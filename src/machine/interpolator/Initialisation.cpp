@@ -120,6 +120,7 @@ ApplyMachineTypeResult ApplyMachineType(MachineContext& m, const SettingsFile& s
     m.App.MachineTypeName = name;
     settings.WriteSetting(Ini::MachineSection, Ini::MachineTypeKey, name);
     m.LoadMachineType();
+    m.TowerDistance = ReadTowerDistance(settings, name);
     m.ResetLinkWatch();
     if (m.Link->IsConnected() != 1) {
         m.App.InterpolatorReady = false;

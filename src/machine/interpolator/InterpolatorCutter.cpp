@@ -5,6 +5,7 @@
 #include "machine/interpolator/InterpolatorCutter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -59,7 +60,8 @@ CutterCapabilities InterpolatorCutter::Capabilities() const {
 
 TravelZone InterpolatorCutter::Travel() const {
     return TravelZone{m_.Type.TravelX,      m_.Type.TravelY,          m_.Type.TravelMargin,
-                      m_.Type.TravelBottom, m_.Type.PlacementMarginX, m_.Type.PlacementMarginY};
+                      m_.Type.TravelBottom, m_.Type.PlacementMarginX, m_.Type.PlacementMarginY,
+                      m_.TowerDistance};
 }
 
 CutterState InterpolatorCutter::State() const {
@@ -75,9 +77,11 @@ int InterpolatorCutter::WarmUpSeconds(float heatPercent) const {
 
 MachineTiming InterpolatorCutter::Time(const CutJob& job) const {
     MachineTiming timing;
+    // A panel's segments keep their times: each runs at the speed of its longer tower.
     const CutBursts bursts =
         plz::PrepareCutBursts(m_.Type, m_.Ramp, job.Wire.Points, static_cast<int16_t>(job.WarmUpSeconds),
-                              static_cast<int>(RoundHalfEven(job.HeatPercent)), job.SpeedMmPerS);
+                              static_cast<int>(RoundHalfEven(job.HeatPercent)), job.SpeedMmPerS,
+                              job.RightTower.Points, job.SegmentSeconds);
     const std::vector<MoveRecord>& records = bursts.BurstRecords;
     if (bursts.Seconds < 0.0f || records.size() < 2) return timing;
     timing.Valid = true;
@@ -155,7 +159,8 @@ MachineResult InterpolatorCutter::HomeForCut() {
 // or a resume: every cut runs the whole job.
 bool InterpolatorCutter::Plan(const CutJob& job) {
     const float seconds = plz::PrepareCutBursts(m_, job.Wire.Points, static_cast<int16_t>(job.WarmUpSeconds),
-                                                static_cast<int>(RoundHalfEven(job.HeatPercent)));
+                                                static_cast<int>(RoundHalfEven(job.HeatPercent)),
+                                                job.RightTower.Points, job.SegmentSeconds);
     return seconds >= 0.0f && m_.BurstRecords.size() >= 2 && !m_.StepPath.empty();
 }
 
@@ -199,8 +204,7 @@ bool InterpolatorCutter::Progress(const CutObserver& observer) {
         const float f = static_cast<float>(TicksDone(m_.MoveTicks, m_.RemainingTicks)) / static_cast<float>(m_.MoveTicks);
         const StepPoint& a = m_.StepPath[static_cast<size_t>(c - 1)];
         const StepPoint& b = m_.StepPath[static_cast<size_t>(c)];
-        PosX = static_cast<int32_t>(RoundHalfEven(f * static_cast<float>(b.X - a.X))) + a.X;
-        PosY = static_cast<int32_t>(RoundHalfEven(f * static_cast<float>(b.Y - a.Y))) + a.Y;
+        Between(a, b, f);
         progress.Fraction = std::clamp(static_cast<double>(f), 0.0, 1.0);
     }
     if (observer) observer(progress);
@@ -344,6 +348,17 @@ MachineResult InterpolatorCutter::Stream(const CutObserver& observer) {
 
 // --- Stop, resume, return, abandon ---
 
+// The four channels a fraction f of the way from a to b, as the record runs them.
+void InterpolatorCutter::Between(const StepPoint& a, const StepPoint& b, float f) {
+    auto along = [f](int32_t from, int32_t to) {
+        return static_cast<int32_t>(RoundHalfEven(f * static_cast<float>(to - from))) + from;
+    };
+    PosX = along(a.X, b.X);
+    PosY = along(a.Y, b.Y);
+    PosX2 = along(a.X2, b.X2);
+    PosY2 = along(a.Y2, b.Y2);
+}
+
 int InterpolatorCutter::StopPosition() {
     m_.MoveTicks = 0;
     m_.RemainingTicks = 0;
@@ -361,16 +376,13 @@ int InterpolatorCutter::StopPosition() {
         return 0;
     }
     const float f = static_cast<float>(TicksDone(m_.MoveTicks, m_.RemainingTicks)) / static_cast<float>(m_.MoveTicks);
-    const StepPoint& a = m_.StepPath[static_cast<size_t>(c - 1)];
-    const StepPoint& b = m_.StepPath[static_cast<size_t>(c)];
-    PosX = static_cast<int32_t>(RoundHalfEven(f * static_cast<float>(b.X - a.X))) + a.X;
-    PosY = static_cast<int32_t>(RoundHalfEven(f * static_cast<float>(b.Y - a.Y))) + a.Y;
+    Between(m_.StepPath[static_cast<size_t>(c - 1)], m_.StepPath[static_cast<size_t>(c)], f);
     return 1;
 }
 
-MachineResult InterpolatorCutter::HoldAtStop(size_t& segment, double& x, double& y) {
+MachineResult InterpolatorCutter::HoldAtStop(StopPoint& at) {
     const int32_t k = static_cast<int32_t>(ReadLe(lastReply_, 4, 3));
-    segment = firstSegment_ + static_cast<size_t>(std::max(k - 2, 0));
+    at.Segment = firstSegment_ + static_cast<size_t>(std::max(k - 2, 0));
     const int found = StopPosition();
     // The interpolator's Stop leaves the heat to the program: the wire goes cold.
     if (!HeatOff()) return End(MachineEnd::LinkLost);
@@ -378,8 +390,12 @@ MachineResult InterpolatorCutter::HoldAtStop(size_t& segment, double& x, double&
         ShowPlain(StopPositionError);
         return End(MachineEnd::Failed);
     }
-    x = m_.Type.StepsToMm(1, PosX);
-    y = m_.Type.StepsToMm(2, PosY);
+    at.X = m_.Type.StepsToMm(1, PosX);
+    at.Y = m_.Type.StepsToMm(2, PosY);
+    // A constant section drives channels 3-4 with the steps of 1-2.
+    const bool panel = job_.Panel();
+    at.RightX = panel ? m_.Type.StepsToMm(3, PosX2) : at.X;
+    at.RightY = panel ? m_.Type.StepsToMm(4, PosY2) : at.Y;
     return End(MachineEnd::Done);
 }
 
@@ -394,8 +410,27 @@ MachineResult InterpolatorCutter::ResumeCut(const CutObserver& observer) {
     rest.front().X = static_cast<float>(m_.Type.StepsToMm(1, PosX));
     rest.front().Y = static_cast<float>(m_.Type.StepsToMm(2, PosY));
     rest.front().RapidMove = 0;
+    std::vector<SequencePoint> restRight;
+    std::vector<double> restSeconds;
+    if (job_.Panel()) {
+        // Both towers from where they stand; the segment they stand on keeps
+        // its speed over what is left of it.
+        const std::vector<SequencePoint>& right = job_.RightTower.Points;
+        if (right.size() != planned.size() || job_.SegmentSeconds.size() + 1 != planned.size())
+            return End(MachineEnd::Failed);
+        restRight.assign(right.begin() + static_cast<std::ptrdiff_t>(stopped), right.end());
+        restRight.front().X = static_cast<float>(m_.Type.StepsToMm(3, PosX2));
+        restRight.front().Y = static_cast<float>(m_.Type.StepsToMm(4, PosY2));
+        restSeconds.assign(job_.SegmentSeconds.begin() + static_cast<std::ptrdiff_t>(stopped), job_.SegmentSeconds.end());
+        const float speed = PanelSegmentSpeed(planned[stopped], planned[stopped + 1], right[stopped], right[stopped + 1],
+                                              job_.SegmentSeconds[stopped], m_.App.CutSpeed);
+        const double left = std::hypot(double(rest[1].X) - rest[0].X, double(rest[1].Y) - rest[0].Y);
+        const double other = std::hypot(double(restRight[1].X) - restRight[0].X, double(restRight[1].Y) - restRight[0].Y);
+        restSeconds.front() = std::max(left, other) / speed;
+    }
     const float seconds = plz::PrepareCutBursts(m_, rest, static_cast<int16_t>(job_.WarmUpSeconds),
-                                                static_cast<int>(RoundHalfEven(m_.App.CutHeat)));
+                                                static_cast<int>(RoundHalfEven(m_.App.CutHeat)), restRight,
+                                                restSeconds);
     if (seconds < 0.0f || m_.BurstRecords.size() < 2) return End(MachineEnd::Failed, Msg::DurationFailed);
     if (m_.LinkLost()) m_.ResetLinkWatch();
     firstSegment_ = stopped;
@@ -410,16 +445,26 @@ MachineResult InterpolatorCutter::ReturnAlong(const CutJob& route, const CutObse
     queue.push_back(DwellRecord(m_.Type, m_.Ramp, v, static_cast<int16_t>(route.WarmUpSeconds),
                                 static_cast<int>(RoundHalfEven(route.HeatPercent))));
     // From the stop point exactly, in steps: a point of the route that keeps
-    // a coordinate of the one before keeps its steps too.
-    int32_t x = PosX, y = PosY;
+    // a coordinate of the one before keeps its steps too. A route that is a
+    // panel takes the right tower along its own points, the longer tower at
+    // the speed; else channels 3-4 repeat 1-2.
+    const bool panel = route.Panel() && route.RightTower.Points.size() == route.Wire.Points.size();
+    int32_t x = PosX, y = PosY, x2 = panel ? PosX2 : PosX, y2 = panel ? PosY2 : PosY;
     const std::vector<SequencePoint>& points = route.Wire.Points;
+    const std::vector<SequencePoint>& right = panel ? route.RightTower.Points : points;
+    auto steps = [this](int axis, float mm, float before, int32_t kept) {
+        return mm == before ? kept : static_cast<int32_t>(m_.Type.MmToSteps(axis, mm));
+    };
     for (size_t k = 1; k < points.size(); ++k) {
-        const int32_t tx = points[k].X == points[k - 1].X ? x : static_cast<int32_t>(m_.Type.MmToSteps(1, points[k].X));
-        const int32_t ty = points[k].Y == points[k - 1].Y ? y : static_cast<int32_t>(m_.Type.MmToSteps(2, points[k].Y));
-        const int32_t dx = tx - x, dy = ty - y;
-        queue.push_back(CalculSalveData(m_.Type, m_.Ramp, v, v, v, dx, dy, dx, dy));
+        const int32_t tx = steps(1, points[k].X, points[k - 1].X, x);
+        const int32_t ty = steps(2, points[k].Y, points[k - 1].Y, y);
+        const int32_t tx2 = panel ? steps(3, right[k].X, right[k - 1].X, x2) : tx;
+        const int32_t ty2 = panel ? steps(4, right[k].Y, right[k - 1].Y, y2) : ty;
+        queue.push_back(CalculSalveData(m_.Type, m_.Ramp, v, v, v, tx - x, ty - y, tx2 - x2, ty2 - y2));
         x = tx;
         y = ty;
+        x2 = tx2;
+        y2 = ty2;
     }
     queue.push_back(EndRecord());
 

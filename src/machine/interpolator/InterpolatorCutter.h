@@ -19,6 +19,9 @@ int32_t JogSteps(const MachineType& type, int axis);
 // not fit the record (6000 mm at the lowest speeds) is shortened by halves
 // until they do, so the jog moves at every speed.
 MoveRecord PlanJogBurst(const MachineType& type, const RampTable& ramp, float speed, int32_t dx, int32_t dy);
+// The same with the right tower's channels 3-4 given apart (one tower alone: 0 steps on the other).
+MoveRecord PlanJogBurst(const MachineType& type, const RampTable& ramp, float speed, int32_t dx, int32_t dy,
+                        int32_t dx2, int32_t dy2);
 
 class InterpolatorCutter : public Cutter {
 public:
@@ -35,7 +38,7 @@ public:
     MachineResult PrepareCut(const CutJob& job) override;
     MachineResult HomeForCut() override;
     MachineResult RunCut(const CutJob& job, const CutObserver& observer) override;
-    MachineResult HoldAtStop(size_t& segment, double& x, double& y) override;
+    MachineResult HoldAtStop(StopPoint& at) override;
     MachineResult ResumeCut(const CutObserver& observer) override;
     MachineResult ReturnAlong(const CutJob& route, const CutObserver& observer) override;
     MachineResult AbandonCut() override;
@@ -47,7 +50,7 @@ public:
 
     // --- The manual panel ---
     MachineResult ReadyForPanel(bool checkSwitches) override;
-    MachineResult Jog(int dx, int dy, float speedMmPerS) override;
+    MachineResult Jog(int dx, int dy, float speedMmPerS, JogTowers towers = JogTowers::Both) override;
     MachineResult Heat(bool on, float heatPercent) override;
     MachineResult WatchHeat() override;
     MachineResult HomeAxis(HomeOption axis, float speedMmPerS) override;
@@ -59,6 +62,8 @@ public:
     int32_t CurrentRecord = 0;
     int32_t PosX = 0;
     int32_t PosY = 0;
+    int32_t PosX2 = 0;  // the right tower: channels 3 and 4
+    int32_t PosY2 = 0;
 
 private:
     enum class StreamEnd { MotionOver, SwitchTest, StoppedBeforeStart, LinkLost, TicksError };
@@ -70,6 +75,7 @@ private:
     void ShowHeat(bool hot);
     void ShowPlain(const std::string& text);
     int StopPosition();
+    void Between(const StepPoint& a, const StepPoint& b, float f);
     // The manual panel's (InterpolatorManual.cpp).
     void RestoreHeatAfterStop();
     void PanelHeatLost();

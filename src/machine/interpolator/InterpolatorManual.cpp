@@ -41,14 +41,22 @@ MachineResult StopButton(int message) {
 int32_t JogSteps(const MachineType& type, int axis) { return ClampToInt32(type.MmToSteps(axis, JogBurstMm)); }
 
 MoveRecord PlanJogBurst(const MachineType& type, const RampTable& ramp, float speed, int32_t dx, int32_t dy) {
-    MoveRecord record = CalculSalveData(type, ramp, speed, speed, speed, dx, dy, dx, dy);
+    return PlanJogBurst(type, ramp, speed, dx, dy, dx, dy);
+}
+
+MoveRecord PlanJogBurst(const MachineType& type, const RampTable& ramp, float speed, int32_t dx, int32_t dy,
+                        int32_t dx2, int32_t dy2) {
+    MoveRecord record = CalculSalveData(type, ramp, speed, speed, speed, dx, dy, dx2, dy2);
     // A record counts its ticks in 32 bits: 6000 mm at 0.1 mm/s do not fit.
     // Half the length is still hours of motion, and the jog plans the next
     // burst when one runs out.
-    while (record.Status == RecordCalculationError && (std::abs(dx) > 1 || std::abs(dy) > 1)) {
+    while (record.Status == RecordCalculationError &&
+           (std::abs(dx) > 1 || std::abs(dy) > 1 || std::abs(dx2) > 1 || std::abs(dy2) > 1)) {
         dx /= 2;
         dy /= 2;
-        record = CalculSalveData(type, ramp, speed, speed, speed, dx, dy, dx, dy);
+        dx2 /= 2;
+        dy2 /= 2;
+        record = CalculSalveData(type, ramp, speed, speed, speed, dx, dy, dx2, dy2);
     }
     return record;
 }
@@ -68,12 +76,18 @@ void InterpolatorCutter::RestoreHeatAfterStop() {
     if (panelHeat_ != 0) SendShortCommand(m_, CmdPower, 1, panelHeat_);
 }
 
-MachineResult InterpolatorCutter::Jog(int dx, int dy, float speed) {
+MachineResult InterpolatorCutter::Jog(int dx, int dy, float speed, JogTowers towers) {
     Operator& person = *m_.Person;
-    const int32_t stepsX = JogSteps(m_.Type, 1);
-    const int32_t stepsY = JogSteps(m_.Type, 2);
+    // The tower left out stands: its channels get no steps.
+    const int left = towers == JogTowers::Right ? 0 : 1;
+    const int right = towers == JogTowers::Left ? 0 : 1;
+    const int32_t stepsX = left * JogSteps(m_.Type, 1);
+    const int32_t stepsY = left * JogSteps(m_.Type, 2);
+    const int32_t stepsX2 = right * JogSteps(m_.Type, 3);
+    const int32_t stepsY2 = right * JogSteps(m_.Type, 4);
     for (;;) {
-        const MoveRecord record = PlanJogBurst(m_.Type, m_.Ramp, speed, dx * stepsX, dy * stepsY);
+        const MoveRecord record =
+            PlanJogBurst(m_.Type, m_.Ramp, speed, dx * stepsX, dy * stepsY, dx * stepsX2, dy * stepsY2);
         // No speed to move at: nothing would ever move.
         if (record.Status != RecordPlanned) return End(MachineEnd::Refused);
         SendShortCommand(m_, CmdBuffer, QueueEmpty, 0);

@@ -23,6 +23,8 @@ bool Holding(const std::string& state) { return state.rfind("Hold", 0) == 0; }
 
 GrblSimulator::GrblSimulator(Clock& clock, Setup setup)
     : clock_(clock), setup_(setup), planner_(GrblMotionLimits{}) {
+    letters_ = !setup.Letters.empty() ? setup.Letters : setup.Axes == 4 ? "XYZA" : "XYZ";
+    setup_.Axes = letters_.size() >= 4 ? 4 : setup.Axes;
     const double homing = setup.Homing ? 1.0 : 0.0;
     settings_ = {{0, 10},    {1, 25},    {10, 3},   {11, setup.JunctionDeviation}, {20, 0}, {21, 0}, {22, homing},
                  {30, 1000}, {31, 0},    {32, 0},   {100, setup.StepsPerMm},       {101, setup.StepsPerMm},
@@ -30,7 +32,7 @@ GrblSimulator::GrblSimulator(Clock& clock, Setup setup)
                  {112, setup.MaxRate},              {120, setup.Acceleration},     {121, setup.Acceleration},
                  {122, setup.Acceleration},         {130, setup.TravelX},          {131, setup.TravelY},
                  {132, 200}};
-    if (setup.Axes == 4) {
+    if (setup_.Axes == 4) {
         settings_[103] = setup.StepsPerMm;
         settings_[113] = setup.MaxRate;
         settings_[123] = setup.Acceleration;
@@ -506,7 +508,7 @@ void GrblSimulator::ProcessLine(const std::string& line) {
 }
 
 int GrblSimulator::ProcessGcode(const std::string& text, bool jog, Pending& work) {
-    const GcodeWords w = ParseGcodeWords(text, setup_.Axes == 4 ? "XYZAFSP" : "XYZFSP");
+    const GcodeWords w = ParseGcodeWords(text, letters_ + "FSP");
     if (w.Error) return w.Error;
     auto has = [&w](char letter) { return w.Values.count(letter) != 0; };
     auto value = [&w](char letter) { return w.Values.at(letter); };
@@ -536,11 +538,11 @@ int GrblSimulator::ProcessGcode(const std::string& text, bool jog, Pending& work
     if (has('S') && value('S') < 0.0) return 4;
 
     // The target, from where the blocks already planned end.
-    const char axes[] = {'X', 'Y', 'Z', 'A'};
+    const std::string& axes = letters_;
     const std::array<double, 4> from = planner_.Empty() ? Position : planner_.PlannedPosition();
     std::array<double, 4> target = from;
     bool axisWord = false;
-    for (size_t a = 0; a < 4; ++a) {
+    for (size_t a = 0; a < axes.size() && a < 4; ++a) {
         if (!has(axes[a])) continue;
         axisWord = true;
         target[a] = relative ? from[a] + value(axes[a]) : value(axes[a]);

@@ -48,7 +48,14 @@ public:
         double JunctionDeviation = 0.010; // $11 (mm)
         double StepsPerMm = 250.0;        // $100..
         double BootSeconds = 0.5;         // from a reset of the board to its banner
+        // The axis letters the board was built with, in the order of its
+        // motors and reports: empty for the usual XYZ (Axes 2, a stock
+        // 3-axis board) or XYZA (Axes 4); a four-axis fork may name them
+        // otherwise (XYUV). A word for a letter it lacks is error:20.
+        std::string Letters{};
     };
+    // The letters the board reads, in its order.
+    const std::string& Letters() const { return letters_; }
 
     GrblSimulator(Clock& clock, Setup setup);
 
@@ -161,6 +168,7 @@ private:
     bool spindleOn_ = false;
     bool absolute_ = true;
     std::map<int, double> settings_;
+    std::string letters_;
 };
 
 // The simulator behind a SerialPort, in memory: opening it (making it)
