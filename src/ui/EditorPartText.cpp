@@ -75,19 +75,8 @@ void EditorPart::PanelCommand() {
         if (dialog.exec() == QDialog::Accepted) asked = dialog.Panel();
     }
     if (!asked) return;
-    // The project becomes that one piece: its root face is what the editor shows.
-    const PanelFaces faces = BuildPanelFaces(*asked);
-    if (!faces.Ok()) {
-        ShowMessage(faces.Message);
-        return;
-    }
-    Project& project = window_.App().CurrentProject;
-    project.Panel = *asked;
-    project.ProjectSequences = faces.Root;
-    for (Sequence& s : project.ProjectSequences) RecomputeBounds(s);
-    editor_.ComputeProjectBounds();
-    editor_.TraceTransf(0);
-    AfterChange(0);
+    // The project becomes that one piece; the editor says why when it cannot.
+    AfterChange(editor_.SetPanel(*asked));
 }
 
 } // namespace plz::ui
