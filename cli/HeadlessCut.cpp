@@ -65,8 +65,10 @@ bool HeadlessCut::Plan(const Project& project) {
     how.Material = App.CurrentMaterialName;
     how.TowerDistance = settings_.Towers;
     Planned = PlanCut(App.CurrentProject, how, Context->Machine());
-    // What the cut tab would have said on the way.
-    for (int message : Planned.Messages()) Person.ShowMessage(message);
+    // What the cut tab would have said on the way, with the machine's own
+    // reason where it gives one.
+    for (int message : Planned.Messages())
+        Person.ShowMessage(message == Msg::DurationFailed && Planned.Timing.Problem != 0 ? Planned.Timing.Problem : message);
     Session->TakePlan(Planned, normal, expert);
     return Planned.Ready();
 }

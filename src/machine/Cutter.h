@@ -99,6 +99,9 @@ using RestObserver = std::function<void(RestStep)>;
 // A wire path as this machine runs it: the warm-up and each segment's time.
 struct MachineTiming {
     bool Valid = false;             // false: the path cannot be run by this machine
+    // Why it cannot, where the machine can say more than Msg::DurationFailed
+    // (a message number; 0: that one).
+    int Problem = 0;
     double WarmUpSeconds = 0.0;
     double MotionSeconds = 0.0;     // every segment, from the first point to the last
     std::vector<double> SegmentSeconds;  // one per segment of the wire

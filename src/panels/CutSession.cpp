@@ -247,6 +247,8 @@ void CutSession::TakePlan(const CutPlan& plan, int normalOffsetIndex, int expert
     ExpertOffsetIndex = plan.Offset.FellBack() ? ExpertZeroOffsetIndex : expertOffsetIndex;
     Outcome = CutOutcome::Refused;
     if (!plan.Ready()) {
+        // What the machine said of it stays for the cut's refusal.
+        timing_ = plan.Timing;
         MotionSeconds = -1.0f;
         return;
     }
@@ -267,7 +269,7 @@ bool CutSession::CalculDureeDecoupe() {
     const float seconds = timing_.Valid ? static_cast<float>(timing_.MotionSeconds) : -1.0f;
     if (seconds < 0.0f) {
         MotionSeconds = -1.0f;
-        Show(Msg::DurationFailed, MessageIcon::Error);
+        Show(timing_.Problem != 0 ? timing_.Problem : Msg::DurationFailed, MessageIcon::Error);
         return false;
     }
     MotionSeconds = seconds;

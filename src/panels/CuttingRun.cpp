@@ -151,7 +151,8 @@ void CutSession::LancerDecoupe() {
     const ProcedureScope procedure(m_.Gate, Procedure::Cut);
     Cutter& machine = Machine();
     job_ = PlannedJob();
-    const MachineResult prepared = MotionSeconds < 0.0f ? MachineResult{MachineEnd::Refused, Msg::DurationFailed, {}}
+    const int untimed = timing_.Problem != 0 ? timing_.Problem : Msg::DurationFailed;
+    const MachineResult prepared = MotionSeconds < 0.0f ? MachineResult{MachineEnd::Refused, untimed, {}}
                                                         : machine.PrepareCut(job_);
     if (!prepared.Ok()) {
         // Nothing moved: the panel keeps its choices, and the cut is refused

@@ -1,7 +1,9 @@
 #pragma once
 // Reads a G-code program back the way a controller does, for the tests: the
 // modal state (motion mode, feed, heat) and every position the axes reach,
-// with a record of each rule a GRBL 1.1 controller would refuse.
+// with a record of each rule a GRBL 1.1 controller would refuse. The axes
+// are the machine's letters (left X, left Y, right X, right Y): Z and A of a
+// move hold the third and fourth letter's positions, whatever they are.
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -15,7 +17,8 @@ namespace plz::test {
 struct GcodeMove {
     bool Rapid = false;
     double X = 0, Y = 0, Z = 0, A = 0;
-    double Feed = 0;     // mm/min in force for a G1
+    double Feed = 0;     // mm/min in force for a G1; 1/min in inverse time
+    bool InverseTime = false;  // G93: the move lasts 1/Feed minutes
     bool HeatOn = false;
     double Heat = 0;     // S in force
     size_t Line = 0;     // 0-based line of the program
@@ -29,13 +32,12 @@ struct GcodeRun {
     size_t FirstDwellLine = 0;
 };
 
-inline GcodeRun ReadGcode(const std::vector<std::string>& lines) {
+inline GcodeRun ReadGcode(const std::vector<std::string>& lines, const std::string& axes = "XYZA") {
     GcodeRun run;
     int motion = -1;
     double feed = 0, heat = 0;
-    bool heatOn = false;
+    bool heatOn = false, inverse = false;
     double pos[4] = {0, 0, 0, 0};
-    const std::string axes = "XYZA";
     for (size_t n = 0; n < lines.size(); ++n) {
         const std::string& line = lines[n];
         auto fault = [&](const std::string& what) { run.Faults.push_back("line " + std::to_string(n + 1) + ": " + what + ": " + line); };
@@ -67,15 +69,17 @@ inline GcodeRun ReadGcode(const std::vector<std::string>& lines) {
                 fault("word without a number");
                 continue;
             }
+            // An inverse-time F carries the digits its segment's time needs.
             const size_t dot = number.find('.');
-            if (dot != std::string::npos && number.size() - dot - 1 > 3) fault("more than 3 decimals");
+            const bool inverseFeed = letter == 'F' && (inverse || code.find("G93") != std::string::npos);
+            if (dot != std::string::npos && number.size() - dot - 1 > 3 && !inverseFeed) fault("more than 3 decimals");
             const double value = std::strtod(number.c_str(), nullptr);
             if (letter == 'G') {
                 gs.push_back(static_cast<int>(value));
                 if (value != static_cast<int>(value)) fault("G with a fraction");
             } else if (letter == 'M') {
                 ms.push_back(static_cast<int>(value));
-            } else if (std::string("XYZAFSP").find(letter) != std::string::npos) {
+            } else if ((axes + "FSP").find(letter) != std::string::npos) {
                 if (words.count(letter)) fault("word repeated");
                 words[letter] = value;
             } else {
@@ -87,11 +91,21 @@ inline GcodeRun ReadGcode(const std::vector<std::string>& lines) {
             if (g == 0 || g == 1) motion = g;
             else if (g == 21) run.Metric = true;
             else if (g == 90) run.Absolute = true;
-            else if (g == 94) run.FeedPerMinute = true;
+            else if (g == 94) {
+                // Per minute again: the feed of the inverse-time lines is none.
+                if (inverse) feed = 0;
+                inverse = false;
+                run.FeedPerMinute = true;
+            } else if (g == 93) {
+                inverse = true;
+                feed = 0;
+            }
             else if (g == 4) dwell = 1;
             else fault("G" + std::to_string(g) + " not expected");
         }
         if (words.count('F')) feed = words['F'];
+        // In inverse time each feed move gives its own F.
+        const bool ownFeed = words.count('F') != 0;
         if (words.count('S')) heat = words['S'];
         for (int m : ms) {
             if (m == 3) heatOn = true;
@@ -107,7 +121,7 @@ inline GcodeRun ReadGcode(const std::vector<std::string>& lines) {
             fault("P outside a dwell");
         }
         bool axisWord = false;
-        for (size_t a = 0; a < 4; ++a)
+        for (size_t a = 0; a < 4 && a < axes.size(); ++a)
             if (words.count(axes[a])) {
                 pos[a] = words[axes[a]];
                 axisWord = true;
@@ -115,8 +129,10 @@ inline GcodeRun ReadGcode(const std::vector<std::string>& lines) {
         if (axisWord) {
             if (motion < 0) fault("axis words with no motion mode");
             if (motion == 1 && feed <= 0) fault("G1 with no feed");
-            GcodeMove move{motion == 0, pos[0], pos[1], pos[2], pos[3], feed, heatOn, heat, n};
+            if (motion == 1 && inverse && !ownFeed) fault("G1 in inverse time without its own F");
+            GcodeMove move{motion == 0, pos[0], pos[1], pos[2], pos[3], feed, inverse && motion == 1, heatOn, heat, n};
             run.Moves.push_back(move);
+            if (inverse) feed = 0;
         }
     }
     return run;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,14 +45,17 @@ double ToSegment(Mm p, Mm a, Mm b) {
 
 // The plan with the points where the wire stood still after each STOP, each
 // on its segment: what a cut stopped and resumed runs through.
-std::vector<Mm> WithStops(const std::vector<SequencePoint>& plan, const std::vector<CutterRig::Stop>& stops) {
+// right: the right tower's plan, with where that tower stood.
+std::vector<Mm> WithStops(const std::vector<SequencePoint>& plan, const std::vector<CutterRig::Stop>& stops,
+                          bool right = false) {
     std::vector<Mm> out;
     size_t next = 0;
+    auto at = [&](size_t n) { return right ? stops[n].RightAt : stops[n].At; };
     for (size_t k = 0; k < plan.size(); ++k) {
         out.push_back(test::At(plan[k]));
         while (next < stops.size() && k + 1 < plan.size() && static_cast<int>(k) >= stops[next].FromSegment &&
-               ToSegment(stops[next].At, test::At(plan[k]), test::At(plan[k + 1])) < Step)
-            out.push_back(stops[next++].At);
+               ToSegment(at(next), test::At(plan[k]), test::At(plan[k + 1])) < Step)
+            out.push_back(at(next++));
     }
     EXPECT_EQ(next, stops.size()) << "a stop off the plan";
     return Distinct(out);
@@ -506,6 +510,195 @@ TEST_P(CutterConformance, ACutBeyondTheTravelIsClippedToTheMachinesZone) {
     const std::vector<Mm> ran = rig.Path();
     ExpectSamePath(ran, Distinct(rig.Planned()));
     for (const Mm& p : ran) EXPECT_TRUE(InsideTravel(p, zone)) << p.X << " " << p.Y;
+}
+
+// --- Wing panels: the towers apart ---
+
+// A panel on the machine's rest height R: from the rest position down into
+// the block, round a tapered outline whose right tower's is smaller and
+// further back, and back to rest. Each segment lasts as long as its longer
+// tower takes at the cutting speed; the fourth is slowed to twice that.
+CutJob PanelJob(const CutterRig& rig) {
+    const float r = static_cast<float>(rig.Rest().Y);
+    const float speed = rig.App.CutSpeed;
+    const std::vector<std::pair<float, float>> left = {{0, r},        {0, r - 100}, {20, r - 100}, {60, r - 130},
+                                                       {100, r - 100}, {100, r - 60}, {50, r - 50},  {20, r - 60},
+                                                       {0, r}};
+    const std::vector<std::pair<float, float>> right = {{0, r},       {0, r - 95},  {25, r - 95}, {55, r - 118},
+                                                        {85, r - 95}, {85, r - 65}, {48, r - 58}, {25, r - 65},
+                                                        {0, r}};
+    CutJob job;
+    auto into = [speed](const std::vector<std::pair<float, float>>& from, Sequence& to) {
+        for (const auto& [x, y] : from) {
+            SequencePoint p;
+            p.X = x;
+            p.Y = y;
+            p.Speed = speed;
+            to.Points.push_back(p);
+        }
+    };
+    into(left, job.Wire);
+    into(right, job.RightTower);
+    for (size_t k = 1; k < left.size(); ++k) {
+        const double l = std::hypot(left[k].first - left[k - 1].first, left[k].second - left[k - 1].second);
+        const double t = std::hypot(right[k].first - right[k - 1].first, right[k].second - right[k - 1].second);
+        job.SegmentSeconds.push_back(std::max(l, t) / speed * (k == 4 ? 2.0 : 1.0));
+    }
+    return job;
+}
+
+struct PanelMachine {
+    MachineKind Kind;
+    const char* Axes;  // a G-code machine's letters
+};
+void PrintTo(const PanelMachine& m, std::ostream* os) { *os << test::MachineKindName(m.Kind) << " " << m.Axes; }
+
+class CutterPanel : public ::testing::TestWithParam<PanelMachine> {
+protected:
+    std::unique_ptr<CutterRig> Planned() {
+        auto rig = std::make_unique<CutterRig>(GetParam().Kind, CutterRig::PortName, GetParam().Axes);
+        EXPECT_TRUE(rig->PlanPanel(PanelJob(*rig)));
+        return rig;
+    }
+    static void ExpectBothAtRest(const CutterRig& rig) {
+        EXPECT_LT(Distance(rig.Wire(), rig.Rest()), Step);
+        EXPECT_LT(Distance(rig.Right(), rig.Rest()), Step);
+    }
+};
+
+TEST_P(CutterPanel, TheSamePanelReachesEachTowersPointsInOrder) {
+    auto rig = Planned();
+    ASSERT_TRUE(rig->PrepareAndHome());
+    EXPECT_TRUE(rig->Job().Panel());
+    ExpectBothAtRest(*rig);
+    rig->Mark();
+    EXPECT_EQ(rig->Machine().RunCut(rig->Job(), rig->Observer()).End, MachineEnd::Done);
+    const CutJob job = PanelJob(*rig);
+    ExpectSamePath(rig->Path(), Distinct(job.Wire.Points));
+    ExpectSamePath(rig->RightPath(), Distinct(job.RightTower.Points));
+    EXPECT_FALSE(rig->SegmentWentBack);
+    EXPECT_EQ(rig->Segment, static_cast<int>(job.Wire.Points.size()) - 2);
+    EXPECT_TRUE(rig->HotWhileCutting);
+    EXPECT_FALSE(rig->Hot());
+    ExpectBothAtRest(*rig);
+}
+
+TEST_P(CutterPanel, PauseThenResumeFinishesThePanelOnce) {
+    for (const std::vector<int>& at : std::vector<std::vector<int>>{{3}, {4}, {2, 6}}) {
+        SCOPED_TRACE("STOP " + std::to_string(at.size()) + " time(s), first on segment " + std::to_string(at[0]));
+        auto rig = Planned();
+        ASSERT_TRUE(rig->PrepareAndHome());
+        rig->Mark();
+        for (int k : at) rig->StopAtSegment(k);
+        rig->S().RunCut(false);
+        for (size_t stop = 0; stop < at.size(); ++stop) {
+            ASSERT_EQ(rig->S().Outcome, CutOutcome::Stopped) << "stop " << stop;
+            rig->NoteStop();
+            rig->S().RepriseDecoupe();
+        }
+        EXPECT_EQ(rig->S().Outcome, CutOutcome::Completed);
+        ASSERT_EQ(rig->Person.Messages.size(), 1u);
+        EXPECT_EQ(LastMessage(*rig), Msg::EndOfCut);
+        const CutJob job = PanelJob(*rig);
+        ExpectSamePath(rig->Path(), WithStops(job.Wire.Points, rig->Stops()));
+        ExpectSamePath(rig->RightPath(), WithStops(job.RightTower.Points, rig->Stops(), true));
+        EXPECT_FALSE(rig->Hot());
+        ExpectBothAtRest(*rig);
+    }
+}
+
+TEST_P(CutterPanel, EachReturnRouteTakesBothTowersToTheRestPosition) {
+    for (const int route : {0, 1, 2}) {
+        SCOPED_TRACE("route " + std::to_string(route));
+        auto rig = Planned();
+        rig->StopAtSegment(4);
+        rig->S().LancerDecoupe();
+        ASSERT_EQ(rig->S().Outcome, CutOutcome::Stopped);
+        rig->Person.Messages.clear();
+        rig->Mark();
+        const Mm left = rig->Wire(), right = rig->Right();
+        ASSERT_GT(Distance(left, right), 1.0);  // the towers stand apart
+
+        rig->S().ReturnRoute = route;
+        rig->S().LancerRetour();
+        EXPECT_EQ(rig->S().Outcome, CutOutcome::Returned);
+        EXPECT_EQ(LastMessage(*rig), Msg::ReturnedAfterCut);
+        const Mm rest = rig->Rest();
+        // Each tower along the route from where it stood.
+        for (const bool isRight : {false, true}) {
+            SCOPED_TRACE(isRight ? "right tower" : "left tower");
+            const Mm from = isRight ? right : left;
+            std::vector<Mm> expected = {from};
+            if (route == 1) expected.push_back({0.0, from.Y});
+            if (route == 2) expected.push_back({from.X, rest.Y});
+            expected.push_back(rest);
+            ExpectSamePath(rig->Path(isRight), expected);
+        }
+        EXPECT_FALSE(rig->Hot());
+        ExpectBothAtRest(*rig);
+    }
+}
+
+// One tower jogged alone: the wire squared on the machine, the other tower
+// stands where it was; the move to rest brings both back.
+TEST_P(CutterPanel, OneTowersJogMovesThatTowerOnly) {
+    for (const JogTowers towers : {JogTowers::Left, JogTowers::Right}) {
+        SCOPED_TRACE(towers == JogTowers::Left ? "left" : "right");
+        CutterRig rig(GetParam().Kind, CutterRig::PortName, GetParam().Axes);
+        ASSERT_TRUE(rig.Machine().HomeForCut().Ok());
+        ASSERT_TRUE(rig.Machine().ReadyForPanel(false).Ok());
+        const Mm left = rig.Wire(), right = rig.Right();
+        const double start = rig.Clock.Now();
+        rig.Person.OnPump = [&rig, start](test::ScriptedOperator& person, int) {
+            if (rig.Clock.Now() - start > 3.0) person.JogStop = true;
+        };
+        EXPECT_EQ(rig.Machine().Jog(1, -1, 4.0f, towers).End, MachineEnd::Stopped);
+        rig.Person.JogStop = false;
+        rig.Person.OnPump = nullptr;
+        rig.RunOn(1.0);
+        const Mm moved = towers == JogTowers::Left ? rig.Wire() : rig.Right();
+        const Mm still = towers == JogTowers::Left ? rig.Right() : rig.Wire();
+        const Mm movedFrom = towers == JogTowers::Left ? left : right;
+        EXPECT_GT(moved.X - movedFrom.X, 2.0);
+        EXPECT_LT(moved.Y - movedFrom.Y, -2.0);
+        EXPECT_LT(Distance(still, towers == JogTowers::Left ? right : left), Step);
+        // The panel shows both towers where they are.
+        const WireState& shown = rig.Context->Panels.Wire;
+        EXPECT_NEAR(shown.RightX, rig.Right().X, 0.1);
+        EXPECT_NEAR(shown.X, rig.Wire().X, 0.1);
+
+        EXPECT_TRUE(rig.Machine().MoveToRest(false, 8.0f, nullptr).Ok());
+        ExpectBothAtRest(rig);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FourAxes, CutterPanel,
+                         ::testing::Values(PanelMachine{MachineKind::Interpolator, "XYZA"},
+                                           PanelMachine{MachineKind::Grbl, "XYZA"},
+                                           PanelMachine{MachineKind::Grbl, "XYUV"}),
+                         [](const auto& info) {
+                             return std::string(test::MachineKindName(info.param.Kind)) + "_" + info.param.Axes;
+                         });
+
+// A controller of two axes moves both towers as one: a panel on it is
+// refused before anything moves, with the reason, and the tab says so too.
+TEST(CutterPanelRefusal, APanelOnATwoAxisMachineIsRefusedBeforeAnythingMoves) {
+    CutterRig rig(MachineKind::Grbl);
+    const CutJob job = PanelJob(rig);
+    const MachineTiming timing = rig.Machine().Time(job);
+    EXPECT_FALSE(timing.Valid);
+    EXPECT_EQ(timing.Problem, Msg::PanelNeedsFourAxes);
+    EXPECT_TRUE(rig.Machine().Program(job).empty());
+    const MachineResult prepared = rig.Machine().PrepareCut(job);
+    EXPECT_EQ(prepared.End, MachineEnd::Refused);
+    EXPECT_EQ(prepared.Message, Msg::PanelNeedsFourAxes);
+
+    EXPECT_FALSE(rig.PlanPanel(job));
+    rig.S().LancerDecoupe();
+    EXPECT_EQ(rig.S().Outcome, CutOutcome::Refused);
+    EXPECT_EQ(LastMessage(rig), Msg::PanelNeedsFourAxes);
+    EXPECT_EQ(rig.Grbl->GcodeLines, 0);
+    EXPECT_EQ(rig.PortsOpened, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothMachines, CutterConformance,

@@ -15,6 +15,7 @@
 #include "SimulatedMachine.h"
 #include "TestSupport.h"
 #include "panels/CutSession.h"
+#include "cutting/WireOffset.h"
 #include "library/ProfileFiles.h"
 #include "machine/Cutter.h"
 #include "machine/MachineContext.h"
@@ -59,7 +60,8 @@ public:
     static constexpr float GrblTravelX = 400.0f;
     static constexpr float GrblTravelY = 200.0f;
 
-    explicit CutterRig(MachineKind kind, std::string port = PortName) : Kind(kind) {
+    // axes: the G-code machine's letters (XY, or four: the board then has them too).
+    explicit CutterRig(MachineKind kind, std::string port = PortName, const std::string& axes = "XY") : Kind(kind) {
         App.MachineTypeName = MachineTypeV12;
         LoadMachineType(App.MachineTypeName, Type);
         Clock.SetLinkTime(0.002);
@@ -74,9 +76,15 @@ public:
         if (kind == MachineKind::Interpolator) {
             if (InitialiseInterpolator(*Context) == LinkDone) App.InterpolatorReady = true;
         } else {
-            Grbl = std::make_unique<GrblSimulator>(Clock, GrblSimulator::Setup{2, GrblTravelX, GrblTravelY, true, 1200, 1.0});
+            GrblSimulator::Setup setup{2, GrblTravelX, GrblTravelY, true, 1200, 1.0};
+            if (axes != "XY") {
+                setup.Axes = 4;
+                setup.Letters = axes;
+            }
+            Grbl = std::make_unique<GrblSimulator>(Clock, setup);
             GcodeMachine machine;
             machine.Name = "Bench";
+            machine.Axes = MachineAxes(axes);
             machine.TravelX = GrblTravelX;
             machine.TravelY = GrblTravelY;
             machine.Port = std::move(port);
@@ -119,6 +127,13 @@ public:
         const auto p = Interpolator->Position();
         return {Type.StepsToMm(1, p[0]), Type.StepsToMm(2, p[1])};
     }
+    // The right tower: channels 3-4, or the board's third and fourth axes
+    // (on a board of two, where the left tower is).
+    Mm Right() const {
+        if (Grbl) return Grbl->Letters().size() >= 4 ? Mm{Grbl->Position[2], Grbl->Position[3]} : Wire();
+        const auto p = Interpolator->Position();
+        return {Type.StepsToMm(3, p[2]), Type.StepsToMm(4, p[3])};
+    }
     bool Hot() const { return Grbl ? Grbl->SpindleOn : Interpolator->HeatOn(); }
     // How far the wire runs on after STOP: the interpolator stops on the
     // spot; a controller brakes at its acceleration, v^2 / 2a.
@@ -150,6 +165,7 @@ public:
     // From here on, Path() lists where the wire goes.
     void Mark() {
         markWire_ = Wire();
+        markRight_ = Right();
         markMoves_ = Moves();
         stops_.clear();
     }
@@ -160,29 +176,38 @@ public:
         Mm At;
         int FromSegment;  // the segment STOP was pressed on; the wire stands on it or a later one
         size_t Moves;     // moves run before it
+        Mm RightAt;       // where the right tower stood
     };
-    void NoteStop() { stops_.push_back({Wire(), StopSegment, Moves()}); }
+    void NoteStop() { stops_.push_back({Wire(), StopSegment, Moves(), Right()}); }
     const std::vector<Stop>& Stops() const { return stops_; }
     // Where the wire stood at the mark, then the end of every move the
     // simulator ran since (the interpolator's warm-up and end records are no
     // moves), repeats left out.
-    std::vector<Mm> Path() const {
-        std::vector<Mm> out{markWire_};
+    // right: the right tower's instead (RightPath).
+    std::vector<Mm> Path(bool right = false) const {
+        std::vector<Mm> out{right ? markRight_ : markWire_};
         size_t stop = 0;
         const size_t moves = Moves();
+        const bool boardRight = right && Grbl && Grbl->Letters().size() >= 4;
+        const size_t a = boardRight ? 2 : 0;
         for (size_t k = markMoves_; k <= moves; ++k) {
-            for (; stop < stops_.size() && stops_[stop].Moves == k; ++stop) out.push_back(stops_[stop].At);
+            for (; stop < stops_.size() && stops_[stop].Moves == k; ++stop)
+                out.push_back(right ? stops_[stop].RightAt : stops_[stop].At);
             if (k == moves) break;
             if (Grbl) {
-                out.push_back({Grbl->Visited[k][0], Grbl->Visited[k][1]});
+                out.push_back({Grbl->Visited[k][a], Grbl->Visited[k][a + 1]});
                 continue;
             }
             const TracePoint& t = Interpolator->Trace()[k];
             if (t.What != TracePoint::RecordEnd || (t.Flags & (RecordDwell | RecordEnd))) continue;
-            out.push_back({Type.StepsToMm(1, t.Position[0]), Type.StepsToMm(2, t.Position[1])});
+            if (right)
+                out.push_back({Type.StepsToMm(3, t.Position[2]), Type.StepsToMm(4, t.Position[3])});
+            else
+                out.push_back({Type.StepsToMm(1, t.Position[0]), Type.StepsToMm(2, t.Position[1])});
         }
         return Distinct(out);
     }
+    std::vector<Mm> RightPath() const { return Path(true); }
 
     // --- The cut ---
 
@@ -196,6 +221,25 @@ public:
         return S().ValidationPanelVisible && S().Cut.Wire.Points.size() >= 2;
     }
     bool Plan() { return Plan(AirfoilProfile("cutting/e387.dat", 80.0f, 20.0f, 120.0f)); }
+    // A wing panel's plan handed to the tab as the command line hands one:
+    // the job's towers, the face shown being the left tower's path.
+    bool PlanPanel(const CutJob& panel) {
+        App.CurrentProject.ProjectSequences = {panel.Wire};
+        Person.Messages.clear();
+        CutPlan plan;
+        plan.Path.Cut.Path = panel.Wire;
+        plan.Path.Cut.Entry.Points = {panel.Wire.Points.front()};
+        plan.Path.Cut.Exit.Points = {panel.Wire.Points.back()};
+        plan.Path.Cut.Wire = panel.Wire;
+        plan.Job = panel;
+        plan.Job.HeatPercent = App.CutHeat;
+        plan.Job.SpeedMmPerS = App.CutSpeed;
+        plan.Job.WarmUpSeconds = Machine().WarmUpSeconds(App.CutHeat);
+        plan.Timing = Machine().Time(plan.Job);
+        S().TakePlan(plan, NormalZeroOffsetIndex, ExpertZeroOffsetIndex);
+        job_ = plan.Job;
+        return S().ValidationPanelVisible && plan.Ready();
+    }
     const std::vector<SequencePoint>& Planned() const { return Session->Cut.Wire.Points; }
 
     // The observer a test gives the machine: the segment being cut is kept,
@@ -254,6 +298,7 @@ private:
     // Moves the simulator has run (entries of its trace).
     size_t Moves() const { return Grbl ? Grbl->Visited.size() : Interpolator->Trace().size(); }
     Mm markWire_;
+    Mm markRight_;
     size_t markMoves_ = 0;
     std::vector<Stop> stops_;
     CutJob job_;

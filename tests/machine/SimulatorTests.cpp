@@ -61,8 +61,9 @@ TEST(Simulator, MovesEachChannelByHalfItsCountAndEndsExactly) {
     EXPECT_EQ(rig.Machine->Trace()[0].Position, rig.Machine->Position());
 }
 
-TEST(Simulator, RightXFollowsTheLeftOne) {
+TEST(Simulator, RightXFollowsTheLeftOneOnATiedFrame) {
     SimRig rig;
+    rig.Machine->SetRightXFollowsLeft(true);
     rig.Machine->SetWirePosition(100000, 200000);
     MouvementUnique(rig.M(), 1600, 0, 0, 0, 4.0f);
     EXPECT_EQ(rig.Machine->Position()[2], 101600);

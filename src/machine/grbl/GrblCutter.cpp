@@ -83,7 +83,8 @@ int GrblCutter::WarmUpSeconds(float) const { return Machine().WarmUpSeconds; }
 MachineTiming GrblCutter::Time(const CutJob& job) const {
     MachineTiming timing;
     // A panel on a machine whose towers cannot move apart: no timing at all.
-    if (GcodePanelProblem(job.Wire, Machine(), JobOf(job)) != 0) return timing;
+    timing.Problem = GcodePanelProblem(job.Wire, Machine(), JobOf(job));
+    if (timing.Problem != 0) return timing;
     timing.Valid = true;
     timing.WarmUpSeconds = job.WarmUpSeconds;
     const std::vector<double> times = GcodePointSeconds(job.Wire, Machine(), JobOf(job));

@@ -116,10 +116,26 @@ int HomeAxes(MachineContext& m, std::string_view axes, float v) {
     };
     const int lastQuietPass = trondal ? 4 : 3;
 
+    // Without a switch of its own the right-hand X homes where the left one
+    // does only if it stands where the left one stands: after a panel or a
+    // jog of one tower, it first goes back over to the left one's place.
+    if (axes != "Y" && !trondal) {
+        const int64_t square = t.MmToSteps(3, t.StepsToMm(1, m.Tracker.X())) - m.Tracker.RightX();
+        if (square != 0 && MouvementUnique(m, 0.0f, 0.0f, static_cast<float>(square), 0.0f, v) == MoveOutcome::LinkLost)
+            return linkLost();
+        if (person.StopRequested) {
+            person.StopRequested = false;
+            return abort();
+        }
+    }
+
     int pass = 0;
     for (;;) {
+        // The right-hand X has no switch of its own (but on the Trondal): it
+        // goes as the left one does, pass after pass.
+        const double rightX = trondal ? approach[3] : approach[1];
         if (MouvementUnique(m, static_cast<float>(approach[1]), static_cast<float>(approach[2]),
-                            static_cast<float>(approach[3]), static_cast<float>(approach[4]),
+                            static_cast<float>(rightX), static_cast<float>(approach[4]),
                             v) == MoveOutcome::LinkLost)
             return linkLost();
         if (person.StopRequested) {
@@ -167,6 +183,9 @@ int HomeAxes(MachineContext& m, std::string_view axes, float v) {
                 const double step = (axis == 2 || axis == 4) ? -b : +b;
                 std::array<float, 5> move{};
                 move[static_cast<size_t>(axis)] = static_cast<float>(step);
+                // The right-hand X has no switch of its own: it backs off
+                // with the left one, so that both towers stand square.
+                if (axis == 1 && !trondal) move[3] = move[1];
                 double sum = 0.0;
                 bool released = false;
                 for (;;) {

@@ -78,7 +78,10 @@ public:
     // Places the wire (both sides) at micro-step positions.
     void SetWirePosition(int64_t x, int64_t y);
     void SetChannelPosition(int channel, int64_t steps);
-    // Whether channel 3 copies channel 1 (true on the Plenzor models).
+    // Whether channel 3 copies channel 1, as on a frame whose two X
+    // carriages are tied together. Off: every channel follows its own
+    // counts, so the towers can move apart for a wing panel (a constant
+    // section gives channel 3 the counts of channel 1 anyway).
     void SetRightXFollowsLeft(bool follows) { rightXFollows_ = follows; }
     // Keeps every packet received (for tests that read what was sent).
     void KeepPacketLog(bool keep) { keepLog_ = keep; }
@@ -134,7 +137,7 @@ private:
     std::array<SwitchFault, 6> faults_{};
     bool switchesActive_ = true;
     bool heatNeverConfirms_ = false;
-    bool rightXFollows_ = true;
+    bool rightXFollows_ = false;
     bool keepLog_ = false;
 
     // Configuration received.
