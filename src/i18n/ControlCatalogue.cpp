@@ -44,6 +44,7 @@ std::vector<ControlSlot> BuildCatalogue() {
         slot(Notice, "lblDecoupeInactive.text"),
 
         slot(MachineDialog, "frmParametres.windowTitle"),
+        slot(MachineDialog, "lblDistanceToursType.text"),
 
         slot(TextDialog, "frmTexte.windowTitle"),
         slot(TextDialog, "lblTexte.text"),
@@ -74,7 +75,7 @@ std::vector<ControlSlot> BuildCatalogue() {
          {"lblNomMachine", "lblCourseX", "lblCourseY", "lblMargeCourse", "lblAvanceRapide", "lblAvanceMaxi",
           "lblPleineChauffe", "lblMiseEnTemperature", "lblAccelerationX", "lblAccelerationY",
           "lblDeviationJonction", "lblAxes", "lblPort", "lblBauds", "chkPriseOrigine", "cmdValeursControleur", "cmdNouvelleMachine",
-          "cmdEnregistrerMachine", "cmdSupprimerMachine", "cmdFermerMachines"})
+          "cmdEnregistrerMachine", "cmdSupprimerMachine", "cmdFermerMachines", "lblDistanceTours"})
         slots.push_back({std::string(GcodeMachines), std::string(control) + ".text"});
     for (std::string_view label : {"lblBoiteOutils", "lblAlignerAjuster", "lblDimensionsBloc", "lblTitreChauffe",
                                    "lblTrajet", "lblDecoupe", "lblFil", "lblCadreDecoupe", "lblStopReprise",
@@ -89,6 +90,9 @@ std::vector<ControlSlot> BuildCatalogue() {
           "frameReprendre", "frameAnnulationReprise", "frameChauffeFil", "frameInformationFil", "frameFilManuel",
           "frameAnnulationFil", "frmFleches"})
         slots.push_back({std::string(Main), std::string(frame) + ".title"});
+    slots.push_back({std::string(Main), "lblToursManuel.text"});
+    for (std::string_view option : {"optToursManuel_0", "optToursManuel_1", "optToursManuel_2"})
+        slots.push_back({std::string(Main), std::string(option) + ".text"});
     for (std::string_view control :
          {"cmdNouveauProjet", "cmdOuvrirFichierSequ", "cmdTexte", "cmdSauver_0", "cmdSauver_1", "cmdLangue", "cmdSettings",
           "cmdRafraichir", "cmdEffacerFichier", "cmdImporterProfil", "cmdSimulation", "optOutils_4", "optOutils_5",

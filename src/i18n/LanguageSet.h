@@ -17,7 +17,7 @@
 namespace plz {
 
 inline constexpr int MessageCount = 102;
-inline constexpr int LabelCount = 57;
+inline constexpr int LabelCount = 58;
 
 struct MessageEntry {
     std::string Text;

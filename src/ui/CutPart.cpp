@@ -292,7 +292,15 @@ void CutPart::ShowWire(const WireState& wire) {
     }
     readout_->setVisible(wire.Known);
     if (wire.Known) {
-        readout_->setText(QString("X %1 mm   Y %2 mm").arg(wire.X, 0, 'f', 1).arg(wire.Y, 0, 'f', 1));
+        const QString left = QString("X %1 mm   Y %2 mm").arg(wire.X, 0, 'f', 1).arg(wire.Y, 0, 'f', 1);
+        // Towers apart (a panel, or one tower jogged alone): each says where it stands.
+        if (wire.RightX != wire.X || wire.RightY != wire.Y || (session_ && session_->PanelPlan())) {
+            const LanguageSet& texts = window_.Texts();
+            readout_->setText(LabelText(texts, Lbl::LeftTower) + "   " + left + "\n" + LabelText(texts, Lbl::RightTower) +
+                              "   " + QString("X %1 mm   Y %2 mm").arg(wire.RightX, 0, 'f', 1).arg(wire.RightY, 0, 'f', 1));
+        } else {
+            readout_->setText(left);
+        }
         readout_->adjustSize();
     }
     for (const char* name : {"lblEtatChauffeDecoupe", "lblEtatChauffeStop"})
@@ -380,7 +388,11 @@ void CutPart::ShowTowers() {
     const CutPlan* plan = session_->PanelPlan();
     DrawingSurface* surface = window_.CutSurface();
     std::optional<QPointF> right;
-    if (plan && at && *at < plan->Faces.Right.Points.size()) {
+    const WireState& wire = window_.Machine().Panels.Wire;
+    if (wire.Known && !session_->AnimationPlaying && (plan || wire.RightX != wire.X || wire.RightY != wire.Y)) {
+        // The machine says where the right tower is.
+        right = canvas_.ToPixel(wire.RightX, wire.RightY);
+    } else if (plan && at && *at < plan->Faces.Right.Points.size()) {
         const SequencePoint& r = plan->Faces.Right.Points[*at];
         right = canvas_.ToPixel(r.X, r.Y);
         // The animation has no wire marker of its own: the left tower's shows too.

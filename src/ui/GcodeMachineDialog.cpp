@@ -35,7 +35,10 @@ const struct {
     {"lblAccelerationX", "Accélération X (mm/s²)", GcodeMachineField::AccelerationX},
     {"lblAccelerationY", "Accélération Y (mm/s²)", GcodeMachineField::AccelerationY},
     {"lblDeviationJonction", "Déviation de jonction (mm)", GcodeMachineField::JunctionDeviation},
+    {"lblDistanceTours", "Distance entre les tours (mm)", GcodeMachineField::TowerDistance},
 };
+// The towers' distance, after the controller's motion.
+constexpr int TowerDistanceField = 14;
 // The controller's motion, from Fields[MotionFields] on.
 constexpr int MotionFields = 11;
 const char* const MotionEdits[] = {"txtAccelerationX", "txtAccelerationY", "txtDeviationJonction"};
@@ -67,6 +70,9 @@ GcodeMachineDialog::GcodeMachineDialog(MainWindow& window, QWidget* parent)
         motion_[k] = Edit(this, MotionEdits[k]);
         form->addRow(Label(this, Fields[MotionFields + k].Label, Fields[MotionFields + k].Caption), motion_[k]);
     }
+    towers_ = Edit(this, "txtDistanceTours");
+    form->addRow(Label(this, Fields[TowerDistanceField].Label, Fields[TowerDistanceField].Caption), towers_);
+    form->addRow({}, TowerDistancePicture(this, "imgDistanceTours"));
     axes_ = Combo(this, "comboAxes");
     // The usual sets offered, any four distinct letters typed.
     axes_->setEditable(true);
@@ -138,6 +144,7 @@ void GcodeMachineDialog::ShowMachine(const GcodeMachine& m) {
     warmUp_->setText(QString::number(m.WarmUpSeconds));
     const float motion[] = {m.AccelerationX, m.AccelerationY, m.JunctionDeviation};
     for (int k = 0; k < 3; ++k) motion_[k]->setText(QString::fromStdString(FormatNumber(motion[k], ShortestDecimals, 0)));
+    towers_->setText(QString::fromStdString(FormatNumber(m.TowerDistance, ShortestDecimals, 0)));
     axes_->setCurrentText(QString::fromStdString(m.Axes.Letters()));
     homes_->setChecked(m.Homes);
     port_->setText(QString::fromStdString(m.Port));

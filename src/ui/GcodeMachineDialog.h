@@ -46,6 +46,7 @@ private:
     QLineEdit* numbers_[6] = {};  // travel X, Y, margin, rapid feed, highest feed, full-scale heat
     QLineEdit* warmUp_ = nullptr;  // whole seconds
     QLineEdit* motion_[3] = {};    // the controller's acceleration of X and Y, junction deviation
+    QLineEdit* towers_ = nullptr;  // the distance between the towers, mm
     QComboBox* axes_ = nullptr;
     QCheckBox* homes_ = nullptr;
     QLineEdit* port_ = nullptr;

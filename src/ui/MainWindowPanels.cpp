@@ -519,6 +519,16 @@ void MainWindow::BuildManualPanel(QWidget* parent) {
     speedRow->addWidget(Slider(move, "hscVitesseManuel", 1, 60, 5), 1);
     speedRow->addWidget(Label(move, "lblValeurVitesseManuel"));
     moveColumn->addLayout(speedRow);
+    // Which towers a jog moves: both together, or one alone to square the wire.
+    auto* towersRow = Row();
+    towersRow->addWidget(Label(move, "lblToursManuel", "Tours"));
+    auto* towersGroup = new QButtonGroup(move);
+    towersGroup->setObjectName("optToursManuel");
+    const char* const towerCaptions[] = {"Les deux", "Gauche", "Droite"};
+    for (int k = 0; k < 3; ++k)
+        towersRow->addWidget(Option(move, ArrayName("optToursManuel", k), towerCaptions[k], towersGroup, k));
+    towersRow->addStretch();
+    moveColumn->addLayout(towersRow);
     auto* arrows = Frame(move, "frmFleches", "Manu");
     auto* arrowGrid = new QGridLayout(arrows);
     auto* arrowGroup = new QButtonGroup(arrows);

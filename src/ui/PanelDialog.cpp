@@ -212,7 +212,7 @@ PanelDialog::PanelDialog(MainWindow& window, const std::optional<WingPanel>& sta
     problem_->setWordWrap(true);
     problem_->setStyleSheet("QLabel { color: #b00000; }");
     HoldLine(problem_);
-    ok_ = Button(this, "cmdOKPanneau", "OK");
+    ok_ = Button(this, "cmdOKPanneau", "Valider");
     ok_->setDefault(true);
     auto* cancel = Button(this, "cmdAnnulerPanneau", "Annuler");
     auto* bottom = new QHBoxLayout;
