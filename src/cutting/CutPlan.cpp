@@ -1,6 +1,9 @@
 #include "cutting/CutPlan.h"
 
+#include <algorithm>
+
 #include "core/Messages.h"
+#include "cutting/PanelPlan.h"
 #include "cutting/WireOffset.h"
 
 namespace plz {
@@ -42,6 +45,10 @@ bool CutPlan::HasPath() const {
 
 std::vector<int> CutPlan::Messages() const {
     std::vector<int> out;
+    if (Refusal != 0) {
+        out.push_back(Refusal);
+        return out;
+    }
     if (Path.Truncated) out.push_back(Msg::Truncated);
     if (!HasPath()) {
         out.push_back(Msg::NothingToCut);
@@ -51,10 +58,14 @@ std::vector<int> CutPlan::Messages() const {
     if (Offset.Truncated) out.push_back(Msg::OffsetTruncated);
     if (Offset.NothingLeft) out.push_back(Msg::CoincidentPoints);
     if (!Timing.Valid) out.push_back(Msg::DurationFailed);
+    for (const int warning : {Msg::PanelTowerTurnedOver, Msg::PanelWireLeaning, Msg::PanelTowerSpeedLimited})
+        if (std::any_of(Warnings.begin(), Warnings.end(), [&](const PlanWarning& w) { return w.Message == warning; }))
+            out.push_back(warning);
     return out;
 }
 
 CutPlan PlanCut(const Project& project, const PlanSettings& settings, const Cutter& machine) {
+    if (project.Panel) return PlanPanelCut(project, *project.Panel, settings, machine);
     CutPlan plan;
     const TravelZone zone = machine.Travel();
     plan.Path = PlanPath(project, settings.SimplifyDivisor, zone);
@@ -72,6 +83,9 @@ CutPlan PlanCut(const Project& project, const PlanSettings& settings, const Cutt
     plan.Job.WarmUpSeconds = machine.WarmUpSeconds(settings.HeatPercent);
     plan.Job.Material = settings.Material;
     plan.Timing = machine.Time(plan.Job);
+    // Both faces of a constant section are its one wire, and so are both towers.
+    plan.Faces.Root = plan.Faces.Tip = plan.Faces.Left = plan.Faces.Right = plan.Job.Wire;
+    plan.Faces.RootSection = plan.Faces.TipSection = cut.Path;
     return plan;
 }
 

@@ -18,7 +18,7 @@ constexpr float MaxWashoutDegrees = 45.0f;
 // A vertex of a drawing that turns the outline by more than this is a corner
 // that both faces keep as a point.
 constexpr double CornerDegrees = 20.0;
-// An airfoil is no thicker than this part of its chord.
+// An airfoil is no thicker than this fraction of its chord.
 constexpr double MaxAirfoilThickness = 0.5;
 
 struct V2 {
@@ -53,7 +53,7 @@ std::optional<Foil> FoilOf(const PanelSection& section, std::string& why) {
         why = section.Outlines.empty() ? "no outline" : std::to_string(section.Outlines.size()) + " outlines";
         return std::nullopt;
     }
-    const std::vector<SequencePoint>& points = section.Outlines.front().Points;
+    std::vector<SequencePoint> points = section.Outlines.front().Points;
     const size_t n = points.size();
     if (n < 5) {
         why = std::to_string(n) + " points";
@@ -65,6 +65,23 @@ std::optional<Foil> FoilOf(const PanelSection& section, std::string& why) {
             return std::nullopt;
         }
     auto at = [&](size_t k) { return V2{points[k].X, points[k].Y}; };
+    // A closed loop may start anywhere (the library starts one at its
+    // leftmost point, the nose): where the loop runs on smoothly through its
+    // start, the start is no trailing edge, and the loop is taken from the
+    // point farthest from it instead.
+    if (section.Outlines.front().IsClosed()) {
+        const V2 in = at(0) - at(n - 2), out = at(1) - at(0);
+        const double li = Length(in), lo = Length(out);
+        if (li > 0.0 && lo > 0.0 && Dot(in, out) / (li * lo) > 0.5) {
+            size_t far = 0;
+            for (size_t k = 1; k + 1 < n; ++k)
+                if (Dot(at(k) - at(0), at(k) - at(0)) > Dot(at(far) - at(0), at(far) - at(0))) far = k;
+            std::vector<SequencePoint> turned(n);
+            for (size_t k = 0; k + 1 < n; ++k) turned[k] = points[(far + k) % (n - 1)];
+            turned[n - 1] = turned[0];
+            points = std::move(turned);
+        }
+    }
     const V2 first = at(0), last = at(n - 1);
     const V2 te{(first.X + last.X) / 2.0, (first.Y + last.Y) / 2.0};
     size_t le = 0;

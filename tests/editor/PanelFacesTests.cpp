@@ -13,6 +13,7 @@
 #include "core/Messages.h"
 #include "editor/PanelFaces.h"
 #include "library/Naca.h"
+#include "library/ProfileLoading.h"
 
 namespace plz {
 namespace {
@@ -125,26 +126,31 @@ TEST(PanelFaces, PlacementMovesTurnsAndMirrorsBothFacesAlike) {
 }
 
 TEST(PanelFaces, AnAirfoilReadFromItsDatFileIsMatchedLikeTheSection) {
-    // A DAT as the library reads it, at 100 mm and the other way round (its
-    // lower surface first) with another number of points: the faces do not
-    // depend on how the section came.
-    WingPanel panel = test::ExamplePanel();
-    NacaOptions options;
-    options.PointsPerSurface = 101;
-    Sequence dat = *NacaSection("2412", options);
-    for (SequencePoint& p : dat.Points) {
-        p.X *= 100.0f;
-        p.Y *= 100.0f;
-    }
-    ReversePoints(dat);
-    panel.Root.Outlines = {dat};
-    const PanelFaces fromDat = BuildPanelFaces(panel);
-    const PanelFaces fromSection = BuildPanelFaces(test::ExamplePanel());
-    ASSERT_TRUE(fromDat.Ok()) << fromDat.Detail;
-    ASSERT_EQ(fromDat.Root[0].Points.size(), fromSection.Root[0].Points.size());
-    for (size_t k = 0; k < fromDat.Root[0].Points.size(); ++k) {
-        EXPECT_NEAR(fromDat.Root[0].Points[k].X, fromSection.Root[0].Points[k].X, 0.02) << k;
-        EXPECT_NEAR(fromDat.Root[0].Points[k].Y, fromSection.Root[0].Points[k].Y, 0.02) << k;
+    // A DAT as the library loads it: at 100 mm, the other way round, a closed
+    // one from its leftmost point, with another number of points. The faces
+    // do not depend on how the section came.
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "open");
+        WingPanel panel = test::ExamplePanel();
+        NacaOptions options;
+        options.ClosedTrailingEdge = closed;
+        panel.Root.Outlines = {*NacaSection("2412", options)};
+        options.PointsPerSurface = 101;
+        Sequence dat = *NacaSection("2412", options);
+        if (closed) dat.Points.back() = dat.Points.front();
+        RecomputeBounds(dat);
+        ASSERT_TRUE(ScaleDatProfile(dat));
+        CloseAndReverse(dat);
+        WingPanel read = panel;
+        read.Root.Outlines = {dat};
+        const PanelFaces fromDat = BuildPanelFaces(read);
+        const PanelFaces fromSection = BuildPanelFaces(panel);
+        ASSERT_TRUE(fromDat.Ok()) << fromDat.Detail;
+        ASSERT_EQ(fromDat.Root[0].Points.size(), fromSection.Root[0].Points.size());
+        for (size_t k = 0; k < fromDat.Root[0].Points.size(); ++k) {
+            EXPECT_NEAR(fromDat.Root[0].Points[k].X, fromSection.Root[0].Points[k].X, 0.02) << k;
+            EXPECT_NEAR(fromDat.Root[0].Points[k].Y, fromSection.Root[0].Points[k].Y, 0.02) << k;
+        }
     }
 }
 
