@@ -152,12 +152,18 @@ struct SectionArgument {
 };
 SectionArgument ReadSection(const std::string& option, const std::string& text, int pointsPerSurface) {
     SectionArgument out;
-    if (const std::optional<std::string> digits = NacaDigitsOf(text)) {
+    std::string prefix = text.substr(0, 5);
+    std::transform(prefix.begin(), prefix.end(), prefix.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
+    const std::optional<std::string> digits = NacaDigitsOf(text);
+    if (digits || prefix == "naca:") {
+        // The section as finely as the panel is sampled, never coarser than
+        // the dialog's; the panel's own count is checked with the panel.
         NacaOptions options;
-        options.PointsPerSurface = std::max(pointsPerSurface, 1);
-        std::optional<Sequence> section = NacaSection(*digits, options);
+        options.PointsPerSurface = std::clamp(pointsPerSurface, NacaOptions{}.PointsPerSurface, 2000);
+        std::optional<Sequence> section = digits ? NacaSection(*digits, options) : std::nullopt;
         if (!section) {
-            out.Error = option + ": unknown NACA digits " + *digits + " (4 or 5 digits of a NACA series, such as naca:2412)";
+            out.Error = option + ": unknown NACA digits " + text.substr(5) +
+                        " (a 4- or 5-digit section of the NACA series, such as naca:2412 or naca:23012)";
             return out;
         }
         RecomputeBounds(*section);
@@ -278,7 +284,7 @@ int Wing(const std::vector<std::string>& args) {
                     (problem.Detail.empty() ? std::string() : " (" + problem.Detail + ")");
         }
         if (text.empty()) text = MessageText(message) + " (message " + std::to_string(message) + ")";
-        return Fail(text + "\nbetween towers " + FormatNumber(zone.TowerDistance, ShortestDecimals, 0) + " mm apart");
+        return Fail(text);
     }
 
     // The block around both faces, with the placement margins on every side.

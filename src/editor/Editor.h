@@ -285,9 +285,10 @@ public:
     // give it: refused with the first problem's message when CheckPanel finds
     // any (PanelProblems() then lists them all, for the fields) or its faces
     // cannot be built. A panel replaces what the project held (the window
-    // asks first when SetPanelReplacesProfiles(); undo brings it back). The
-    // project's own panel keeps its placement; a new one stands in the
-    // block's lower-left corner inside the placement margins, both faces in.
+    // asks first when SetPanelReplacesProfiles(); undo brings it back). A
+    // panel given to a project that has one takes that one's placement; a
+    // new one stands in the block's lower-left corner inside the placement
+    // margins, both faces in, and the wire carried out to the towers too.
     int SetPanel(WingPanel panel);
     bool SetPanelReplacesProfiles() const { return !project().Panel && project().ProjectCount() > 0; }
     const std::vector<PanelProblem>& PanelProblems() const { return panelProblems_; }

@@ -40,6 +40,28 @@ struct Box {
     }
 };
 
+// The wire through each root point and its tip point, carried out to both
+// towers: where the towers take it, so that a panel placed new keeps them in
+// the travel as well as its faces.
+void AddTowerPoints(Box& box, const PanelFaces& faces, const WingPanel& panel, float towerDistance) {
+    if (!(panel.Span > 0.0f) || faces.Root.size() != faces.Tip.size()) return;
+    const double gap = PanelRootGap(panel, towerDistance);
+    const double beyondRoot = gap / panel.Span;
+    const double beyondTip = (towerDistance - gap - panel.Span) / panel.Span;
+    Sequence towers;
+    for (size_t k = 0; k < faces.Root.size(); ++k) {
+        const auto& root = faces.Root[k].Points;
+        const auto& tip = faces.Tip[k].Points;
+        if (root.size() != tip.size()) continue;
+        for (size_t j = 0; j < root.size(); ++j) {
+            const double dx = static_cast<double>(root[j].X) - tip[j].X, dy = static_cast<double>(root[j].Y) - tip[j].Y;
+            towers.Points.push_back({static_cast<float>(root[j].X + dx * beyondRoot), static_cast<float>(root[j].Y + dy * beyondRoot)});
+            towers.Points.push_back({static_cast<float>(tip[j].X - dx * beyondTip), static_cast<float>(tip[j].Y - dy * beyondTip)});
+        }
+    }
+    box.Add(towers);
+}
+
 } // namespace
 
 PanelPlacement PlacementMove(double dx, double dy) { return {1.0, 0.0, 0.0, 1.0, dx, dy}; }
@@ -98,15 +120,27 @@ int Editor::SetPanel(WingPanel panel) {
     panelProblems_ = CheckPanel(panel, machine_.TowerDistance);
     if (!panelProblems_.empty()) return panelProblems_.front().Message;
     Project& p = project();
-    if (!p.Panel) {
+    if (p.Panel) {
+        // Edited, it stays where it stood, whatever placement it came with.
+        panel.Placement = p.Panel->Placement;
+    } else {
         // A new panel: both faces in the block from its lower-left corner,
-        // as a first profile is placed.
+        // as a first profile is placed, and raised or moved on where the
+        // wire's ends at the towers would be lower or further left.
         panel.Placement = PanelPlacement{};
         const PanelFaces faces = BuildPanelFaces(panel);
         if (!faces.Ok()) return faces.Message ? faces.Message : Msg::OperationImpossible;
         Box box;
         for (const auto* face : {&faces.Root, &faces.Tip})
             for (const Sequence& s : *face) box.Add(s);
+        // Towers whose ends spread wider than the travel cannot be helped by
+        // a move: the faces alone then decide, and the cut says which tower
+        // leaves the travel.
+        Box withTowers = box;
+        AddTowerPoints(withTowers, faces, panel, machine_.TowerDistance);
+        if (withTowers.MaxX - withTowers.MinX <= machine_.TravelX - 2.0f * machine_.PlacementMarginX &&
+            withTowers.MaxY - withTowers.MinY <= machine_.TravelY - 2.0f * machine_.PlacementMarginY)
+            box = withTowers;
         panel.Placement.Tx = machine_.TravelMargin + machine_.PlacementMarginX - box.MinX;
         panel.Placement.Ty = machine_.PlacementMarginY - box.MinY;
     }

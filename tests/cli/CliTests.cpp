@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 
 #include "TestSupport.h"
 #include "library/ProfileFiles.h"
+#include "core/Messages.h"
 #include "library/ProjectFile.h"
 
 namespace plz {
@@ -285,6 +287,9 @@ TEST_F(CliCommands, SuccessfulCommandsPrintTheirKeys) {
         {{"cut", project}, {"messages", "outcome", "trace", "final_steps", "simulated_seconds"}},
         {{"export", project, folder.File("square.dxf")}, {"written", "format", "profiles", "points"}},
         {{"naca", "2412", "-o", folder.File("naca2412.dat")}, {"written", "section", "points"}},
+        {{"wing", folder.File("wing.plz"), "--root", "naca:2412", "--tip", "naca:0009", "--root-chord", "200",
+          "--tip-chord", "120", "--span", "600"},
+         {"project", "block_width", "block_height", "tower_distance", "root_face", "tip_face"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -732,6 +737,194 @@ TEST_F(CliCommands, NacaPrintsOrWritesADatTheAirfoilReaderReads) {
     const std::string before = test::ReadBytes(file);
     EXPECT_EQ(RunCli({"naca", "9999x", "-o", file}).exitCode, 1);
     EXPECT_EQ(test::ReadBytes(file), before);
+}
+
+// The wing command's arguments for a panel that fits the shipped machines
+// (travel 304 x 266 mm, towers 1000 mm apart), with extra options after.
+std::vector<std::string> WingArgs(const std::string& out, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"wing", out, "--root", "naca:2412", "--tip", "naca:0009", "--root-chord", "200",
+                                     "--tip-chord", "120", "--span", "600", "--sweep", "30", "--washout", "2"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+TEST_F(CliCommands, WingWritesAProjectOfOnePanel) {
+    const std::string out = folder.File("wing.plz");
+    const CliRun run = RunCli(WingArgs(out, {"--raise", "4", "--pivot", "0.3", "--points", "40", "--gap", "150",
+                                             "--root-side", "right", "--spar", "0.25:6:4:upper", "--spar",
+                                             "0.6:5,5:3:lower", "--tip-kerf", "0.8"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Json v;
+    ASSERT_TRUE(JsonParser(run.out).Parse(v)) << run.out.substr(0, 400);
+    EXPECT_EQ(v["project"].text, out);
+    EXPECT_EQ(v["tower_distance"].number, 1000.0);
+    ASSERT_EQ(v["root_face"].items.size(), 1u);
+    ASSERT_EQ(v["tip_face"].items.size(), 1u);
+    EXPECT_TRUE(IsPointList(v["root_face"].items[0]));
+    EXPECT_EQ(v["root_face"].items[0].items.size(), v["tip_face"].items[0].items.size());
+
+    const std::string bytes = test::ReadBytes(out);
+    EXPECT_NE(bytes.find("NombreSequences=0\r\n"), std::string::npos);
+    EXPECT_EQ(bytes.find("[Sequence"), std::string::npos);
+    const ProjectReadResult read = ReadProjectFile(out);
+    ASSERT_TRUE(read.Ok) << read.Detail;
+    ASSERT_TRUE(read.Data.Panel.has_value());
+    const WingPanel& p = *read.Data.Panel;
+    EXPECT_EQ(p.Root.Source, "naca:2412");
+    EXPECT_TRUE(p.Root.Airfoil && p.Tip.Airfoil);
+    EXPECT_FLOAT_EQ(p.RootChord, 200.0f);
+    EXPECT_FLOAT_EQ(p.TipChord, 120.0f);
+    EXPECT_FLOAT_EQ(p.Span, 600.0f);
+    EXPECT_FLOAT_EQ(p.Sweep, 30.0f);
+    EXPECT_FLOAT_EQ(p.Raise, 4.0f);
+    EXPECT_FLOAT_EQ(p.WashoutDegrees, 2.0f);
+    EXPECT_FLOAT_EQ(p.Pivot, 0.3f);
+    EXPECT_EQ(p.PointsPerSurface, 40);
+    EXPECT_EQ(p.RootSide, TowerSide::Right);
+    EXPECT_EQ(p.Gap, 150.0f);
+    EXPECT_EQ(p.TipKerf, 0.8f);
+    ASSERT_EQ(p.Spars.size(), 2u);
+    EXPECT_EQ(p.Spars[1], (SparSlot{0.6f, 5.5f, 3.0f, PanelSurface::Lower}));
+    // The block holds both faces, inside the placement margins.
+    EXPECT_FLOAT_EQ(read.Data.BlockWidth, static_cast<float>(v["block_width"].number));
+    EXPECT_GT(read.Data.BlockWidth, 200.0f);
+    EXPECT_LE(read.Data.BlockWidth, 302.0f);
+    for (const Json& point : v["root_face"].items[0].items) {
+        EXPECT_GE(point.items[0].number, 5.0 - 1e-3);
+        EXPECT_LE(point.items[0].number, 2.0 + read.Data.BlockWidth);
+        EXPECT_GE(point.items[1].number, 3.0 - 1e-3);
+        EXPECT_LE(point.items[1].number, read.Data.BlockHeight);
+    }
+
+    // A DAT airfoil at the root is brought to unit chord; no option leaves its default.
+    const std::string fromDat = folder.File("dat.plz");
+    const CliRun dat = RunCli({"wing", fromDat, "--root", test::DataFile("library/samples/dat/e387.dat"), "--tip",
+                               "naca:0009", "--root-chord", "180", "--tip-chord", "120", "--span", "500"});
+    ASSERT_EQ(dat.exitCode, 0) << dat.err;
+    const ProjectReadResult datRead = ReadProjectFile(fromDat);
+    ASSERT_TRUE(datRead.Ok && datRead.Data.Panel) << datRead.Detail;
+    const PanelSection& root = datRead.Data.Panel->Root;
+    EXPECT_TRUE(root.Airfoil);
+    ASSERT_EQ(root.Outlines.size(), 1u);
+    EXPECT_NEAR(root.Outlines[0].MinX, 0.0f, 1e-6);
+    EXPECT_NEAR(root.Outlines[0].MaxX, 1.0f, 1e-6);
+    EXPECT_EQ(datRead.Data.Panel->RootSide, TowerSide::Left);
+    EXPECT_FALSE(datRead.Data.Panel->Gap.has_value());
+    EXPECT_FALSE(datRead.Data.Panel->TipKerf.has_value());
+    EXPECT_TRUE(datRead.Data.Panel->Spars.empty());
+}
+
+TEST_F(CliCommands, WingRefusesBadInputAndWritesNothing) {
+    const std::string out = folder.File("refused.plz");
+    const std::string square = folder.File("square.dat");
+    test::WriteBytes(square, "a square, not an airfoil\n0 0\n1 0\n1 1\n0 1\n0 0\n");
+    const struct {
+        std::vector<std::string> extra;
+        std::string says;
+    } cases[] = {
+        {{"--root", "naca:123"}, "--root: unknown NACA digits 123"},
+        {{"--tip", "naca:23612"}, "--tip: unknown NACA digits 23612"},
+        {{"--root-chord", "0"}, "--root-chord: "},
+        {{"--tip-chord", "-5"}, "--tip-chord: "},
+        {{"--span", "0"}, "--span: "},
+        {{"--gap", "500"}, "--gap: "},
+        {{"--towers", "550"}, "--gap: "},  // centred: the span alone is beyond 550 mm towers
+        {{"--towers", "0"}, "--towers must be above 0"},
+        {{"--root", square}, "is not an airfoil"},
+        {{"--root", folder.File("missing.dxf")}, "--root: cannot read"},
+        {{"--spar", "0.2:5:3:upper", "--spar", "0.4:5:3:upper", "--spar", "0.6:5:3:lower", "--spar", "0.8:5:3:lower"},
+         "no fourth spar"},
+        {{"--spar", "0.3:6:40:upper"}, "--spar: "},
+        {{"--spar", "0.3:6:upper"}, "--spar takes FRACTION:WIDTH:DEPTH:upper|lower"},
+        {{"--spar", "0.3:6:4:top"}, "--spar takes FRACTION:WIDTH:DEPTH:upper|lower"},
+        {{"--root-side", "middle"}, "--root-side is left or right"},
+        {{"--points", "many"}, "--points takes a whole number"},
+        {{"--points", "0"}, "--points: "},
+        {{"--span", "wide"}, "not a number for --span"},
+        {{"--machine", "NoSuchMachine"}, "unknown machine type"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        const CliRun run = RunCli(WingArgs(out, c.extra));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.empty()) << run.out.substr(0, 200);
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    // Without its chords, it says which values it needs.
+    const CliRun missing = RunCli({"wing", out, "--root", "naca:2412", "--tip", "naca:0009"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("--root-chord, --tip-chord and --span are needed"), std::string::npos) << missing.err;
+}
+
+std::vector<std::array<double, 2>> PointsOf(const Json& list) {
+    std::vector<std::array<double, 2>> out;
+    for (const Json& p : list.items) out.push_back({p.items[0].number, p.items[1].number});
+    return out;
+}
+
+// plan: the wire on each face and on each tower, one point each per point of
+// the wire, and the placed sections.
+TEST_F(CliCommands, PlanGivesTheWireOnBothFacesAndBothTowers) {
+    {
+        const std::string project = folder.File("square.plz");
+        WriteSquareProject(project);
+        const CliRun run = RunCli({"plan", project});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        Json v;
+        ASSERT_TRUE(JsonParser(run.out).Parse(v));
+        const auto wire = PointsOf(v["wire"]);
+        ASSERT_FALSE(wire.empty());
+        // A constant section: one wire on both faces and both towers.
+        for (const char* key : {"root", "tip", "left", "right"}) EXPECT_EQ(PointsOf(v[key]), wire) << key;
+        EXPECT_EQ(PointsOf(v["root_section"]), PointsOf(v["tip_section"]));
+        EXPECT_FALSE(v["root_section"].items.empty());
+        EXPECT_TRUE(v["warnings"].items.empty());
+    }
+    const std::string wing = folder.File("wing.plz");
+    ASSERT_EQ(RunCli(WingArgs(wing)).exitCode, 0);
+    const CliRun run = RunCli({"plan", wing});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Json v;
+    ASSERT_TRUE(JsonParser(run.out).Parse(v));
+    const auto wire = PointsOf(v["wire"]), root = PointsOf(v["root"]), tip = PointsOf(v["tip"]);
+    const auto left = PointsOf(v["left"]), right = PointsOf(v["right"]);
+    ASSERT_FALSE(wire.empty());
+    EXPECT_EQ(root, wire);
+    ASSERT_EQ(tip.size(), wire.size());
+    ASSERT_EQ(left.size(), wire.size());
+    ASSERT_EQ(right.size(), wire.size());
+    EXPECT_NE(tip, root);
+    EXPECT_FALSE(v["root_section"].items.empty());
+    EXPECT_FALSE(v["tip_section"].items.empty());
+    EXPECT_NE(PointsOf(v["root_section"]), PointsOf(v["tip_section"]));
+    // The root on the left tower's side, centred between towers 1000 mm
+    // apart: left tower at 0, root face at 200, tip face at 800, right tower
+    // at 1000, every quadruple on one line.
+    for (size_t k = 0; k < wire.size(); ++k) {
+        for (int axis = 0; axis < 2; ++axis) {
+            const double slope = (tip[k][axis] - root[k][axis]) / 600.0;
+            EXPECT_NEAR(left[k][axis], root[k][axis] - 200.0 * slope, 1e-2) << k;
+            EXPECT_NEAR(right[k][axis], tip[k][axis] + 200.0 * slope, 1e-2) << k;
+        }
+    }
+    for (const Json& w : v["warnings"].items)
+        for (const char* key : {"message", "text", "point", "tower"}) EXPECT_TRUE(w.Has(key)) << key;
+}
+
+TEST_F(CliCommands, APanelThePlanRefusesExitsOneSayingWhereItLeavesTheTravel) {
+    // The root face at the left tower, the tip 100 mm on: the right tower,
+    // 900 mm further, takes the 30 mm sweep nine times over, out of the travel.
+    const std::string wing = folder.File("leaving.plz");
+    ASSERT_EQ(RunCli({"wing", wing, "--root", "naca:2412", "--tip", "naca:0009", "--root-chord", "200",
+                      "--tip-chord", "120", "--span", "100", "--sweep", "30", "--gap", "0"})
+                  .exitCode,
+              0);
+    const CliRun run = RunCli({"plan", wing});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.empty()) << run.out.substr(0, 200);
+    EXPECT_NE(run.err.find("(message " + std::to_string(Msg::PanelTowerLeavesTravel) + ")"), std::string::npos)
+        << run.err;
 }
 
 } // namespace

@@ -91,7 +91,8 @@ TEST_F(PanelEditing, APanelIsPutInTheBlocksCornerAndShownByItsRootFace) {
     EXPECT_FALSE(editor.SetPanelReplacesProfiles());
     ExpectShowsItsRootFace();
     EXPECT_EQ(project().SelectedCount, 0);
-    // Both faces inside the placement margins of the block's lower-left corner.
+    // Both faces inside the placement margins of the block's lower-left
+    // corner, moved on as far as the wire's ends at the towers need.
     const PanelFaces faces = BuildPanelFaces(panel());
     float minX = 1e9f, minY = 1e9f;
     for (const auto* face : {&faces.Root, &faces.Tip})
@@ -99,25 +100,31 @@ TEST_F(PanelEditing, APanelIsPutInTheBlocksCornerAndShownByItsRootFace) {
             minX = std::min(minX, s.MinX);
             minY = std::min(minY, s.MinY);
         }
-    EXPECT_NEAR(minX, 5.0f, 1e-3);  // travel margin 2 + placement margin 3
-    EXPECT_NEAR(minY, 3.0f, 1e-3);
+    EXPECT_GE(minX, 5.0f - 1e-3);  // travel margin 2 + placement margin 3
+    EXPECT_GE(minY, 3.0f - 1e-3);
+    EXPECT_LT(minX, 20.0f);
+    EXPECT_LT(minY, 10.0f);
+    const PanelPlacement& m = panel().Placement;
+    EXPECT_TRUE(m.A == 1.0 && m.B == 0.0 && m.C == 0.0 && m.D == 1.0);
     EXPECT_FALSE(editor.ProjectExceedsBlock());
     ASSERT_TRUE(editor.PanelForEditing().has_value());
     EXPECT_FLOAT_EQ(editor.PanelForEditing()->TipChord, 80.0f);
 
-    // Edited again, it keeps its place.
-    editor.ApplyMoveEntry(0, "0", "0");
+    // Moved, then edited again, it keeps its place.
+    SelectPanel();
+    editor.ApplyMoveEntry(0, "12", "0");
     WingPanel edited = *editor.PanelForEditing();
     const PanelPlacement where = edited.Placement;
     edited.TipChord = 70.0f;
+    edited.Placement = PanelPlacement{};  // as a dialog that knows no placement gives it
     Put(edited);
     EXPECT_EQ(panel().Placement, where);
     EXPECT_FLOAT_EQ(panel().TipChord, 70.0f);
     ExpectShowsItsRootFace();
 
     // Undo brings back the profiles it replaced.
-    ASSERT_TRUE(editor.Undo());
-    ASSERT_TRUE(editor.Undo());
+    while (project().Panel && editor.Undo()) {
+    }
     EXPECT_FALSE(project().Panel.has_value());
     ASSERT_EQ(project().ProjectCount(), 1);
     EXPECT_FLOAT_EQ(list()[0].MinX, 20.0f);
@@ -144,35 +151,46 @@ TEST_F(PanelEditing, ABadPanelIsRefusedAndChangesNothing) {
 TEST_F(PanelEditing, MovesTurnsAndMirrorsAsOnePieceAndTheTipFollows) {
     struct Case {
         const char* name;
-        std::function<void(PanelEditing&)> run;
+        std::function<void()> run;
         // The step the tool makes, given the selection frame before it.
         std::function<PanelPlacement(const ToolState&)> step;
     };
     const Case cases[] = {
         {"drag",
-         [](PanelEditing& t) {
-             const Sequence& s = t.list()[0];
+         [this] {
+             const Sequence& s = list()[0];
              const float x = (s.MinX + s.MaxX) / 2, y = (s.MinY + s.MaxY) / 2;
-             t.Drag(x, y, x + 30, y + 12);
+             Drag(x, y, x + 30, y + 12);
          },
          [](const ToolState&) { return PlacementMove(30, 12); }},
         {"typed move",
-         [](PanelEditing& t) {
-             t.editor.ApplyMoveEntry(0, "25", "0");
-             t.editor.ApplyMoveEntry(1, "25", "-2.5");
+         [this] {
+             editor.ApplyMoveEntry(0, "25", "0");
+             editor.ApplyMoveEntry(1, "25", "-2.5");
          },
          [](const ToolState&) { return PlacementMove(25, -2.5); }},
         {"typed turn",
-         [](PanelEditing& t) {
-             t.editor.ChooseTool(Tool::Rotate);
-             t.editor.ComputeSelectionFrame();
-             t.editor.ApplyRotateEntry("30");
+         [this] {
+             editor.ChooseTool(Tool::Rotate);
+             editor.ComputeSelectionFrame();
+             editor.ApplyRotateEntry("30");
          },
          [](const ToolState& f) {
              return PlacementTurn((f.SelMinX + f.SelMaxX) / 2, (f.SelMinY + f.SelMaxY) / 2,
                                   static_cast<float>(30 * 3.14159265358979 / 180));
          }},
-        {"mirror", [](PanelEditing& t) { t.editor.Mirror(); },
+        {"dragged turn",
+         [this] {
+             editor.ChooseTool(Tool::Rotate);
+             editor.ComputeSelectionFrame();
+             const ToolState& f = editor.Tools();
+             const float cx = (f.SelMinX + f.SelMaxX) / 2, cy = (f.SelMinY + f.SelMaxY) / 2;
+             Drag(cx + 30, cy, cx, cy + 30);  // a quarter turn anticlockwise
+         },
+         [](const ToolState& f) {
+             return PlacementTurn((f.SelMinX + f.SelMaxX) / 2, (f.SelMinY + f.SelMaxY) / 2, 3.14159265358979 / 2);
+         }},
+        {"mirror", [this] { editor.Mirror(); },
          [](const ToolState& f) { return PlacementMirror((static_cast<double>(f.SelMinX) + f.SelMaxX) / 2); }},
     };
     for (const Case& c : cases) {
@@ -183,7 +201,7 @@ TEST_F(PanelEditing, MovesTurnsAndMirrorsAsOnePieceAndTheTipFollows) {
         const ToolState frame = editor.Tools();
         const WingPanel before = panel();
         const PanelFaces was = BuildPanelFaces(before);
-        c.run(*this);
+        c.run();
         ExpectShowsItsRootFace();
         const PanelPlacement step = c.step(frame);
         const PanelFaces now = BuildPanelFaces(panel());
@@ -209,61 +227,61 @@ TEST_F(PanelEditing, MovesTurnsAndMirrorsAsOnePieceAndTheTipFollows) {
 TEST_F(PanelEditing, PointToolsStretchAndOtherProfilesAreRefusedWithWhy) {
     struct Case {
         const char* name;
-        std::function<int(PanelEditing&)> run;
+        std::function<int()> run;
         int message;
     };
     const Case cases[] = {
-        {"typed stretch", [](PanelEditing& t) { return t.editor.ApplyStretchEntry(0, "150", "100"); },
+        {"typed stretch", [this] { return editor.ApplyStretchEntry(0, "150", "100"); },
          Msg::PanelKeepsItsSize},
         {"stretch handle",
-         [](PanelEditing& t) {
-             t.editor.ChooseTool(Tool::Stretch);
-             t.editor.ComputeSelectionFrame();
-             const ToolState& f = t.editor.Tools();
+         [this] {
+             editor.ChooseTool(Tool::Stretch);
+             editor.ComputeSelectionFrame();
+             const ToolState& f = editor.Tools();
              const float x = f.SelMaxX, y = f.SelMaxY;
-             t.editor.ViewMove(x, y, false, {});
-             const int message = t.editor.ViewPress(x, y, MouseButton::Left, {});
-             t.editor.ViewMove(x + 40, y + 20, true, {});
-             t.editor.ViewRelease(x + 40, y + 20, MouseButton::Left, {});
+             editor.ViewMove(x, y, false, {});
+             const int message = editor.ViewPress(x, y, MouseButton::Left, {});
+             editor.ViewMove(x + 40, y + 20, true, {});
+             editor.ViewRelease(x + 40, y + 20, MouseButton::Left, {});
              return message;
          },
          Msg::PanelKeepsItsSize},
         {"scaling fit",
-         [](PanelEditing& t) {
-             t.project().BlockWidth = 60.0f;
-             return t.editor.FitToBlockOnce();
+         [this] {
+             project().BlockWidth = 60.0f;
+             return editor.FitToBlockOnce();
          },
          Msg::PanelKeepsItsSize},
         {"cut a path",
-         [](PanelEditing& t) {
-             t.editor.ChooseTool(Tool::Cut);
-             const SequencePoint& p = t.list()[0].Points[5];
-             t.editor.ViewMove(p.X, p.Y, false, {});
-             return t.editor.ViewRelease(p.X, p.Y, MouseButton::Left, {});
+         [this] {
+             editor.ChooseTool(Tool::Cut);
+             const SequencePoint& p = list()[0].Points[5];
+             editor.ViewMove(p.X, p.Y, false, {});
+             return editor.ViewRelease(p.X, p.Y, MouseButton::Left, {});
          },
          Msg::PanelPointsRefused},
         {"entry point",
-         [](PanelEditing& t) {
-             t.editor.ChooseTool(Tool::EntryPoint);
-             const SequencePoint& p = t.list()[0].Points[5];
-             t.editor.ViewMove(p.X, p.Y, false, {});
-             return t.editor.ViewRelease(p.X, p.Y, MouseButton::Left, {});
+         [this] {
+             editor.ChooseTool(Tool::EntryPoint);
+             const SequencePoint& p = list()[0].Points[5];
+             editor.ViewMove(p.X, p.Y, false, {});
+             return editor.ViewRelease(p.X, p.Y, MouseButton::Left, {});
          },
          Msg::PanelPointsRefused},
-        {"insert points", [](PanelEditing& t) { return t.editor.InsertPoints(); }, Msg::PanelPointsRefused},
-        {"reverse", [](PanelEditing& t) { return t.editor.ReverseDirection(); }, Msg::PanelPointsRefused},
-        {"duplicate", [](PanelEditing& t) { return t.editor.Duplicate(); }, Msg::PanelCutAlone},
-        {"double-click a profile", [](PanelEditing& t) { return t.DoubleClickPreview(Square(0, 0, 10)); },
+        {"insert points", [this] { return editor.InsertPoints(); }, Msg::PanelPointsRefused},
+        {"reverse", [this] { return editor.ReverseDirection(); }, Msg::PanelPointsRefused},
+        {"duplicate", [this] { return editor.Duplicate(); }, Msg::PanelCutAlone},
+        {"double-click a profile", [this] { return DoubleClickPreview(Square(0, 0, 10)); },
          Msg::PanelCutAlone},
-        {"a text", [](PanelEditing& t) { return t.editor.AddProfileGroup({Square(0, 0, 10)}); }, Msg::PanelCutAlone},
+        {"a text", [this] { return editor.AddProfileGroup({Square(0, 0, 10)}); }, Msg::PanelCutAlone},
         {"carried profile",
-         [](PanelEditing& t) {
-             t.LoadPreview({Square(0, 0, 10)});
-             t.PointAtPreview(1);
-             const Sequence& s = t.app.PreviewScreenSequences[0];
-             t.editor.PreviewLeftPress((s.MinX + s.MaxX) / 2, (s.MinY + s.MaxY) / 2);
-             t.editor.CarryOverView(150, 150);
-             return t.editor.CarryDropOnView(150, 150);
+         [this] {
+             LoadPreview({Square(0, 0, 10)});
+             PointAtPreview(1);
+             const Sequence& s = app.PreviewScreenSequences[0];
+             editor.PreviewLeftPress((s.MinX + s.MaxX) / 2, (s.MinY + s.MaxY) / 2);
+             editor.CarryOverView(150, 150);
+             return editor.CarryDropOnView(150, 150);
          },
          Msg::PanelCutAlone},
     };
@@ -275,7 +293,7 @@ TEST_F(PanelEditing, PointToolsStretchAndOtherProfilesAreRefusedWithWhy) {
         SelectPanel();
         const WingPanel before = panel();
         const std::vector<Sequence> shown = list();
-        EXPECT_EQ(c.run(*this), c.message);
+        EXPECT_EQ(c.run(), c.message);
         ASSERT_TRUE(project().Panel.has_value());
         EXPECT_EQ(panel().Placement, before.Placement);
         EXPECT_FLOAT_EQ(panel().RootChord, before.RootChord);
