@@ -203,3 +203,69 @@ TEST_F(Planning, CutBurstsFailWithoutAPlannableQueue) {
 
 } // namespace
 } // namespace plz
+
+namespace plz {
+namespace {
+
+// A panel's queue: channels 1-2 follow the left tower and 3-4 the right,
+// each record lasting its segment's time, which the longer tower takes at
+// the record's speed.
+TEST(PanelBursts, EachTowerOnItsChannelsEachSegmentInItsTime) {
+    MachineType type;
+    RampTable ramp;
+    LoadMachineType(MachineTypeV12, type);
+    BuildRampTable(ramp);
+    auto points = [](std::initializer_list<std::pair<float, float>> xy) {
+        std::vector<SequencePoint> out;
+        for (const auto& [x, y] : xy) {
+            SequencePoint p;
+            p.X = x;
+            p.Y = y;
+            p.Speed = 4.0f;
+            out.push_back(p);
+        }
+        return out;
+    };
+    const auto left = points({{0, 266}, {0, 200}, {40, 200}, {40, 230}, {0, 266}});
+    const auto right = points({{0, 266}, {0, 210}, {20, 210}, {20, 225}, {0, 266}});
+    // The same time on the three first segments, which then run at one speed
+    // and need no ramp; the fourth twice as slow as its longer tower at 4 mm/s.
+    const std::vector<double> seconds = {16.5, 10.0, 7.5, 2.0 * std::hypot(40.0, 36.0) / 4.0};
+    const CutBursts b = PrepareCutBursts(type, ramp, left, 2, 70, 4.0f, right, seconds);
+    ASSERT_GE(b.Seconds, 0.0f);
+    ASSERT_EQ(b.BurstRecords.size(), left.size() + 1);
+    for (size_t k = 1; k < left.size(); ++k) {
+        SCOPED_TRACE("segment " + std::to_string(k - 1));
+        const MoveRecord& r = b.BurstRecords[k];
+        const std::array<double, 4> mm = {left[k].X - left[k - 1].X, left[k].Y - left[k - 1].Y,
+                                          right[k].X - right[k - 1].X, right[k].Y - right[k - 1].Y};
+        for (size_t c = 0; c < 4; ++c) {
+            EXPECT_EQ(r.Counts[c], 2 * std::llabs(type.MmToSteps(static_cast<int>(c) + 1, mm[c]))) << "channel " << c + 1;
+            if (mm[c] != 0.0) {
+                EXPECT_EQ((r.Flags >> c) & 1u, mm[c] > 0.0 ? 1u : 0u) << "channel " << c + 1;
+            }
+        }
+        if (!(r.Flags & RecordRamped)) {
+            EXPECT_NEAR(r.Duration, seconds[k - 1], 1.0 / type.ClockHz);
+        }
+        // A change of speed ramps, as every record does, which takes a little longer.
+        EXPECT_NEAR(r.Duration, seconds[k - 1], 0.05 * seconds[k - 1]);
+    }
+    EXPECT_FALSE(b.BurstRecords[2].Flags & RecordRamped);
+    // The step path holds both towers.
+    EXPECT_EQ(b.StepPath[3].X2, type.MmToSteps(3, 20));
+    EXPECT_EQ(b.StepPath[3].Y2, type.MmToSteps(4, 210));
+
+    // Lists that do not match the wire plan nothing.
+    EXPECT_EQ(PrepareCutBursts(type, ramp, left, 2, 70, 4.0f, points({{0, 266}}), seconds).Seconds, -1.0f);
+    EXPECT_EQ(PrepareCutBursts(type, ramp, left, 2, 70, 4.0f, right, {1.0, 2.0}).Seconds, -1.0f);
+    // Without them, channels 3-4 repeat 1-2 as before.
+    const CutBursts constant = PrepareCutBursts(type, ramp, left, 2, 70, 4.0f);
+    for (size_t k = 1; k < left.size(); ++k) {
+        EXPECT_EQ(constant.BurstRecords[k].Counts[2], constant.BurstRecords[k].Counts[0]);
+        EXPECT_EQ(constant.BurstRecords[k].Counts[3], constant.BurstRecords[k].Counts[1]);
+    }
+}
+
+} // namespace
+} // namespace plz

@@ -680,6 +680,21 @@ INSTANTIATE_TEST_SUITE_P(FourAxes, CutterPanel,
                              return std::string(test::MachineKindName(info.param.Kind)) + "_" + info.param.Axes;
                          });
 
+// Each machine names the distance between its towers in its travel: the
+// interpolator's from the settings of its type, a G-code machine's its own.
+TEST_P(CutterConformance, TheTravelNamesTheTowersDistance) {
+    CutterRig rig(GetParam());
+    EXPECT_EQ(rig.Machine().Travel().TowerDistance, DefaultTowerDistance);
+    if (GetParam() == MachineKind::Interpolator) {
+        rig.Context->TowerDistance = 1234.0f;
+    } else {
+        GcodeMachine machine = *rig.Context->ChosenGcodeMachine();
+        machine.TowerDistance = 1234.0f;
+        rig.Context->ChooseGcodeMachine(machine);
+    }
+    EXPECT_EQ(rig.Machine().Travel().TowerDistance, 1234.0f);
+}
+
 // A controller of two axes moves both towers as one: a panel on it is
 // refused before anything moves, with the reason, and the tab says so too.
 TEST(CutterPanelRefusal, APanelOnATwoAxisMachineIsRefusedBeforeAnythingMoves) {

@@ -360,3 +360,91 @@ TEST(GrblLinkTest, StreamsThroughAPseudoTerminal) {
 
 } // namespace
 } // namespace plz
+
+namespace plz {
+namespace {
+
+// A board reads the axis words of the motors it was built with and no
+// other, as GRBL 1.1 answers a word it has no axis for with error:20: a
+// stock 3-axis board refuses A, a fork named XYUV refuses Z and moves U V
+// as its third and fourth motors, reported in that order.
+TEST(GrblSimulatorAxes, ABoardReadsOnlyTheLettersItHas) {
+    const struct {
+        const char* Name;
+        int Axes;
+        const char* Letters;
+        const char* Line;
+        bool Taken;
+        std::array<double, 4> Then;  // where the axes stand afterwards
+    } cases[] = {
+        {"stock board, A", 2, "", "G1 X5 A5 F600", false, {0, 0, 0, 0}},
+        {"stock board, Z", 2, "", "G1 X5 Z5 F600", true, {5, 0, 5, 0}},
+        {"XYZA fork, A", 4, "", "G1 X5 A3 F600", true, {5, 0, 0, 3}},
+        {"XYUV fork, Z", 4, "XYUV", "G1 X5 Z5 F600", false, {0, 0, 0, 0}},
+        {"XYUV fork, U V", 4, "XYUV", "G1 X5 U4 V3 F600", true, {5, 0, 4, 3}},
+        {"XYUV fork, inverse time", 4, "XYUV", "G93 G1 X5 U4 V3 F60", true, {5, 0, 4, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        VirtualClock clock(0.005);
+        GrblSimulator::Setup setup{c.Axes, 600, 300, false, 1200, 2};
+        setup.Letters = c.Letters;
+        GrblSimulator board(clock, setup);
+        clock.Advance(1.0);
+        board.Advance();
+        (void)board.TakeOutput();
+        board.Receive(std::string(c.Line) + "\n");
+        board.Advance();
+        const std::string reply = board.TakeOutput();
+        EXPECT_NE(reply.find(c.Taken ? "ok" : "error:20"), std::string::npos) << reply;
+        clock.Advance(10.0);
+        board.Advance();
+        for (size_t a = 0; a < 4; ++a) EXPECT_NEAR(board.Position[a], c.Then[a], 1e-9) << "axis " << a;
+        // Its report lists as many positions as it has motors.
+        board.Receive("?");
+        const std::string report = board.TakeOutput();
+        const size_t from = report.find("MPos:"), to = report.find('|', from);
+        ASSERT_NE(from, std::string::npos) << report;
+        const std::string positions = report.substr(from, to - from);
+        EXPECT_EQ(std::count(positions.begin(), positions.end(), ','), c.Axes == 4 ? 3 : 2) << report;
+    }
+}
+
+// In inverse time a move lasts 1/F minutes whatever its length, and every
+// move gives its own F; back in feeds per minute, a move needs a fresh F.
+TEST(GrblSimulatorAxes, InverseTimeLastsItsFAndAsksForItsOwn) {
+    VirtualClock clock(0.005);
+    GrblSimulator::Setup setup{4, 600, 300, false, 1200, 2};
+    setup.Letters = "XYUV";
+    setup.Acceleration = 100000.0;
+    GrblSimulator board(clock, setup);
+    clock.Advance(1.0);
+    board.Advance();
+    (void)board.TakeOutput();
+    const struct {
+        const char* Line;
+        const char* Reply;
+    } lines[] = {
+        {"G93 G1 X20 U10 F6", "ok"},   // 10 s
+        {"G1 X30", "error:22"},        // no F of its own
+        {"G1 X30 V10 F12", "ok"},      // 5 s
+        {"G94", "ok"},
+        {"G1 X40", "error:22"},        // no feed per minute given since
+        {"G1 X40 F600", "ok"},
+    };
+    for (const auto& l : lines) {
+        board.Receive(std::string(l.Line) + "\n");
+        board.Advance();
+        EXPECT_NE(board.TakeOutput().find(l.Reply), std::string::npos) << l.Line;
+    }
+    clock.Advance(30.0);
+    board.Advance();
+    ASSERT_EQ(board.MotionStarts.size(), 1u);
+    ASSERT_EQ(board.MotionStops.size(), 1u);
+    // 10 s, 5 s, then 10 mm at 10 mm/s.
+    EXPECT_NEAR(board.MotionStops[0] - board.MotionStarts[0], 16.0, 0.05);
+    EXPECT_EQ(board.Position, (std::array<double, 4>{40, 0, 10, 10}));
+}
+
+} // namespace
+} // namespace plz

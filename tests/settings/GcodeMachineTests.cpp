@@ -103,6 +103,9 @@ TEST(GcodeMachineTest, ValuesOutsideTheirRangeAreRefusedAndNothingIsWritten) {
         {"no acceleration", [](GcodeMachine& m) { m.AccelerationX = 0.0f; }},
         {"acceleration not a number", [](GcodeMachine& m) { m.AccelerationY = std::nanf(""); }},
         {"negative junction deviation", [](GcodeMachine& m) { m.JunctionDeviation = -0.01f; }},
+        {"towers 5 mm apart", [](GcodeMachine& m) { m.TowerDistance = 5.0f; }},
+        {"towers not a number apart", [](GcodeMachine& m) { m.TowerDistance = std::nanf(""); }},
+        {"an axis letter twice", [](GcodeMachine& m) { m.Axes = MachineAxes("XYXA"); }},
     };
     for (const auto& c : cases) {
         GcodeMachine m;
@@ -191,6 +194,62 @@ TEST(GcodeMachineTest, ABadMotionValueIsRefusedWithItsFieldNamed) {
     const GcodeMachineList list = ReadGcodeMachines(settings);
     ASSERT_EQ(list.Problems.size(), 1u);
     EXPECT_NE(list.Problems[0].find("M: DeviationJonction is not a number"), std::string::npos) << list.Problems[0];
+}
+
+// The axes: XY, or any four distinct letters among X Y Z A B C U V W in
+// the order left X, left Y, right X, right Y; typed in any case.
+TEST(GcodeMachineTest, AxesAreXYOrFourDistinctLetters) {
+    const struct {
+        const char* Typed;
+        bool Valid;
+        bool Four;
+        const char* Letters;
+    } cases[] = {
+        {"XY", true, false, "XY"},     {"xy", true, false, "XY"},     {"XYZA", true, true, "XYZA"},
+        {"xyuv", true, true, "XYUV"},  {" XYBC ", true, true, "XYBC"}, {"UVXY", true, true, "UVXY"},
+        {"XYZ", false, false, "XYZ"},  {"XYXA", false, false, "XYXA"}, {"XYZQ", false, false, "XYZQ"},
+        {"XYZAB", false, false, "XYZAB"}, {"", false, false, ""},       {"YX", false, false, "YX"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.Typed + "'");
+        const MachineAxes axes(c.Typed);
+        EXPECT_EQ(axes.Valid(), c.Valid);
+        EXPECT_EQ(axes.FourAxes(), c.Four);
+        EXPECT_EQ(axes.Letters(), c.Letters);
+    }
+    // The letter of each axis: the second tower's are the first's on two axes.
+    EXPECT_EQ(std::string({MachineAxes("XYUV").Letter(2), MachineAxes("XYUV").Letter(3)}), "UV");
+    EXPECT_EQ(std::string({MachineAxes::Two().Letter(2), MachineAxes::Two().Letter(3)}), "XY");
+}
+
+// The distance between the towers is kept with the machine; a file from
+// before it reads 1000 mm; one out of range leaves the machine out, named.
+TEST(GcodeMachineTest, TheTowersDistanceReadsBackAndDefaultsTo1000) {
+    test::ProgramFolder folder;
+    const SettingsFile settings = folder.Settings();
+    const std::string good = "CourseX=600\r\nCourseY=300\r\nMargeCourse=2\r\nAvanceRapide=1200\r\nAvanceMaxi=600\r\n"
+                             "PleineChauffe=1000\r\n";
+    test::WriteBytes(settings.Path(), "[MachineGCode_Ancienne]\r\n" + good + "[MachineGCode_Large]\r\n" + good +
+                                          "TowerDistance=1250.5\r\nAxes=xyuv\r\n[MachineGCode_Proche]\r\n" + good +
+                                          "TowerDistance=0\r\n[MachineGCode_Texte]\r\n" + good +
+                                          "TowerDistance=loin\r\n");
+    const GcodeMachineList list = ReadGcodeMachines(settings);
+    ASSERT_EQ(list.Machines.size(), 2u);
+    EXPECT_EQ(list.Machines[0].TowerDistance, 1000.0f);
+    EXPECT_EQ(list.Machines[1].TowerDistance, 1250.5f);
+    EXPECT_EQ(list.Machines[1].Axes.Letters(), "XYUV");
+    ASSERT_EQ(list.Problems.size(), 2u);
+    EXPECT_NE(list.Problems[0].find("Proche: the distance between the towers"), std::string::npos) << list.Problems[0];
+    EXPECT_NE(list.Problems[1].find("Texte: TowerDistance is not a number"), std::string::npos) << list.Problems[1];
+
+    GcodeMachine wide = list.Machines[1];
+    wide.Name = "Copie";
+    wide.TowerDistance = 800.0f;
+    ASSERT_TRUE(WriteGcodeMachine(settings, wide));
+    const std::optional<GcodeMachine> back = FindGcodeMachine(settings, "Copie");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->TowerDistance, 800.0f);
+    EXPECT_EQ(back->Axes, MachineAxes("XYUV"));
 }
 
 } // namespace

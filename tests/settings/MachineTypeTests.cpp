@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "settings/MachineType.h"
+#include "settings/SettingsFile.h"
 #include "settings/TableDrawing.h"
 
 namespace plz {
@@ -141,6 +143,25 @@ TEST(TableDrawing, UnknownNameKeepsTheRectanglesAndRecomputesTheExtent) {
     BuildTableDrawing("Unknown", empty);
     EXPECT_EQ(empty.Count(), 0);
     EXPECT_EQ(empty.MaxX, 0.0f);  // the extent always holds the origin
+}
+
+// The distance between the towers is the one value of a machine type the
+// person sets: kept per type in the settings file, 1000 mm when it has none
+// or one that is not usable, and never written out of range.
+TEST(MachineType, TheTowersDistanceIsKeptPerType) {
+    test::ProgramFolder folder;
+    const SettingsFile settings = folder.Settings();
+    EXPECT_EQ(ReadTowerDistance(settings, MachineTypeV12), DefaultTowerDistance);
+    ASSERT_TRUE(WriteTowerDistance(settings, MachineTypeV12, 1400.0f));
+    EXPECT_EQ(ReadTowerDistance(settings, MachineTypeV12), 1400.0f);
+    EXPECT_EQ(ReadTowerDistance(settings, MachineTypeV10), DefaultTowerDistance);
+    const std::string before = test::ReadBytes(settings.Path());
+    for (const float bad : {0.0f, -100.0f, 5.0f, 20000.0f}) EXPECT_FALSE(WriteTowerDistance(settings, MachineTypeV12, bad));
+    EXPECT_EQ(test::ReadBytes(settings.Path()), before);
+    for (const char* text : {"loin", "0", "-3", "99999"}) {
+        ASSERT_TRUE(settings.WriteSetting(MachineTypeSection(MachineTypeV10), "TowerDistance", text));
+        EXPECT_EQ(ReadTowerDistance(settings, MachineTypeV10), DefaultTowerDistance) << text;
+    }
 }
 
 } // namespace

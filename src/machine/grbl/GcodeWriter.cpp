@@ -56,9 +56,10 @@ std::string AxisWords(const GcodeMachine& machine, double x, double y) { return 
 std::string GcodeNumber(double value) { return FormatNumber(value, 3, 0); }
 
 std::string GcodeInverseTimeNumber(double value) {
-    int whole = 1;
-    for (double v = std::fabs(value); v >= 10.0 && whole < 12; v /= 10.0) ++whole;
-    return FormatNumber(value, std::max(3, 6 - whole), 0);
+    // The first significant digit's place, from the number's magnitude.
+    const double magnitude = std::fabs(value);
+    const int first = magnitude > 0.0 && std::isfinite(magnitude) ? static_cast<int>(std::floor(std::log10(magnitude))) : 0;
+    return FormatNumber(value, std::clamp(5 - first, 3, 12), 0);
 }
 
 double GcodeInverseTimeFeed(double seconds) { return 60.0 / std::max(seconds, 0.001); }
