@@ -116,8 +116,12 @@ void TraceDecoupe(Canvas& canvas, const CutPath& cut, float pixel, const CutDraw
 
 namespace {
 
-bool OutsideTravel(const SequencePoint& p, const TravelZone& zone) {
-    return p.X < 0.0f || p.X > zone.TravelX || p.Y < 0.0f || p.Y > zone.TravelY;
+// Outside where the wire may be: the section within the zone it may cut in,
+// the entry and exit (which start at the travel's corner) within the travel.
+bool OutsideTravel(const SequencePoint& p, bool onSection, const TravelZone& zone) {
+    const float minX = onSection ? zone.TravelMargin : 0.0f, maxX = onSection ? zone.TravelX - zone.TravelMargin : zone.TravelX;
+    const float minY = onSection ? zone.TravelBottom : 0.0f, maxY = onSection ? zone.TravelY - zone.TravelMargin : zone.TravelY;
+    return p.X < minX || p.X > maxX || p.Y < minY || p.Y > maxY;
 }
 
 const Sequence* TowerPath(const FacePlan& faces, int tower) {
@@ -136,12 +140,23 @@ std::vector<PanelMark> PanelMarks(const CutPlan& plan, const TravelZone& zone) {
         const size_t k = std::min(w.Point, path->Points.size() - 1);
         marks.push_back({PanelMark::Warning, w.Message, w.Tower, w.Point, path->Points[k].X, path->Points[k].Y});
     }
+    const CutPath& cut = plan.Path.Cut;
+    const size_t entry = cut.OffsetEntry.Points.empty() ? 0 : cut.OffsetEntry.Points.size() - 1;
+    const size_t sectionEnd = entry + (cut.OffsetPath.Points.empty() ? 0 : cut.OffsetPath.Points.size() - 1);
     if (plan.Refusal != 0)
         for (int tower : {1, 2}) {
             const Sequence& path = *TowerPath(plan.Faces, tower);
             for (size_t k = 0; k < path.Points.size(); ++k)
-                if (OutsideTravel(path.Points[k], zone)) {
-                    marks.push_back({PanelMark::Refusal, plan.Refusal, tower, k, path.Points[k].X, path.Points[k].Y});
+                if (OutsideTravel(path.Points[k], k >= entry && k <= sectionEnd, zone)) {
+                    // Marked where the tower crosses the edge, on the way from the point before.
+                    SequencePoint in = k > 0 ? path.Points[k - 1] : path.Points[k], out = path.Points[k];
+                    const bool section = k >= entry && k <= sectionEnd;
+                    if (k > 0 && !OutsideTravel(in, section, zone))
+                        for (int halving = 0; halving < 30; ++halving) {
+                            const SequencePoint mid{(in.X + out.X) / 2.0f, (in.Y + out.Y) / 2.0f};
+                            (OutsideTravel(mid, section, zone) ? out : in) = mid;
+                        }
+                    marks.push_back({PanelMark::Refusal, plan.Refusal, tower, k, out.X, out.Y});
                     break;
                 }
         }

@@ -69,7 +69,8 @@ struct PanelMark {
     float X = 0.0f, Y = 0.0f;  // where it is drawn, mm
 };
 // The marks of a plan at the places they concern (the warnings, then where a
-// tower first leaves the travel), in the order its message list shows them.
+// tower first leaves the travel: on the travel's edge, Point the first point
+// beyond it), in the order its message list shows them.
 std::vector<PanelMark> PanelMarks(const CutPlan& plan, const TravelZone& zone);
 void TracePanel(Canvas& canvas, const CutPlan& plan, const TravelZone& zone, float pixel);
 

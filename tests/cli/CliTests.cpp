@@ -925,6 +925,7 @@ TEST_F(CliCommands, APanelThePlanRefusesExitsOneSayingWhereItLeavesTheTravel) {
     EXPECT_TRUE(run.out.empty()) << run.out.substr(0, 200);
     EXPECT_NE(run.err.find("(message " + std::to_string(Msg::PanelTowerLeavesTravel) + ")"), std::string::npos)
         << run.err;
+}
 
 // The distance between the towers over the machine's own, for plan, export
 // and cut: a distance above 0, else the command stops with why.

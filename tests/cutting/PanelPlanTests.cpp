@@ -52,13 +52,13 @@ public:
     MachineResult PrepareCut(const CutJob&) override { return {}; }
     MachineResult HomeForCut() override { return {}; }
     MachineResult RunCut(const CutJob&, const CutObserver&) override { return {}; }
-    MachineResult HoldAtStop(size_t&, double&, double&) override { return {}; }
+    MachineResult HoldAtStop(StopPoint&) override { return {}; }
     MachineResult ResumeCut(const CutObserver&) override { return {}; }
     MachineResult ReturnAlong(const CutJob&, const CutObserver&) override { return {}; }
     MachineResult AbandonCut() override { return {}; }
     bool HeatOff() override { return true; }
     MachineResult ReadyForPanel(bool) override { return {}; }
-    MachineResult Jog(int, int, float) override { return {}; }
+    MachineResult Jog(int, int, float, JogTowers) override { return {}; }
     MachineResult Heat(bool, float) override { return {}; }
     MachineResult WatchHeat() override { return {}; }
     MachineResult HomeAxis(HomeOption, float) override { return {}; }

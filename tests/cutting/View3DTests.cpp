@@ -196,7 +196,9 @@ TEST(PanelMarks, ARefusalIsMarkedWhereATowerFirstLeavesTheTravel) {
     EXPECT_EQ(marks[0].What, PanelMark::Refusal);
     EXPECT_EQ(marks[0].Tower, 2);
     EXPECT_EQ(marks[0].Point, 1u);
-    EXPECT_FLOAT_EQ(marks[0].X, 400);
+    // On the travel's edge, on the way from the last point inside.
+    EXPECT_NEAR(marks[0].X, 304, 0.01);
+    EXPECT_NEAR(marks[0].Y, 35 + 5 * (304 - 50) / 350.0, 0.01);
 }
 
 TEST(TracePanel, DrawsTheTipDashedBothTowerPathsThinAndEachMarkOnTheCutLayer) {
@@ -221,7 +223,7 @@ TEST(TracePanel, DrawsTheTipDashedBothTowerPathsThinAndEachMarkOnTheCutLayer) {
     EXPECT_FLOAT_EQ(warning[0].B, 40);
     const auto refusal = canvas.WithPen(cutcolours::Refusal);
     ASSERT_EQ(refusal.size(), 3u);  // a cross in a ring
-    EXPECT_FLOAT_EQ(refusal[2].A, 400);
+    EXPECT_NEAR(refusal[2].A, 304, 0.01);
 }
 
 } // namespace

@@ -216,12 +216,15 @@ TEST(PanelWindowGui, TheCutTabDrawsBothFacesBothTowersAndThe3DViewFollowsTheAnim
     // Both tower markers show on the cut view while it plays.
     EXPECT_TRUE(gui.window->CutSurface()->Marker().has_value());
     EXPECT_TRUE(gui.window->CutSurface()->SecondMarker().has_value());
+    // The wire in the 3D view goes along the cut as the animation plays.
     const size_t early = *view->Scene().WireAt;
-    for (int k = 0; k < 40; ++k) QMetaObject::invokeMethod(film, "timeout");
-    if (gui.window->Machine().Panels.Cut.AnimationRunning) {
-        EXPECT_GT(*view->Scene().WireAt, early);
+    size_t latest = early;
+    for (int k = 0; k < 20000 && gui.window->Machine().Panels.Cut.AnimationRunning; ++k) {
+        QMetaObject::invokeMethod(film, "timeout");
+        if (view->Scene().WireAt) latest = std::max(latest, *view->Scene().WireAt);
     }
-    gui.Click("cmdSimulation");
+    EXPECT_GT(latest, early + plan->Faces.Right.Points.size() / 2);
+    if (gui.window->Machine().Panels.Cut.AnimationRunning) gui.Click("cmdSimulation");
 }
 
 TEST(PanelWindowGui, APanelBeyondTheTravelIsRefusedAndTheListSaysWhere) {
@@ -235,7 +238,7 @@ TEST(PanelWindowGui, APanelBeyondTheTravelIsRefusedAndTheListSaysWhere) {
     QApplication::processEvents();
     const CutPlan* plan = gui.Session().PanelPlan();
     ASSERT_NE(plan, nullptr);
-    ASSERT_NE(plan->Refusal, 0);
+    ASSERT_EQ(plan->Refusal, Msg::PanelTowerLeavesTravel) << plan->RefusalDetail;
     auto* list = gui.Find<QListWidget>("lstMessagesPanneau");
     ASSERT_NE(list, nullptr);
     EXPECT_FALSE(list->isHidden());
