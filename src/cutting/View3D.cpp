@@ -76,18 +76,31 @@ Scene3D SceneOfCut(const Project& project, const CutPlan* panelPlan, const CutPa
     return SceneOf(faces, d, d / 4.0, 3.0 * d / 4.0, zone.TravelMargin, project.BlockWidth, project.BlockHeight);
 }
 
-std::optional<size_t> NearestWirePoint(const Scene3D& scene, double x, double y) {
-    std::optional<size_t> best;
-    double bestDistance = std::numeric_limits<double>::max();
-    for (size_t k = 0; k < scene.Left.Points.size(); ++k) {
-        const double dx = scene.Left.Points[k].X - x, dy = scene.Left.Points[k].Y - y;
-        const double d = dx * dx + dy * dy;
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = k;
+std::optional<double> NearestPathPosition(const Sequence& path, double x, double y) {
+    const std::vector<SequencePoint>& p = path.Points;
+    if (p.empty()) return std::nullopt;
+    if (p.size() == 1) return 0.0;
+    double best = 0.0, nearest = std::numeric_limits<double>::max();
+    for (size_t k = 0; k + 1 < p.size(); ++k) {
+        const double ax = p[k].X, ay = p[k].Y, dx = p[k + 1].X - ax, dy = p[k + 1].Y - ay;
+        const double length = dx * dx + dy * dy;
+        const double t = length > 0.0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / length, 0.0, 1.0) : 0.0;
+        const double ex = ax + t * dx - x, ey = ay + t * dy - y, d = ex * ex + ey * ey;
+        if (d < nearest) {
+            nearest = d;
+            best = static_cast<double>(k) + t;
         }
     }
     return best;
+}
+
+SequencePoint PointAlong(const Sequence& path, double position) {
+    const std::vector<SequencePoint>& p = path.Points;
+    const double at = std::clamp(position, 0.0, static_cast<double>(p.size() - 1));
+    const size_t k = std::min(static_cast<size_t>(at), p.size() - 1);
+    if (k + 1 >= p.size()) return p.back();
+    const double t = at - static_cast<double>(k);
+    return {static_cast<float>(p[k].X + t * (p[k + 1].X - p[k].X)), static_cast<float>(p[k].Y + t * (p[k + 1].Y - p[k].Y))};
 }
 
 namespace {
@@ -157,9 +170,10 @@ void DrawScene3D(Canvas& canvas, const Scene3D& scene, const Camera3D& camera) {
     Path3D(canvas, view, scene.Tip, scene.TipZ);
 
     // The wire from tower to tower at the current point.
-    if (scene.WireAt && *scene.WireAt < scene.Left.Points.size() && *scene.WireAt < scene.Right.Points.size()) {
-        const SequencePoint& l = scene.Left.Points[*scene.WireAt];
-        const SequencePoint& r = scene.Right.Points[*scene.WireAt];
+    const double last = static_cast<double>(std::min(scene.Left.Points.size(), scene.Right.Points.size())) - 1.0;
+    if (scene.WireAt && *scene.WireAt >= 0.0 && *scene.WireAt <= last) {
+        const SequencePoint l = PointAlong(scene.Left, *scene.WireAt);
+        const SequencePoint r = PointAlong(scene.Right, *scene.WireAt);
         canvas.SetPen(view3dcolours::Wire, 2, PenStyle::Solid);
         Line3D(canvas, view, {l.X, l.Y, 0.0}, {r.X, r.Y, scene.TowerDistance});
         canvas.SetFill(true, view3dcolours::Wire);

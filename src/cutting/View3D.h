@@ -33,7 +33,7 @@ struct Point3 {
 struct Camera3D {
     double Yaw = -0.6;    // about the vertical axis
     double Pitch = 0.35;  // above the horizontal
-    double Zoom = 1.0;
+    double Zoom = 1.25;
 };
 // A drag of (dx, dy) pixels turns the view; the pitch stays short of straight up or down.
 void TurnCamera(Camera3D& camera, double dxPixels, double dyPixels);
@@ -58,7 +58,9 @@ struct Scene3D {
     double RootZ = 0.0, TipZ = 0.0;   // the faces, mm from the left tower
     double TowerDistance = 1000.0;
     double BlockLeft = 0.0, BlockWidth = 0.0, BlockHeight = 0.0;
-    std::optional<size_t> WireAt;     // the wire's current point, when one is followed
+    // Where the wire is, when one is followed: a point of the paths, with the
+    // fraction of the way to the next (2.5: half way from point 2 to point 3).
+    std::optional<double> WireAt;
 };
 // The scene of a plan's faces: the root face at rootGap from its tower.
 Scene3D SceneOf(const FacePlan& faces, double towerDistance, double rootZ, double tipZ, double blockLeft,
@@ -67,8 +69,11 @@ Scene3D SceneOf(const FacePlan& faces, double towerDistance, double rootZ, doubl
 // their gap from the towers), else the constant section's wire on both faces
 // and both towers, its faces the middle half of the wire apart.
 Scene3D SceneOfCut(const Project& project, const CutPlan* panelPlan, const CutPath& cut, const TravelZone& zone);
-// The point of the left tower's path nearest to a left tower position.
-std::optional<size_t> NearestWirePoint(const Scene3D& scene, double x, double y);
+// Where along a path a position lies nearest: a point's index and the
+// fraction towards the next, as Scene3D::WireAt; none for an empty path.
+std::optional<double> NearestPathPosition(const Sequence& path, double x, double y);
+// The point at such a position (clamped to the path, which must not be empty).
+SequencePoint PointAlong(const Sequence& path, double position);
 
 // Clears the canvas and draws the scene in pixels.
 void DrawScene3D(Canvas& canvas, const Scene3D& scene, const Camera3D& camera);

@@ -23,16 +23,17 @@ struct Box {
     }
 };
 
-// Frames the box in the canvas, the same scale both ways, Y upwards, with a
-// margin of a tenth around it; returns the size of a pixel.
-float Frame(Canvas& canvas, const Box& box) {
+// Frames the box in the canvas, the same scale both ways, Y upwards (or
+// downwards), with a margin of a tenth around it; returns the size of a pixel.
+float Frame(Canvas& canvas, const Box& box, bool yDown = false) {
     const double w = std::max(1, canvas.PixelWidth());
     const double h = std::max(1, canvas.PixelHeight());
     const double bw = std::max(1e-3, static_cast<double>(box.MaxX - box.MinX)) * 1.2;
     const double bh = std::max(1e-3, static_cast<double>(box.MaxY - box.MinY)) * 1.2;
     const double scale = std::min(w / bw, h / bh);  // pixels per mm
     const double cx = (box.MinX + box.MaxX) / 2.0, cy = (box.MinY + box.MaxY) / 2.0;
-    canvas.SetWindow(ViewWindow{cx - w / scale / 2.0, cy + h / scale / 2.0, w / scale, h / scale});
+    if (yDown) canvas.SetWindow(ViewWindow{cx - w / scale / 2.0, cy - h / scale / 2.0, w / scale, -h / scale});
+    else canvas.SetWindow(ViewWindow{cx - w / scale / 2.0, cy + h / scale / 2.0, w / scale, h / scale});
     return static_cast<float>(1.0 / scale);
 }
 
@@ -105,7 +106,8 @@ void DrawPanelPlanform(Canvas& canvas, const PanelPlanform& top) {
     } else {
         box.Add(top.TowerDistance, top.TowerDistance / 4.0f);
     }
-    const float pixel = Frame(canvas, box);
+    // The leading edges at the top, as a wing is drawn from above.
+    const float pixel = Frame(canvas, box, true);
     const float low = box.MinY - (box.MaxY - box.MinY) * 0.08f, high = box.MaxY + (box.MaxY - box.MinY) * 0.08f;
     // The towers: the wire runs between these two lines.
     canvas.SetPen(panelcolours::Tower, 3, PenStyle::Solid);

@@ -21,7 +21,8 @@ inline constexpr Rgb Axis{190, 190, 190};
 } // namespace panelcolours
 
 // The panel seen from above: across the picture the tower axis (0 at the
-// left tower, towerDistance at the right), up the picture the faces' X.
+// left tower, towerDistance at the right), down the picture the faces' X
+// (the leading edges at the top).
 struct PanelPlanform {
     float TowerDistance = 0.0f;
     float RootAt = 0.0f, TipAt = 0.0f;         // the two faces, mm from the left tower

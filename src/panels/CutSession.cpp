@@ -1,6 +1,7 @@
 #include "panels/CutSession.h"
 
 #include "cutting/CutPlan.h"
+#include "cutting/View3D.h"
 
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -160,23 +161,13 @@ void CutSession::PlanPanel(float offset) {
     panelSeconds_ = panel ? plan.Job.SegmentSeconds : std::vector<double>{};
 }
 
-std::optional<size_t> CutSession::WirePointAt(double leftX, double leftY, bool onRootFace) const {
+std::optional<double> CutSession::WirePointAt(double x, double y, bool onRootFace) const {
     const Sequence* path = &Cut.Wire;
     if (panelPlan_) {
         const Sequence& faces = onRootFace ? panelPlan_->Faces.Root : panelPlan_->Faces.Left;
         if (!faces.Points.empty()) path = &faces;
     }
-    const std::vector<SequencePoint>& points = path->Points;
-    std::optional<size_t> best;
-    double nearest = 0.0;
-    for (size_t k = 0; k < points.size(); ++k) {
-        const double dx = points[k].X - leftX, dy = points[k].Y - leftY, d = dx * dx + dy * dy;
-        if (!best || d < nearest) {
-            best = k;
-            nearest = d;
-        }
-    }
-    return best;
+    return NearestPathPosition(*path, x, y);
 }
 
 void CutSession::ZoomBlockClicked(int state) {

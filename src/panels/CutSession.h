@@ -96,7 +96,8 @@ public:
     // The wire's point nearest to where the left tower is, for the views that follow it.
     // On the left tower's path (where a run's wire is), or on the root face
     // (where the animation's frames are).
-    std::optional<size_t> WirePointAt(double x, double y, bool onRootFace = false) const;
+    // A position along the paths, as Scene3D::WireAt (a point and the fraction to the next).
+    std::optional<double> WirePointAt(double x, double y, bool onRootFace = false) const;
     // Counts the plans made, so that a view knows when to take the plan again.
     unsigned PlanVersion = 0;
 

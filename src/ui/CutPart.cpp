@@ -368,7 +368,7 @@ void CutPart::ShowPanelPlan() {
     if (view3d_) view3d_->SetScene(SceneOfCut(window_.App().CurrentProject, plan, s.Cut, s.Zone()));
 }
 
-std::optional<size_t> CutPart::WirePoint() const {
+std::optional<double> CutPart::WirePoint() const {
     if (!session_) return std::nullopt;
     const CutSession& s = *session_;
     if (s.AnimationPlaying) {
@@ -384,7 +384,7 @@ std::optional<size_t> CutPart::WirePoint() const {
 
 void CutPart::ShowTowers() {
     if (!session_) return;
-    const std::optional<size_t> at = WirePoint();
+    const std::optional<double> at = WirePoint();
     const CutPlan* plan = session_->PanelPlan();
     DrawingSurface* surface = window_.CutSurface();
     std::optional<QPointF> right;
@@ -392,12 +392,12 @@ void CutPart::ShowTowers() {
     if (wire.Known && !session_->AnimationPlaying && (plan || wire.RightX != wire.X || wire.RightY != wire.Y)) {
         // The machine says where the right tower is.
         right = canvas_.ToPixel(wire.RightX, wire.RightY);
-    } else if (plan && at && *at < plan->Faces.Right.Points.size()) {
-        const SequencePoint& r = plan->Faces.Right.Points[*at];
+    } else if (plan && at && !plan->Faces.Right.Points.empty()) {
+        const SequencePoint r = PointAlong(plan->Faces.Right, *at);
         right = canvas_.ToPixel(r.X, r.Y);
         // The animation has no wire marker of its own: the left tower's shows too.
-        if (session_->AnimationPlaying && *at < plan->Faces.Left.Points.size()) {
-            const SequencePoint& l = plan->Faces.Left.Points[*at];
+        if (session_->AnimationPlaying && !plan->Faces.Left.Points.empty()) {
+            const SequencePoint l = PointAlong(plan->Faces.Left, *at);
             surface->SetMarker(canvas_.ToPixel(l.X, l.Y));
         }
     }

@@ -60,7 +60,7 @@ private:
     // A panel's warnings and refusal in the list over the cut view, and the 3D scene.
     void ShowPanelPlan();
     // The wire's point the animation or the run is at, for the right tower and the 3D view.
-    std::optional<size_t> WirePoint() const;
+    std::optional<double> WirePoint() const;
     void ShowTowers();
 
     MainWindow& window_;

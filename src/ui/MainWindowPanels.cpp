@@ -229,7 +229,7 @@ QWidget* MainWindow::BuildCutTab() {
     auto* simulationColumn = Column(simulation, 2);
     simulationColumn->addWidget(PictureButton(simulation, "cmdSimulation", "player-play"));
     simulationColumn->addWidget(Check(simulation, "chkZoomDecoupe", "Zoom"));
-    simulationColumn->addWidget(PictureButton(simulation, "cmdVue3D", "package"));
+    simulationColumn->addWidget(PictureButton(simulation, "cmdVue3D", "view-3d"));
     routes->addWidget(entry);
     routes->addWidget(exit);
     routes->addWidget(simulation);

@@ -211,7 +211,11 @@ PanelDialog::PanelDialog(MainWindow& window, const std::optional<WingPanel>& sta
     problem_ = Label(this, "lblProblemePanneau");
     problem_->setWordWrap(true);
     problem_->setStyleSheet("QLabel { color: #b00000; }");
-    HoldLine(problem_);
+    // Room for three lines from the start: an explanation never moves the fields.
+    problem_->setText("X\nX\nX");
+    problem_->setFixedHeight(problem_->sizeHint().height());
+    problem_->clear();
+    problem_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ok_ = Button(this, "cmdOKPanneau", "Valider");
     ok_->setDefault(true);
     auto* cancel = Button(this, "cmdAnnulerPanneau", "Annuler");
@@ -292,19 +296,20 @@ const SectionRead& PanelDialog::Section(const QString& source) {
 }
 
 void PanelDialog::Check() {
-    std::vector<PanelProblem> problems;
+    std::vector<Problem> problems;
     WingPanel p = panel_;
+    constexpr bool fromSource = true;
     for (auto [box, section, field] : {std::tuple{root_, &p.Root, PanelField::RootSection},
                                        std::tuple{tip_, &p.Tip, PanelField::TipSection}}) {
         const SectionRead& read = Section(SourceOf(box));
         if (read.Ok()) *section = read.Section;
-        else problems.push_back({field, read.Message, read.Detail});
+        else problems.push_back({field, read.Message, fromSource, read.Detail});
     }
     for (const NumberField& n : numbers_) {
         const bool empty = n.Edit->text().trimmed().isEmpty();
         const std::optional<float> value = Parse(n.Edit);
         if (!(n.Optional && empty) && !value) {
-            problems.push_back({n.Field, 0, {}});
+            problems.push_back({n.Field, 0, false, {}});
             continue;
         }
         const float v = value.value_or(0.0f);
@@ -317,7 +322,7 @@ void PanelDialog::Check() {
         case PanelField::Washout: p.WashoutDegrees = v; break;
         case PanelField::Pivot: p.Pivot = v; break;
         case PanelField::Points:
-            if (v != std::floor(v)) problems.push_back({n.Field, 0, {}});
+            if (v != std::floor(v)) problems.push_back({n.Field, 0, false, {}});
             else p.PointsPerSurface = static_cast<int>(v);
             break;
         case PanelField::Gap: p.Gap = value; break;
@@ -333,24 +338,19 @@ void PanelDialog::Check() {
         if (!s.Used->isChecked()) continue;
         const std::optional<float> at = Parse(s.Position), width = Parse(s.Width), depth = Parse(s.Depth);
         if (!at || !width || !depth) {
-            problems.push_back({PanelField::Spars, 0, {}});
+            problems.push_back({PanelField::Spars, 0, false, {}});
             continue;
         }
         p.Spars.push_back({*at, *width, *depth, s.Lower->isChecked() ? PanelSurface::Lower : PanelSurface::Upper});
     }
     // What the fields could not even read is explained first; the core then
     // says what it cannot use of the rest.
-    if (problems.empty()) {
-        problems = CheckPanel(p, towerDistance_);
-    } else {
-        for (const PanelProblem& more : CheckPanel(p, towerDistance_))
-            if (std::none_of(problems.begin(), problems.end(),
-                             [&](const PanelProblem& q) { return q.Field == more.Field; }))
-                problems.push_back(more);
-    }
+    for (const PanelProblem& more : CheckPanel(p, towerDistance_))
+        if (std::none_of(problems.begin(), problems.end(), [&](const Problem& q) { return q.Field == more.Field; }))
+            problems.push_back({more.Field, more.Message, false, {}});
     panel_ = p;
     problems_ = std::move(problems);
-    const bool readable = std::none_of(problems_.begin(), problems_.end(), [](const PanelProblem& q) {
+    const bool readable = std::none_of(problems_.begin(), problems_.end(), [](const Problem& q) {
         return q.Message == 0 || q.Field == PanelField::RootSection || q.Field == PanelField::TipSection;
     });
     faces_ = readable ? BuildPanelFaces(panel_) : PanelFaces{};
@@ -367,7 +367,7 @@ QWidget* PanelDialog::FieldWidget(PanelField field) const {
     return nullptr;
 }
 
-QString PanelDialog::Explain(const PanelProblem& problem) const {
+QString PanelDialog::Explain(const Problem& problem) const {
     QString caption;
     if (problem.Field == PanelField::RootSection) caption = rootCaption_->text();
     else if (problem.Field == PanelField::TipSection) caption = tipCaption_->text();
@@ -377,7 +377,9 @@ QString PanelDialog::Explain(const PanelProblem& problem) const {
     const QString why = problem.Message ? MessageText(window_.Texts(), problem.Message)
                                         : LabelText(window_.Texts(), Lbl::BlockNotANumber);
     QString text = caption + " : " + why.simplified();
-    if (!problem.Detail.empty()) text += " (" + QString::fromStdString(problem.Detail) + ")";
+    // The source typed or chosen, as the person wrote it; the core's own
+    // details are in English, for the command line, and are not shown here.
+    if (problem.FromSource && !problem.Source.empty()) text += " (" + QString::fromStdString(problem.Source) + ")";
     return text;
 }
 
@@ -386,7 +388,7 @@ void PanelDialog::Mark() {
     for (const NumberField& n : numbers_) all.push_back(n.Edit);
     for (QWidget* w : all) {
         const bool refused = std::any_of(problems_.begin(), problems_.end(),
-                                         [&](const PanelProblem& q) { return FieldWidget(q.Field) == w; });
+                                         [&](const Problem& q) { return FieldWidget(q.Field) == w; });
         if (w->property("refused").toBool() == refused) continue;
         w->setProperty("refused", refused);
         w->setStyleSheet(refused ? RefusedStyle : "");
@@ -394,13 +396,13 @@ void PanelDialog::Mark() {
     // A refused field says why in its tooltip; the others keep their own.
     for (QWidget* w : all) {
         QString why;
-        for (const PanelProblem& q : problems_)
+        for (const Problem& q : problems_)
             if (FieldWidget(q.Field) == w) why = Explain(q);
         if (!defaultTips_.contains(w)) defaultTips_.insert(w, w->toolTip());
         w->setToolTip(why.isEmpty() ? defaultTips_.value(w) : why);
     }
     QStringList lines;
-    for (const PanelProblem& q : problems_) lines << Explain(q);
+    for (const Problem& q : problems_) lines << Explain(q);
     problem_->setText(lines.join("\n"));
     ok_->setEnabled(problems_.empty() && faces_.Ok());
 }

@@ -41,7 +41,15 @@ public:
 
     // The panel as the fields give it; valid when Problems() is empty.
     const WingPanel& Panel() const { return panel_; }
-    const std::vector<PanelProblem>& Problems() const { return problems_; }
+    // A value refused: by the fields (not a number: Message 0), the section's
+    // source, or the core's check.
+    struct Problem {
+        PanelField Field = PanelField::None;
+        int Message = 0;
+        bool FromSource = false;
+        std::string Source;  // the section's source, when FromSource
+    };
+    const std::vector<Problem>& Problems() const { return problems_; }
     const PanelFaces& Faces() const { return faces_; }
     // The fields again: gathers, checks, marks and redraws.
     void Check();
@@ -67,12 +75,12 @@ private:
     void Mark();
     void Redraw();
     QWidget* FieldWidget(PanelField field) const;
-    QString Explain(const PanelProblem& problem) const;
+    QString Explain(const Problem& problem) const;
 
     MainWindow& window_;
     WingPanel panel_;
     PanelFaces faces_;
-    std::vector<PanelProblem> problems_;
+    std::vector<Problem> problems_;
     float towerDistance_ = 1000.0f;
     std::map<std::string, SectionRead> sections_;  // read once per source
 

@@ -45,15 +45,15 @@ PanelView3D::~PanelView3D() {
 }
 
 void PanelView3D::SetScene(Scene3D scene) {
-    const std::optional<size_t> at = scene_.WireAt;
+    const std::optional<double> at = scene_.WireAt;
     scene_ = std::move(scene);
     scene_.WireAt = at;
     Redraw();
 }
 
-void PanelView3D::SetWireAt(std::optional<size_t> point) {
-    if (point == scene_.WireAt) return;
-    scene_.WireAt = point;
+void PanelView3D::SetWireAt(std::optional<double> position) {
+    if (position == scene_.WireAt) return;
+    scene_.WireAt = position;
     Redraw();
 }
 

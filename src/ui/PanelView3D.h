@@ -23,7 +23,7 @@ public:
     ~PanelView3D() override;
 
     void SetScene(Scene3D scene);
-    void SetWireAt(std::optional<size_t> point);
+    void SetWireAt(std::optional<double> position);
     const Scene3D& Scene() const { return scene_; }
     const Camera3D& Camera() const { return camera_; }
     DrawingSurface* Surface() const { return surface_; }

@@ -117,7 +117,7 @@ TEST(Scene3D, DrawsTheBlockBothFacesBothTowersAndTheWireWhereItIs) {
 }
 
 TEST(Scene3D, DrawsNoWireWithoutAPointOrBeyondThePath) {
-    for (const std::optional<size_t> at : {std::optional<size_t>{}, std::optional<size_t>{3}}) {
+    for (const std::optional<double> at : {std::optional<double>{}, std::optional<double>{2.5}, std::optional<double>{-1}}) {
         Scene3D scene = PanelScene();
         scene.WireAt = at;
         RecordingCanvas canvas;
@@ -126,11 +126,40 @@ TEST(Scene3D, DrawsNoWireWithoutAPointOrBeyondThePath) {
     }
 }
 
-TEST(Scene3D, TheNearestWirePointIsFoundOnTheLeftTowersPath) {
-    const Scene3D scene = PanelScene();
-    EXPECT_EQ(NearestWirePoint(scene, 128, 41), 1u);
-    EXPECT_EQ(NearestWirePoint(scene, 0, 70), 2u);
-    EXPECT_FALSE(NearestWirePoint(Scene3D{}, 0, 0));
+TEST(PathPosition, IsFoundOnTheNearestSegmentAndGivesItsPointBack) {
+    const Sequence path = Path({{0, 0}, {10, 0}, {10, 20}});
+    const struct {
+        double X, Y, At;
+    } cases[] = {{0, 0, 0.0}, {5, 3, 0.5}, {10, 0, 1.0}, {12, 10, 1.5}, {9, 40, 2.0}, {-5, 0, 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.X << ", " << c.Y);
+        const std::optional<double> at = NearestPathPosition(path, c.X, c.Y);
+        ASSERT_TRUE(at.has_value());
+        EXPECT_NEAR(*at, c.At, 1e-9);
+    }
+    EXPECT_FALSE(NearestPathPosition(Sequence{}, 0, 0));
+    const SequencePoint half = PointAlong(path, 1.25);
+    EXPECT_FLOAT_EQ(half.X, 10);
+    EXPECT_FLOAT_EQ(half.Y, 5);
+    EXPECT_FLOAT_EQ(PointAlong(path, 7).Y, 20);  // clamped to the end
+}
+
+TEST(Scene3D, TheWireBetweenTwoPointsLiesBetweenTheirTowerPoints) {
+    Scene3D scene = PanelScene();
+    scene.WireAt = 0.5;
+    RecordingCanvas canvas;
+    DrawScene3D(canvas, scene, {});
+    const Projection3D view({2, 0, 0}, {152, 100, 1000}, {}, canvas.W, canvas.H);
+    const auto [lx, ly] = view.ToPixel({70, 27.5, 0});    // half way from (10,15) to (130,40)
+    const auto [rx, ry] = view.ToPixel({70, 37.5, 1000});  // half way from (50,35) to (90,40)
+    std::vector<RecordingCanvas::Item> wire;
+    for (const auto& item : canvas.WithPen(view3dcolours::Wire))
+        if (item.What == RecordingCanvas::Item::Line) wire.push_back(item);
+    ASSERT_EQ(wire.size(), 1u);
+    EXPECT_NEAR(wire[0].A, lx, 1e-3);
+    EXPECT_NEAR(wire[0].B, ly, 1e-3);
+    EXPECT_NEAR(wire[0].C, rx, 1e-3);
+    EXPECT_NEAR(wire[0].D, ry, 1e-3);
 }
 
 TEST(Scene3D, AConstantSectionStandsTheSameWireOnBothFacesAndTowers) {

@@ -109,6 +109,9 @@ TEST(PanelPlanform, DrawsBothTowersBothFacesTheEdgesAndTheSpars) {
     const ViewWindow& w = canvas.Window();
     EXPECT_LT(w.Left, 0.0);
     EXPECT_GT(w.Left + w.Width, 1000.0);
+    // The leading edges at the top: X grows down the picture.
+    EXPECT_LT(w.Height, 0.0);
+    EXPECT_LT(w.Top, 10.0);
 }
 
 TEST(PanelPlanform, WithoutFacesDrawsOnlyTheTowersAndTheFacesPlaces) {

@@ -217,13 +217,13 @@ TEST(PanelWindowGui, TheCutTabDrawsBothFacesBothTowersAndThe3DViewFollowsTheAnim
     EXPECT_TRUE(gui.window->CutSurface()->Marker().has_value());
     EXPECT_TRUE(gui.window->CutSurface()->SecondMarker().has_value());
     // The wire in the 3D view goes along the cut as the animation plays.
-    const size_t early = *view->Scene().WireAt;
-    size_t latest = early;
+    const double early = *view->Scene().WireAt;
+    double latest = early;
     for (int k = 0; k < 20000 && gui.window->Machine().Panels.Cut.AnimationRunning; ++k) {
         QMetaObject::invokeMethod(film, "timeout");
         if (view->Scene().WireAt) latest = std::max(latest, *view->Scene().WireAt);
     }
-    EXPECT_GT(latest, early + plan->Faces.Right.Points.size() / 2);
+    EXPECT_GT(latest, early + static_cast<double>(plan->Faces.Right.Points.size()) / 2.0);
     if (gui.window->Machine().Panels.Cut.AnimationRunning) gui.Click("cmdSimulation");
 }
 
