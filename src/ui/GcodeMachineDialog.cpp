@@ -149,7 +149,6 @@ void GcodeMachineDialog::ShowMachine(const GcodeMachine& m) {
     homes_->setChecked(m.Homes);
     port_->setText(QString::fromStdString(m.Port));
     baud_->setCurrentText(QString::number(m.Baud));
-    towerDistance_ = m.TowerDistance;
     // Only for the machine the controller is connected as.
     const std::optional<GcodeMachine> controller = window_.Machine().Grbl.ControllerMotion();
     takeController_->setEnabled(controller && !m.Name.empty() &&
@@ -189,11 +188,17 @@ bool GcodeMachineDialog::SaveMachine() {
         else
             refused = Fields[MotionFields + k].Field;
     }
+    if (refused == GcodeMachineField::None) {
+        std::string text = towers_->text().trimmed().toStdString();
+        if (IsDecimalNumber(text))
+            m.TowerDistance = static_cast<float>(ParseNumber(text));
+        else
+            refused = GcodeMachineField::TowerDistance;
+    }
     m.Axes = MachineAxes(axes_->currentText().trimmed().toStdString());
     m.Homes = homes_->isChecked();
     m.Port = port_->text().trimmed().toStdString();
     m.Baud = baud_->currentText().toInt();
-    m.TowerDistance = towerDistance_;
     if (refused == GcodeMachineField::None) refused = CheckGcodeMachineField(m);
     if (refused != GcodeMachineField::None) {
         for (const auto& f : Fields) {

@@ -51,9 +51,6 @@ private:
     QCheckBox* homes_ = nullptr;
     QLineEdit* port_ = nullptr;
     QComboBox* baud_ = nullptr;
-    // The shown machine's tower distance, which a save keeps until the
-    // dialog has a field for it.
-    float towerDistance_ = 1000.0f;
     QPushButton* takeController_ = nullptr;  // offered when the controller's $$ differs
 };
 

@@ -113,14 +113,13 @@ PanelDialog::PanelDialog(MainWindow& window, const std::optional<WingPanel>& sta
                           QComboBox*& box, QLabel*& captionLabel) {
         captionLabel = Label(fields, label, caption);
         box = SectionBox(fields, boxName, airfoils);
-        auto* file = Button(fields, fileName, "…");
-        file->setFixedWidth(file->fontMetrics().horizontalAdvance("…") + 16);
+        QToolButton* file = PictureButton(fields, fileName, "folder-open");
         grid->addWidget(captionLabel, row, 0);
         grid->addWidget(box, row, 1);
         grid->addWidget(file, row, 2);
         ++row;
         connect(box, &QComboBox::currentTextChanged, this, [this] { Check(); });
-        connect(file, &QPushButton::clicked, this, [this, box] {
+        connect(file, &QToolButton::clicked, this, [this, box] {
             const QString chosen = AskSectionFile ? AskSectionFile(this) : QString();
             if (!chosen.isEmpty()) box->setEditText(chosen);
         });

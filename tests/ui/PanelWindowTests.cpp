@@ -18,9 +18,14 @@
 
 #include "GuiTestSupport.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
 #include "panels/CutSession.h"
 #include "ui/CutPart.h"
+#include "settings/GcodeMachine.h"
+#include "settings/MachineType.h"
 #include "ui/DrawingSurface.h"
+#include "ui/GcodeMachineDialog.h"
+#include "ui/MachineTypeDialog.h"
 #include "ui/EditorPart.h"
 #include "ui/GcodeCutPart.h"
 #include "ui/LibraryPart.h"
@@ -309,6 +314,128 @@ TEST(LibraryNacaGui, TheNacaButtonAddsTheSectionShowsItAndDrawsItsIcon) {
     EXPECT_EQ(gui.person.Shown.back().Number, Msg::NacaUnknownDigits);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
         EXPECT_NE(entry.path().filename(), "NACA 77.dat");
+}
+
+TEST(TowerDistanceGui, TheInterpolatorsDistanceIsStoredOrRefusedWithWhy) {
+    const struct {
+        const char* Typed;
+        bool Taken;
+    } cases[] = {{"1250", true}, {"1 250", false}, {"abc", false}, {"5", false}, {"20000", false}, {"640,5", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        PanelGui gui;
+        const float before = gui.M().TowerDistance;
+        ui::MachineTypeDialog dialog(*gui.window, nullptr);
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("txtDistanceToursType")->text(), QString::number(before));
+        ASSERT_NE(dialog.findChild<QLabel*>("imgDistanceToursType"), nullptr);  // what is measured
+        dialog.findChild<QLineEdit*>("txtDistanceToursType")->setText(c.Typed);
+        dialog.findChild<QAbstractButton*>("cmdOK")->click();
+        const float stored = ReadTowerDistance(gui.window->Settings(), gui.window->App().MachineTypeName);
+        const QString why = dialog.findChild<QLabel*>("lblDistanceToursRefusee")->text();
+        if (c.Taken) {
+            std::string typed = c.Typed;
+            const float mm = static_cast<float>(ParseNumber(PointDecimal(typed)));
+            EXPECT_FLOAT_EQ(gui.M().TowerDistance, mm);
+            EXPECT_FLOAT_EQ(stored, mm);
+            EXPECT_TRUE(why.isEmpty());
+            // The dialog of a new panel checks it against the new distance.
+            ui::PanelDialog panel(*gui.window, ExamplePanel());
+            panel.findChild<QLineEdit*>("txtEcartTour")->setText(QString::number(mm - 600.0f + 1.0f));
+            panel.Check();
+            EXPECT_FALSE(panel.findChild<QAbstractButton*>("cmdOKPanneau")->isEnabled());
+        } else {
+            EXPECT_FLOAT_EQ(gui.M().TowerDistance, before);
+            EXPECT_FLOAT_EQ(stored, before);
+            EXPECT_FALSE(why.isEmpty());
+            EXPECT_EQ(dialog.result(), 0);  // left open to put it right
+        }
+    }
+}
+
+TEST(TowerDistanceGui, AGcodeMachineKeepsItsDistanceAndRefusesABadOne) {
+    PanelGui gui;
+    auto define = [&](const QString& distance) {
+        ui::GcodeMachineDialog dialog(*gui.window);
+        ASSERT_NE(dialog.findChild<QLabel*>("imgDistanceTours"), nullptr);
+        dialog.findChild<QAbstractButton*>("cmdNouvelleMachine")->click();
+        dialog.findChild<QLineEdit*>("txtNomMachine")->setText("Atelier");
+        dialog.findChild<QLineEdit*>("txtDistanceTours")->setText(distance);
+        dialog.findChild<QAbstractButton*>("cmdEnregistrerMachine")->click();
+    };
+    define("850");
+    std::vector<GcodeMachine> machines = ReadGcodeMachines(gui.window->Settings()).Machines;
+    ASSERT_EQ(machines.size(), 1u);
+    EXPECT_FLOAT_EQ(machines[0].TowerDistance, 850.0f);
+    {
+        ui::GcodeMachineDialog dialog(*gui.window);  // shows the stored value
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("txtDistanceTours")->text(), "850");
+    }
+    for (const char* bad : {"0", "loin"}) {
+        SCOPED_TRACE(bad);
+        gui.person.Shown.clear();
+        define(bad);
+        ASSERT_FALSE(gui.person.Shown.empty());
+        EXPECT_EQ(gui.person.Shown.back().Number, 0);  // the refusal names the field
+        EXPECT_NE(gui.person.Shown.back().Text.find(gui.window->Texts().Controls.Find("lblDistanceTours.text")
+                                                        ? *gui.window->Texts().Controls.Find("lblDistanceTours.text")
+                                                        : std::string("?")),
+                  std::string::npos);
+        EXPECT_FLOAT_EQ(ReadGcodeMachines(gui.window->Settings()).Machines.at(0).TowerDistance, 850.0f);
+    }
+}
+
+TEST(ManualTowersGui, AJogMovesBothTowersOrTheOnePicked) {
+    const struct {
+        const char* Option;
+        bool Left, Right;  // which towers move
+    } cases[] = {{"optToursManuel_0", true, true}, {"optToursManuel_1", true, false}, {"optToursManuel_2", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Option);
+        PanelGui gui;
+        gui.Sim().SetWirePosition(gui.M().Type.MmToSteps(1, 100), gui.M().Type.MmToSteps(2, 100));
+        gui.Click("cmdDeplacementsManuels");
+        ASSERT_TRUE(gui.Find(c.Option)->isEnabled());  // the interpolator drives its towers apart
+        gui.Click(c.Option);
+        EXPECT_TRUE(gui.Checked(c.Option));
+        const std::array<int64_t, 4> before = gui.Sim().Position();
+        gui.Click("optManuel_4");  // to the right
+        gui.person.OnPump = [&](int pump) {
+            if (pump == 60) gui.Click("optGoManuel_1");
+        };
+        gui.Click("optGoManuel_0");
+        gui.person.OnPump = nullptr;
+        const std::array<int64_t, 4> after = gui.Sim().Position();
+        EXPECT_EQ(after[0] != before[0], c.Left);
+        EXPECT_EQ(after[2] != before[2], c.Right);
+    }
+}
+
+TEST(PanelDialogGui, FitsASmallScreenInEveryLanguage) {
+    for (const char* language : {"francais", "english", "deutsch", "espanol", "USA"}) {
+        SCOPED_TRACE(language);
+        test::GuiFixture gui;
+        std::filesystem::create_directories(gui.folder.Path() + "/Bibliotheque/Mes Decoupes");
+        gui.folder.WriteSettings(std::string("[Parametres]\r\nLangue=") + language + "\r\n");
+        ui::MainWindow& window = gui.Open();
+        ASSERT_EQ(window.App().LanguageName, language);
+        ui::PanelDialog dialog(window, ExamplePanel());
+        dialog.resize(1024, 720);
+        dialog.show();
+        QApplication::processEvents();
+        EXPECT_LE(dialog.minimumSizeHint().width(), 1024);
+        EXPECT_LE(dialog.minimumSizeHint().height(), 720);
+        // Every caption and button shows its whole text.
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (label->isVisible() && !label->wordWrap() && !label->text().isEmpty()) {
+                EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString();
+            }
+        }
+        for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+            if (button->isVisible()) {
+                EXPECT_GE(button->width(), button->sizeHint().width()) << button->objectName().toStdString();
+            }
+        }
+    }
 }
 
 } // namespace
