@@ -129,7 +129,8 @@ WingArguments ParseWingArguments(const std::vector<std::string>& args) {
             else if (value == "right") p.RootSide = TowerSide::Right;
             else error = "--root-side is left or right: " + value;
         } else if (option == "--spar") {
-            if (p.Spars.size() >= MaxSparSlots) error = "at most " + std::to_string(MaxSparSlots) + " --spar: a panel has no fourth spar";
+            if (p.Spars.size() >= MaxSparSlots)
+                error = "at most " + std::to_string(MaxSparSlots) + " --spar: a panel has no fourth spar";
             else if (const auto spar = SparOf(value, error)) p.Spars.push_back(*spar);
         } else if (option == "--machine") {
             out.Machine = value;
@@ -153,7 +154,8 @@ struct SectionArgument {
 SectionArgument ReadSection(const std::string& option, const std::string& text, int pointsPerSurface) {
     SectionArgument out;
     std::string prefix = text.substr(0, 5);
-    std::transform(prefix.begin(), prefix.end(), prefix.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
+    std::transform(prefix.begin(), prefix.end(), prefix.begin(),
+                   [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
     const std::optional<std::string> digits = NacaDigitsOf(text);
     if (digits || prefix == "naca:") {
         // The section as finely as the panel is sampled, never coarser than
@@ -192,8 +194,8 @@ SectionArgument ReadSection(const std::string& option, const std::string& text, 
                              std::any_of(s.Points.begin(), s.Points.end(),
                                          [&](const SequencePoint& q) { return q.X - s.MinX < 0.1f * s.Width; });
         if (!airfoil) {
-            out.Error = option + ": " + text +
-                        " is not an airfoil: its points do not run from the trailing edge round the leading edge and back";
+            out.Error = option + ": " + text + " is not an airfoil: its points do not run from the trailing edge " +
+                        "round the leading edge and back";
             return out;
         }
         const float x0 = s.MinX, chord = s.Width;
@@ -266,7 +268,8 @@ int Wing(const std::vector<std::string>& args) {
     if (parsed.Towers) zone.TowerDistance = *parsed.Towers;
 
     WingPanel& panel = parsed.Panel;
-    for (auto [option, text, section] : {std::tuple{"--root", &parsed.Root, &panel.Root}, {"--tip", &parsed.Tip, &panel.Tip}}) {
+    for (auto [option, text, section] :
+         {std::tuple{"--root", &parsed.Root, &panel.Root}, {"--tip", &parsed.Tip, &panel.Tip}}) {
         SectionArgument read = ReadSection(option, *text, panel.PointsPerSurface);
         if (!read.Error.empty()) return Fail(read.Error);
         *section = std::move(read.Section);
@@ -300,7 +303,8 @@ int Wing(const std::vector<std::string>& args) {
     const float width = right + zone.PlacementMarginX - zone.TravelMargin;
     const float height = top + zone.PlacementMarginY;
     if (width > editor.MaxBlockWidth() + 0.01f || height > editor.MaxBlockHeight() + 0.01f)
-        return Fail("the panel's faces need a block of " + FormatNumber(width, 1, 0) + " x " + FormatNumber(height, 1, 0) +
+        return Fail("the panel's faces need a block of " + FormatNumber(width, 1, 0) + " x " +
+                    FormatNumber(height, 1, 0) +
                     " mm: larger than the machine's " + FormatNumber(editor.MaxBlockWidth(), 1, 0) + " x " +
                     FormatNumber(editor.MaxBlockHeight(), 1, 0) + " mm");
     project.BlockWidth = std::min(width, editor.MaxBlockWidth());
@@ -310,7 +314,8 @@ int Wing(const std::vector<std::string>& args) {
     if (!WriteProjectFile(out, project)) return Fail("cannot write the project " + parsed.Out);
     std::cout << "{\"project\": " << JsonString(out) << ", \"block_width\": " << JsonFloat(project.BlockWidth)
               << ", \"block_height\": " << JsonFloat(project.BlockHeight)
-              << ", \"tower_distance\": " << JsonFloat(zone.TowerDistance) << ",\n\"root_face\": " << FacesJson(faces.Root)
+              << ", \"tower_distance\": " << JsonFloat(zone.TowerDistance)
+              << ",\n\"root_face\": " << FacesJson(faces.Root)
               << ",\n\"tip_face\": " << FacesJson(faces.Tip) << "}\n";
     return 0;
 }

@@ -54,9 +54,12 @@ void AddTowerPoints(Box& box, const PanelFaces& faces, const WingPanel& panel, f
         const auto& tip = faces.Tip[k].Points;
         if (root.size() != tip.size()) continue;
         for (size_t j = 0; j < root.size(); ++j) {
-            const double dx = static_cast<double>(root[j].X) - tip[j].X, dy = static_cast<double>(root[j].Y) - tip[j].Y;
-            towers.Points.push_back({static_cast<float>(root[j].X + dx * beyondRoot), static_cast<float>(root[j].Y + dy * beyondRoot)});
-            towers.Points.push_back({static_cast<float>(tip[j].X - dx * beyondTip), static_cast<float>(tip[j].Y - dy * beyondTip)});
+            const double dx = static_cast<double>(root[j].X) - tip[j].X;
+            const double dy = static_cast<double>(root[j].Y) - tip[j].Y;
+            towers.Points.push_back(
+                {static_cast<float>(root[j].X + dx * beyondRoot), static_cast<float>(root[j].Y + dy * beyondRoot)});
+            towers.Points.push_back(
+                {static_cast<float>(tip[j].X - dx * beyondTip), static_cast<float>(tip[j].Y - dy * beyondTip)});
         }
     }
     box.Add(towers);

@@ -339,14 +339,16 @@ std::string ReadSection(const ProjectText& text, std::string_view name, PanelSec
     section.Airfoil = airfoil == "1";
     int64_t outlines = 0;
     const std::string_view count = keys->Get("NombreContours", &found);
-    if (!found || !WholeNumber(count, 1.0, 2147483647.0, outlines)) return where + ": NombreContours is missing or below 1";
+    if (!found || !WholeNumber(count, 1.0, 2147483647.0, outlines))
+        return where + ": NombreContours is missing or below 1";
     if (outlines > static_cast<int64_t>(text.SectionCount()))
         return where + ": NombreContours names more outlines than the file holds";
     section.Outlines.resize(static_cast<size_t>(outlines));
-    for (int64_t k = 1; k <= outlines; ++k)
-        if (std::string problem = ReadPoints(text, where + std::to_string(k), section.Outlines[static_cast<size_t>(k - 1)]);
-            !problem.empty())
-            return problem;
+    for (int64_t k = 1; k <= outlines; ++k) {
+        Sequence& outline = section.Outlines[static_cast<size_t>(k - 1)];
+        std::string problem = ReadPoints(text, where + std::to_string(k), outline);
+        if (!problem.empty()) return problem;
+    }
     return {};
 }
 
@@ -359,7 +361,8 @@ std::string ReadPanel(const ProjectText& text, WingPanel& panel) {
         const std::string_view value = keys.Get(key, &found);
         double v = 0.0;
         if (!found) return where + ": " + std::string(key) + " is missing";
-        if (!PanelNumber(value, v)) return where + ": " + std::string(key) + " is not a number (" + std::string(value) + ")";
+        if (!PanelNumber(value, v))
+            return where + ": " + std::string(key) + " is not a number (" + std::string(value) + ")";
         target = static_cast<float>(v);
         return {};
     };

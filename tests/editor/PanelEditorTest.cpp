@@ -53,7 +53,9 @@ WingPanel FramePanel() {
 struct Point2 {
     double X, Y;
 };
-Point2 Apply(const PanelPlacement& m, double x, double y) { return {m.A * x + m.B * y + m.Tx, m.C * x + m.D * y + m.Ty}; }
+Point2 Apply(const PanelPlacement& m, double x, double y) {
+    return {m.A * x + m.B * y + m.Tx, m.C * x + m.D * y + m.Ty};
+}
 
 class PanelEditing : public EditorTest {
 protected:
