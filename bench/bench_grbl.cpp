@@ -45,6 +45,37 @@ plz::Sequence LongWire(int64_t n) {
     return wire;
 }
 
+// A panel's program and its timing through the planner (G93, both towers
+// on XYUV) against the same wire as a constant section on the same machine.
+void PanelProgram(benchmark::State& state) {
+    plz::GcodeMachine machine;
+    machine.Name = "Bench XYUV";
+    machine.Axes = plz::MachineAxes("XYUV");
+    machine.MaxFeed = 600.0f;
+    const plz::Sequence left = LongWire(state.range(0));
+    plz::GcodeJob job;
+    job.HeatPercent = 60.0f;
+    job.SpeedMmPerS = 10.0f;
+    const bool panel = state.range(1) != 0;
+    if (panel) {
+        job.RightTower = left;
+        for (plz::SequencePoint& p : job.RightTower.Points) p.X = 30.0f + 0.9f * p.X;
+        for (size_t k = 1; k < left.Points.size(); ++k) {
+            const auto &a = left.Points[k - 1], &b = left.Points[k];
+            job.SegmentSeconds.push_back(std::hypot(b.X - a.X, b.Y - a.Y) / 10.0);
+        }
+    }
+    for (auto _ : state) {
+        const std::vector<std::string> lines = plz::WriteGcode(left, machine, job);
+        const std::vector<double> seconds = plz::GcodePointSeconds(left, machine, job);
+        benchmark::DoNotOptimize(lines.size());
+        benchmark::DoNotOptimize(seconds.back());
+    }
+    state.SetLabel(panel ? "panel G93" : "constant G94");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(PanelProgram)->Args({2000, 0})->Args({2000, 1})->Unit(benchmark::kMillisecond);
+
 void StreamToSimulatedGrbl(benchmark::State& state) {
     plz::GcodeMachine machine;
     machine.Name = "Bench";

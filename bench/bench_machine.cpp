@@ -45,6 +45,27 @@ void BM_PrepareCutBursts(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareCutBursts)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The same path as a wing panel's left tower, the right tower a smaller copy
+// of it, each segment's time given: against the constant section above.
+void BM_PrepareCutBurstsPanel(benchmark::State& state) {
+    MachineType type;
+    LoadMachineType(MachineTypeV12, type);
+    RampTable ramp;
+    BuildRampTable(ramp);
+    const auto wire = WirePath(static_cast<size_t>(state.range(0)));
+    std::vector<SequencePoint> right = wire;
+    for (SequencePoint& p : right) p.X = 20.0f + 0.8f * p.X, p.Y = 30.0f + 0.8f * p.Y;
+    std::vector<double> seconds;
+    for (size_t k = 1; k < wire.size(); ++k)
+        seconds.push_back(std::hypot(wire[k].X - wire[k - 1].X, wire[k].Y - wire[k - 1].Y) / 4.0);
+    for (auto _ : state) {
+        CutBursts bursts = PrepareCutBursts(type, ramp, wire, 2, 70, 4.0f, right, seconds);
+        benchmark::DoNotOptimize(bursts.Seconds);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PrepareCutBurstsPanel)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 struct NoOperator : Operator {
     MessageAnswer Show(const MessageRequest&) override { return MessageAnswer::Ok; }
     void ShowCuttingDisabled() override {}

@@ -23,7 +23,7 @@ struct GcodeMachine {
     float HeatFullScale = 1000.0f; // the S value of full heat (the controller's $30)
     int WarmUpSeconds = 2;         // the dwell with the heat on before the wire moves (G4 P)
     // The controller's acceleration of the X and Y axes ($120, $121), which
-    // the second tower's Z and A ($122, $123) share, and its junction
+    // the second tower's third and fourth axes ($122, $123) share, and its junction
     // deviation ($11): what the duration of a cut is estimated with.
     float AccelerationX = 10.0f;      // mm/s²
     float AccelerationY = 10.0f;      // mm/s²

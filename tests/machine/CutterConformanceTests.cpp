@@ -672,6 +672,21 @@ TEST_P(CutterPanel, OneTowersJogMovesThatTowerOnly) {
     }
 }
 
+// A tower jogged alone and never stopped goes as far as the edge of the
+// travel and no further: the right-hand X of the interpolator has no switch
+// of its own to stop it.
+TEST_P(CutterPanel, OneTowerAloneStopsAtTheEdgeOfTheTravel) {
+    CutterRig rig(GetParam().Kind, CutterRig::PortName, GetParam().Axes);
+    ASSERT_TRUE(rig.Machine().HomeForCut().Ok());
+    ASSERT_TRUE(rig.Machine().ReadyForPanel(false).Ok());
+    const Mm left = rig.Wire();
+    EXPECT_EQ(rig.Machine().Jog(1, 0, 8.0f, JogTowers::Right).End, MachineEnd::Done);
+    rig.RunOn(1.0);
+    EXPECT_NEAR(rig.Right().X, rig.Zone().TravelX, 0.05);
+    EXPECT_NEAR(rig.Right().Y, rig.Rest().Y, Step);
+    EXPECT_LT(Distance(rig.Wire(), left), Step);
+}
+
 INSTANTIATE_TEST_SUITE_P(FourAxes, CutterPanel,
                          ::testing::Values(PanelMachine{MachineKind::Interpolator, "XYZA"},
                                            PanelMachine{MachineKind::Grbl, "XYZA"},

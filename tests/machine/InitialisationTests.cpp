@@ -3,6 +3,7 @@
 #include "SimulatedMachine.h"
 #include "TestSupport.h"
 #include "core/Messages.h"
+#include "machine/Cutter.h"
 #include "machine/interpolator/Initialisation.h"
 #include "machine/interpolator/VendorLibraryLink.h"
 
@@ -218,6 +219,27 @@ TEST(Initialisation, ApplyMachineType) {
     rig.Machine->FailNextExchanges(1, -201);
     EXPECT_EQ(ApplyMachineType(rig.M(), settings, 1), ApplyMachineTypeResult::InitFailed);
     EXPECT_EQ(rig.Person.Messages.back().Prefix, LinkErrorText(-201));
+}
+
+// The towers' distance goes with the machine type: stored for the type in
+// use and taken by the machine at once; another type has its own, read when
+// it is chosen; a distance out of range changes nothing.
+TEST(Initialisation, TheTowersDistanceFollowsTheMachineType) {
+    test::ProgramFolder folder;
+    const SettingsFile settings = folder.Settings();
+    test::SimRig rig("Plenzor_v1.2", false);
+    ASSERT_EQ(DetectInterpolator(rig.M()), StartupLink::Ready);
+    EXPECT_EQ(rig.M().Machine().Travel().TowerDistance, DefaultTowerDistance);
+    ASSERT_TRUE(StoreTowerDistance(rig.M(), settings, 1500.0f));
+    EXPECT_EQ(rig.M().Machine().Travel().TowerDistance, 1500.0f);
+    EXPECT_FALSE(StoreTowerDistance(rig.M(), settings, 0.0f));
+    EXPECT_EQ(rig.M().Machine().Travel().TowerDistance, 1500.0f);
+    EXPECT_EQ(ReadTowerDistance(settings, "Plenzor_v1.2"), 1500.0f);
+
+    EXPECT_EQ(ApplyMachineType(rig.M(), settings, 0), ApplyMachineTypeResult::Applied);
+    EXPECT_EQ(rig.M().Machine().Travel().TowerDistance, DefaultTowerDistance);
+    EXPECT_EQ(ApplyMachineType(rig.M(), settings, 1), ApplyMachineTypeResult::Applied);
+    EXPECT_EQ(rig.M().Machine().Travel().TowerDistance, 1500.0f);
 }
 
 } // namespace

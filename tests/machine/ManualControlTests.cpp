@@ -129,6 +129,34 @@ TEST(ManualJog, RunsAtTheLowestSpeed) {
     EXPECT_EQ(p[1], rig.StepsY(100));
 }
 
+// One tower alone squares the wire: the panel's choice goes to the jog, the
+// other tower's channels stand, and the panel shows both towers.
+TEST(ManualJog, OneTowerMovesAloneAndThePanelShowsBoth) {
+    for (const JogTowers towers : {JogTowers::Left, JogTowers::Right}) {
+        SCOPED_TRACE(towers == JogTowers::Left ? "left" : "right");
+        ManualRig rig;  // at the rest position, where the program knows it is
+        const auto start = rig.Machine->Position();
+        EXPECT_TRUE(rig.Context->Panels.Manual.TowersApartEnabled);
+        rig.Panel->TowersChosen(towers);
+        EXPECT_EQ(rig.Context->Panels.Manual.Towers, towers);
+        rig.Panel->ArrowClicked(4);
+        rig.Person.OnPump = [&](test::ScriptedOperator&, int pump) {
+            if (pump == 2000) rig.Panel->GoClicked(1);
+        };
+        rig.Panel->GoClicked(0);
+        EXPECT_EQ(rig.Panel->LastOutcome, ManualOutcome::Stopped);
+        const auto p = rig.Machine->Position();
+        const size_t moved = towers == JogTowers::Left ? 0 : 2, still = towers == JogTowers::Left ? 2 : 0;
+        EXPECT_GT(p[moved], start[moved] + rig.StepsX(1));
+        EXPECT_EQ(p[still], start[still]);
+        EXPECT_EQ(p[1], start[1]);
+        EXPECT_EQ(p[3], start[3]);
+        const WireState& wire = rig.Context->Panels.Wire;
+        EXPECT_NEAR(towers == JogTowers::Left ? wire.X : wire.RightX, rig.Context->Type.StepsToMm(1, p[moved]), 0.1);
+        EXPECT_NEAR(towers == JogTowers::Left ? wire.RightX : wire.X, rig.Context->Type.StepsToMm(1, p[still]), 0.1);
+    }
+}
+
 TEST(ManualJog, StopEndsTheJogQuietlyAndTheWireStaysWhereItStopped) {
     ManualRig rig;
     rig.Machine->SetWirePosition(rig.StepsX(100), rig.StepsY(100));

@@ -103,6 +103,23 @@ TEST_P(ManualOnEitherMachine, HeatOnDuringAHomingCancelsItAndThePairShowsTheMach
     }
 }
 
+// One tower alone is offered where the machine drives the towers apart:
+// always on the interpolator's four channels, not on a two-axis controller,
+// whose panel keeps both.
+TEST_P(ManualOnEitherMachine, OneTowerIsOfferedOnlyWhereTheTowersMoveApart) {
+    EitherRig r(GetParam());
+    const bool apart = GetParam() == Kind::Interpolator;
+    EXPECT_EQ(r.Shown().TowersApartEnabled, apart);
+    r.panel->TowersChosen(JogTowers::Right);
+    EXPECT_EQ(r.Shown().Towers, apart ? JogTowers::Right : JogTowers::Both);
+    // Asked all the same, a two-axis controller refuses before it moves.
+    if (!apart) {
+        EXPECT_EQ(r.rig.M().Machine().Jog(1, 0, 4.0f, JogTowers::Right).End, MachineEnd::Refused);
+        EXPECT_TRUE(r.sim.LinesReceived.empty() ||
+                    r.sim.LinesReceived.back().rfind("$J=", 0) != 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Machines, ManualOnEitherMachine, ::testing::Values(Kind::Interpolator, Kind::Grbl),
                          [](const ::testing::TestParamInfo<Kind>& info) {
                              return std::string(info.param == Kind::Interpolator ? "Interpolator" : "Grbl");

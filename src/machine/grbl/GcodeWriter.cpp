@@ -93,7 +93,7 @@ double GcodeFeedOf(const SequencePoint& point, const GcodeMachine& machine) {
 GrblMotionLimits GcodeMotionLimits(const GcodeMachine& machine) {
     GrblMotionLimits limits;
     limits.Axes = machine.Axes.FourAxes() ? 4 : 2;
-    // The second tower's Z and A move as the first's X and Y.
+    // The second tower's axes share the first's X and Y accelerations.
     const double x = machine.AccelerationX, y = machine.AccelerationY;
     limits.Acceleration = {x, y, x, y};
     limits.JunctionDeviation = machine.JunctionDeviation;

@@ -19,7 +19,7 @@ inline constexpr size_t GrblPlannerBlocks = 15;
 
 // The controller's settings the motion depends on.
 struct GrblMotionLimits {
-    int Axes = 2;                                        // X Y, or X Y Z A
+    int Axes = 2;                                        // X Y, or four: both towers
     std::array<double, 4> StepsPerMm{250, 250, 250, 250};  // $100..$103
     std::array<double, 4> MaxRate{500, 500, 500, 500};     // $110..$113, mm/min
     std::array<double, 4> Acceleration{10, 10, 10, 10};    // $120..$123, mm/s²

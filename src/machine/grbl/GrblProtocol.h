@@ -40,7 +40,7 @@ enum class GrblMessageKind { Other, Banner, Ok, Error, Alarm, Status, Setting, F
 struct GrblStatus {
     std::string State;           // Idle, Run, Hold, Jog, Alarm, Door, Check, Home, Sleep
     int SubState = -1;           // Hold:0 (done) / Hold:1 (stopping), -1 when not given
-    std::array<double, 4> Position{};  // machine position X Y Z A, mm
+    std::array<double, 4> Position{};  // machine position of the board's axes in its order (X Y Z A, X Y U V), mm
     int Axes = 0;                // how many positions the report gave
     double Feed = 0.0;
     double Spindle = 0.0;

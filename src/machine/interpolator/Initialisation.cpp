@@ -138,4 +138,10 @@ ApplyMachineTypeResult ApplyMachineType(MachineContext& m, const SettingsFile& s
     return ApplyMachineTypeResult::Applied;
 }
 
+bool StoreTowerDistance(MachineContext& m, const SettingsFile& settings, float mm) {
+    if (!WriteTowerDistance(settings, m.App.MachineTypeName, mm)) return false;
+    m.TowerDistance = mm;
+    return true;
+}
+
 } // namespace plz

@@ -45,4 +45,10 @@ enum class ApplyMachineTypeResult {
 };
 ApplyMachineTypeResult ApplyMachineType(MachineContext& m, const SettingsFile& settings, int optionIndex);
 
+// The distance between the interpolator's towers (mm), for the machine type
+// in use: stored in the settings file and taken by the machine at once (its
+// travel then names it). False, nothing changed, for a distance out of
+// range (TowerDistanceUsable) or a file that cannot be written.
+bool StoreTowerDistance(MachineContext& m, const SettingsFile& settings, float mm);
+
 } // namespace plz

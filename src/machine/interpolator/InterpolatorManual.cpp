@@ -2,6 +2,7 @@
 // jogging in bursts of 6000 mm until STOP, a new direction or a switch,
 // the heat with its Power confirmations, homing of one axis on its switches
 // with the offset move, and the moves to the rest and parking positions.
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -81,10 +82,30 @@ MachineResult InterpolatorCutter::Jog(int dx, int dy, float speed, JogTowers tow
     // The tower left out stands: its channels get no steps.
     const int left = towers == JogTowers::Right ? 0 : 1;
     const int right = towers == JogTowers::Left ? 0 : 1;
-    const int32_t stepsX = left * JogSteps(m_.Type, 1);
-    const int32_t stepsY = left * JogSteps(m_.Type, 2);
-    const int32_t stepsX2 = right * JogSteps(m_.Type, 3);
-    const int32_t stepsY2 = right * JogSteps(m_.Type, 4);
+    int32_t stepsX = left * JogSteps(m_.Type, 1);
+    int32_t stepsY = left * JogSteps(m_.Type, 2);
+    int32_t stepsX2 = right * JogSteps(m_.Type, 3);
+    int32_t stepsY2 = right * JogSteps(m_.Type, 4);
+    const bool alone = towers != JogTowers::Both;
+    if (alone) {
+        // One tower alone goes no further than the edge of the travel, as
+        // far as the program knows where it stands: the right-hand X has no
+        // switch of its own to stop it, and the other tower's switches stop
+        // nothing that moves.
+        const double x = left ? m_.Type.StepsToMm(1, m_.Tracker.X()) : m_.Type.StepsToMm(3, m_.Tracker.RightX());
+        const double y = left ? m_.Type.StepsToMm(2, m_.Tracker.Y()) : m_.Type.StepsToMm(4, m_.Tracker.RightY());
+        double room = JogBurstMm;
+        if (dx > 0) room = std::min(room, m_.Type.TravelX - x);
+        if (dx < 0) room = std::min(room, x);
+        if (dy > 0) room = std::min(room, m_.Type.TravelY - y);
+        if (dy < 0) room = std::min(room, y);
+        if ((dx == 0 && dy == 0) || room < 0.01) return End(MachineEnd::Done);  // at the edge already
+        const int axisX = left ? 1 : 3, axisY = left ? 2 : 4;
+        const int32_t roomX = ClampToInt32(m_.Type.MmToSteps(axisX, room));
+        const int32_t roomY = ClampToInt32(m_.Type.MmToSteps(axisY, room));
+        (left ? stepsX : stepsX2) = roomX;
+        (left ? stepsY : stepsY2) = roomY;
+    }
     for (;;) {
         const MoveRecord record =
             PlanJogBurst(m_.Type, m_.Ramp, speed, dx * stepsX, dy * stepsY, dx * stepsX2, dy * stepsY2);
@@ -117,6 +138,8 @@ MachineResult InterpolatorCutter::Jog(int dx, int dy, float speed, JogTowers tow
         if (motion & MotionHomeLoopOpened) return End(MachineEnd::Fault, Msg::HomeLoopOpen);
         if (motion & MotionLimitLoopOpened) return End(MachineEnd::Fault, Msg::LimitLoopOpen);
         if (person.JogDirectionChanged) return End(MachineEnd::Done);
+        // One tower alone has reached the edge of the travel.
+        if (alone) return End(MachineEnd::Done);
         // The burst ran its length: the next one goes on the same way.
     }
 }
