@@ -73,11 +73,10 @@ void MachineTypeDialog::Validate() {
     }
     towersRefused_->clear();
     if (mm != window_.Machine().TowerDistance) {
-        if (!WriteTowerDistance(window_.Settings(), window_.App().MachineTypeName, mm)) {
+        if (!StoreTowerDistance(window_.Machine(), window_.Settings(), mm)) {
             window_.Person().ShowMessage(Msg::SettingsNotWritten, MessageIcon::Error);
             return;
         }
-        window_.Machine().TowerDistance = mm;
         window_.MachineTypeApplied();
     }
     const ApplyMachineTypeResult result =
