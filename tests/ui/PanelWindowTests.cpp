@@ -31,6 +31,7 @@
 #include "ui/LibraryPart.h"
 #include "ui/PanelDialog.h"
 #include "ui/PanelView3D.h"
+#include "ui/Widgets.h"
 
 namespace plz {
 namespace {
@@ -280,6 +281,63 @@ TEST(PanelWindowGui, APanelIsCutOnTheSimulatorWithBothTowersFollowed) {
     EXPECT_EQ(gui.Session().Outcome, CutOutcome::Completed);
     EXPECT_TRUE(bothShown);
     EXPECT_TRUE(progressed);
+}
+
+// A panel stopped in its run shows where both towers stopped; each way on
+// from there (resume, a return by each route, abandon) ends as for any cut.
+TEST(PanelWindowGui, AStoppedPanelShowsBothTowersAndEachWayOnEnds) {
+    const struct {
+        const char* Name;
+        const char* Button;
+        int Route;
+        int Ends;
+    } ways[] = {{"resume", "cmdRepriseDecoupe", 0, Msg::EndOfCut},
+                {"diagonal return", "cmdLancerRetourApresStop", 0, Msg::ReturnedAfterCut},
+                {"return by the left", "cmdLancerRetourApresStop", 1, Msg::ReturnedAfterCut},
+                {"return by the top", "cmdLancerRetourApresStop", 2, Msg::ReturnedAfterCut},
+                {"abandon", "cmdAnnulerReprise", 0, Msg::Abandoned}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Name);
+        PanelGui gui;
+        gui.window->resize(1100, 760);
+        gui.window->show();
+        gui.PlacePanel(ExamplePanel());
+        gui.window->Tabs()->setCurrentIndex(1);
+        gui.Click("cmdDecouper");
+        ASSERT_FALSE(gui.Hidden("pctValidationDecoupe"));
+        QAbstractButton* stop = gui.Find<QAbstractButton>("cmdSTOP");
+        gui.person.OnPump = [&](int) {
+            const CutPanelState& cut = gui.window->Machine().Panels.Cut;
+            if (stop->isHidden() || cut.Phase != CutPhase::Cutting || cut.Segment < 60) return;
+            gui.person.OnPump = nullptr;
+            stop->click();
+        };
+        gui.Click("cmdFaireOrigineAvantDecoupe");
+        gui.person.OnPump = nullptr;
+        ASSERT_FALSE(gui.Hidden("pctRepriseDecoupe"));
+        // In the foam the towers stand apart: two markers, two positions.
+        const WireState& wire = gui.window->Machine().Panels.Wire;
+        ASSERT_TRUE(wire.Known);
+        EXPECT_TRUE(wire.RightX != wire.X || wire.RightY != wire.Y);
+        ui::DrawingSurface* view = gui.window->CutSurface();
+        ASSERT_TRUE(view->Marker() && view->SecondMarker());
+        EXPECT_NE(*view->Marker(), *view->SecondMarker());
+        EXPECT_EQ(gui.Find<QLabel>("lblPositionFil")->text().count('\n'), 1);  // a line a tower
+
+        gui.Click(ui::ArrayName("optTrajetRetour", way.Route));
+        gui.person.Shown.clear();
+        gui.Click(way.Button);
+        ASSERT_FALSE(gui.person.Shown.empty());
+        EXPECT_EQ(gui.person.Shown.back().Number, way.Ends);
+        EXPECT_FALSE(gui.Sim().HeatOn());
+        EXPECT_TRUE(gui.Hidden("pctRepriseDecoupe"));
+        if (way.Ends == Msg::ReturnedAfterCut) {
+            // Both towers at rest together.
+            const auto at = gui.Sim().Position();
+            EXPECT_EQ(at[0], at[2]);
+            EXPECT_EQ(at[1], at[3]);
+        }
+    }
 }
 
 TEST(LibraryNacaGui, TheNacaButtonAddsTheSectionShowsItAndDrawsItsIcon) {
