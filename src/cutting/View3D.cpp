@@ -171,14 +171,22 @@ void DrawScene3D(Canvas& canvas, const Scene3D& scene, const Camera3D& camera) {
 
     // The wire from tower to tower at the current point.
     const double last = static_cast<double>(std::min(scene.Left.Points.size(), scene.Right.Points.size())) - 1.0;
-    if (scene.WireAt && *scene.WireAt >= 0.0 && *scene.WireAt <= last) {
+    std::optional<std::pair<Point3, Point3>> ends;
+    if (scene.WireTowers) {
+        const std::array<double, 4>& t = *scene.WireTowers;
+        ends = std::pair{Point3{t[0], t[1], 0.0}, Point3{t[2], t[3], scene.TowerDistance}};
+    } else if (scene.WireAt && *scene.WireAt >= 0.0 && *scene.WireAt <= last) {
         const SequencePoint l = PointAlong(scene.Left, *scene.WireAt);
         const SequencePoint r = PointAlong(scene.Right, *scene.WireAt);
+        ends = std::pair{Point3{l.X, l.Y, 0.0}, Point3{r.X, r.Y, scene.TowerDistance}};
+    }
+    if (ends) {
+        const auto& [l, r] = *ends;
         canvas.SetPen(view3dcolours::Wire, 2, PenStyle::Solid);
-        Line3D(canvas, view, {l.X, l.Y, 0.0}, {r.X, r.Y, scene.TowerDistance});
+        Line3D(canvas, view, l, r);
         canvas.SetFill(true, view3dcolours::Wire);
-        for (const auto& [p, z] : {std::pair{l, 0.0}, std::pair{r, scene.TowerDistance}}) {
-            const auto [px, py] = view.ToPixel({p.X, p.Y, z});
+        for (const Point3& p : {l, r}) {
+            const auto [px, py] = view.ToPixel(p);
             canvas.Circle(static_cast<float>(px), static_cast<float>(py), 4.0f);
         }
         canvas.SetFill(false);

@@ -4,6 +4,7 @@
 // from a direction the person turns and at a scale the person zooms. An
 // orthographic projection, drawn as lines on a Canvas in pixels, so that the
 // window only turns mouse moves into camera changes and paints the result.
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -61,6 +62,9 @@ struct Scene3D {
     // Where the wire is, when one is followed: a point of the paths, with the
     // fraction of the way to the next (2.5: half way from point 2 to point 3).
     std::optional<double> WireAt;
+    // Or where the machine says its towers are (left X, Y, right X, Y), over
+    // WireAt: a run's wire also off the path, on its way back or jogged.
+    std::optional<std::array<double, 4>> WireTowers;
 };
 // The scene of a plan's faces: the root face at rootGap from its tower.
 Scene3D SceneOf(const FacePlan& faces, double towerDistance, double rootZ, double tipZ, double blockLeft,

@@ -403,7 +403,13 @@ void CutPart::ShowTowers() {
     }
     surface->SetSecondMarker(right);
     if (!session_->AnimationPlaying && !window_.Machine().Panels.Wire.Known) surface->SetMarker(std::nullopt);
-    if (view3d_) view3d_->SetWireAt(at);
+    if (view3d_) {
+        view3d_->SetWireAt(at);
+        // A procedure that follows the wire says where both towers are, in the foam or not.
+        view3d_->SetWireTowers(wire.Known && !session_->AnimationPlaying
+                                   ? std::optional(std::array<double, 4>{wire.X, wire.Y, wire.RightX, wire.RightY})
+                                   : std::nullopt);
+    }
 }
 
 void CutPart::StopKey() {

@@ -46,14 +46,22 @@ PanelView3D::~PanelView3D() {
 
 void PanelView3D::SetScene(Scene3D scene) {
     const std::optional<double> at = scene_.WireAt;
+    const std::optional<std::array<double, 4>> towers = scene_.WireTowers;
     scene_ = std::move(scene);
     scene_.WireAt = at;
+    scene_.WireTowers = towers;
     Redraw();
 }
 
 void PanelView3D::SetWireAt(std::optional<double> position) {
     if (position == scene_.WireAt) return;
     scene_.WireAt = position;
+    Redraw();
+}
+
+void PanelView3D::SetWireTowers(std::optional<std::array<double, 4>> towers) {
+    if (towers == scene_.WireTowers) return;
+    scene_.WireTowers = towers;
     Redraw();
 }
 

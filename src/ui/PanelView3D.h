@@ -24,6 +24,8 @@ public:
 
     void SetScene(Scene3D scene);
     void SetWireAt(std::optional<double> position);
+    // The towers where the machine says they are (left X, Y, right X, Y), or none.
+    void SetWireTowers(std::optional<std::array<double, 4>> towers);
     const Scene3D& Scene() const { return scene_; }
     const Camera3D& Camera() const { return camera_; }
     DrawingSurface* Surface() const { return surface_; }

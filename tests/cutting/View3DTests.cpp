@@ -162,6 +162,26 @@ TEST(Scene3D, TheWireBetweenTwoPointsLiesBetweenTheirTowerPoints) {
     EXPECT_NEAR(wire[0].D, ry, 1e-3);
 }
 
+TEST(Scene3D, TheMachinesTowersPlaceTheWireOverThePathsPoint) {
+    Scene3D scene = PanelScene();
+    scene.WireAt = 1;
+    scene.WireTowers = std::array<double, 4>{0, 266, 5, 250};  // on the way back to rest
+    RecordingCanvas canvas;
+    DrawScene3D(canvas, scene, {});
+    // The framing stays that of the paths and the block: the view never jumps as the wire goes.
+    const Projection3D view({2, 0, 0}, {152, 100, 1000}, {}, canvas.W, canvas.H);
+    const auto [lx, ly] = view.ToPixel({0, 266, 0});
+    const auto [rx, ry] = view.ToPixel({5, 250, 1000});
+    std::vector<RecordingCanvas::Item> wire;
+    for (const auto& item : canvas.WithPen(view3dcolours::Wire))
+        if (item.What == RecordingCanvas::Item::Line) wire.push_back(item);
+    ASSERT_EQ(wire.size(), 1u);
+    EXPECT_NEAR(wire[0].A, lx, 1e-3);
+    EXPECT_NEAR(wire[0].B, ly, 1e-3);
+    EXPECT_NEAR(wire[0].C, rx, 1e-3);
+    EXPECT_NEAR(wire[0].D, ry, 1e-3);
+}
+
 TEST(Scene3D, AConstantSectionStandsTheSameWireOnBothFacesAndTowers) {
     Project project;
     project.BlockWidth = 200;
