@@ -292,12 +292,17 @@ void CutPart::ShowWire(const WireState& wire) {
     }
     readout_->setVisible(wire.Known);
     if (wire.Known) {
-        const QString left = QString("X %1 mm   Y %2 mm").arg(wire.X, 0, 'f', 1).arg(wire.Y, 0, 'f', 1);
+        // A tower a hair left of 0 reads 0.0, not -0.0.
+        auto at = [](double x, double y) {
+            auto mm = [](double v) { return std::abs(v) < 0.05 ? 0.0 : v; };
+            return QString("X %1 mm   Y %2 mm").arg(mm(x), 0, 'f', 1).arg(mm(y), 0, 'f', 1);
+        };
+        const QString left = at(wire.X, wire.Y);
         // Towers apart (a panel, or one tower jogged alone): each says where it stands.
         if (wire.RightX != wire.X || wire.RightY != wire.Y || (session_ && session_->PanelPlan())) {
             const LanguageSet& texts = window_.Texts();
             readout_->setText(LabelText(texts, Lbl::LeftTower) + "   " + left + "\n" + LabelText(texts, Lbl::RightTower) +
-                              "   " + QString("X %1 mm   Y %2 mm").arg(wire.RightX, 0, 'f', 1).arg(wire.RightY, 0, 'f', 1));
+                              "   " + at(wire.RightX, wire.RightY));
         } else {
             readout_->setText(left);
         }

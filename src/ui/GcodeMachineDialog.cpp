@@ -71,8 +71,11 @@ GcodeMachineDialog::GcodeMachineDialog(MainWindow& window, QWidget* parent)
         form->addRow(Label(this, Fields[MotionFields + k].Label, Fields[MotionFields + k].Caption), motion_[k]);
     }
     towers_ = Edit(this, "txtDistanceTours");
-    form->addRow(Label(this, Fields[TowerDistanceField].Label, Fields[TowerDistanceField].Caption), towers_);
-    form->addRow({}, TowerDistancePicture(this, "imgDistanceTours"));
+    // The picture of what is measured beside the field, so the form grows no higher.
+    auto* towersRow = new QHBoxLayout;
+    towersRow->addWidget(towers_, 1);
+    towersRow->addWidget(TowerDistancePicture(this, "imgDistanceTours", 72));
+    form->addRow(Label(this, Fields[TowerDistanceField].Label, Fields[TowerDistanceField].Caption), towersRow);
     axes_ = Combo(this, "comboAxes");
     // The usual sets offered, any four distinct letters typed.
     axes_->setEditable(true);
