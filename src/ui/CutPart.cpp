@@ -338,14 +338,18 @@ void CutPart::ShowPanelPlan() {
     QStringList lines;
     if (plan) {
         const LanguageSet& texts = window_.Texts();
+        // One line a message, with every place it concerns: "…  —  Tour gauche, point 2; Tour droite, point 2".
+        QList<std::pair<int, QStringList>> grouped;
         for (const PanelMark& mark : PanelMarks(*plan, s.Zone())) {
-            QString line = MessageText(texts, mark.Message).simplified();
-            if (mark.What == PanelMark::Refusal && !plan->RefusalDetail.empty())
-                line += " (" + Qs(plan->RefusalDetail) + ")";
-            if (mark.Tower) line += "  \u2014  " + LabelText(texts, mark.Tower == 1 ? Lbl::LeftTower : Lbl::RightTower);
-            line += ", " + LabelText(texts, Lbl::AtPoint) + " " + QString::number(mark.Point + 1);
-            lines << line;
+            QString place;
+            if (mark.Tower) place = LabelText(texts, mark.Tower == 1 ? Lbl::LeftTower : Lbl::RightTower) + ", ";
+            place += LabelText(texts, Lbl::AtPoint) + " " + QString::number(mark.Point + 1);
+            auto same = std::find_if(grouped.begin(), grouped.end(), [&](const auto& g) { return g.first == mark.Message; });
+            if (same == grouped.end()) grouped.append({mark.Message, {place}});
+            else same->second << place;
         }
+        for (const auto& [message, places] : grouped)
+            lines << MessageText(texts, message).simplified() + "  \u2014  " + places.join("; ");
         // A refusal without a place of its own (sections that cannot be matched) is listed too.
         if (plan->Refusal && lines.isEmpty()) {
             QString line = MessageText(texts, plan->Refusal).simplified();
@@ -359,15 +363,25 @@ void CutPart::ShowPanelPlan() {
         panelMessages_->setObjectName("lstMessagesPanneau");
         panelMessages_->setStyleSheet("QListWidget { background: rgba(255, 255, 255, 230); color: #800080; }");
         panelMessages_->setFocusPolicy(Qt::NoFocus);
+        // Each line whole, wrapped to the view's width: no sideways scrolling.
+        panelMessages_->setWordWrap(true);
+        panelMessages_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        panelMessages_->setResizeMode(QListView::Adjust);
         ApplyControlTexts(&window_, "frmPlenzor", window_.Texts());
     }
     panelMessages_->clear();
     panelMessages_->addItems(lines);
     panelMessages_->setVisible(!lines.isEmpty());
     if (!lines.isEmpty()) {
-        const int rows = std::min(4, static_cast<int>(lines.size()));
-        const int height = rows * panelMessages_->sizeHintForRow(0) + 2 * panelMessages_->frameWidth() + 2;
-        panelMessages_->setGeometry(6, surface->height() - height - 6, std::max(200, surface->width() - 12), height);
+        // As high as its first four lines need once wrapped, at the foot of the view.
+        const int width = std::max(200, surface->width() - 12);
+        panelMessages_->setGeometry(6, 6, width, surface->height() / 3);
+        panelMessages_->doItemsLayout();
+        int height = 2 * panelMessages_->frameWidth() + 2;
+        for (int row = 0; row < std::min(4, panelMessages_->count()); ++row)
+            height += panelMessages_->visualItemRect(panelMessages_->item(row)).height();
+        height = std::min(height, surface->height() / 3);
+        panelMessages_->setGeometry(6, surface->height() - height - 6, width, height);
         panelMessages_->raise();
     }
     if (view3d_) view3d_->SetScene(SceneOfCut(window_.App().CurrentProject, plan, s.Cut, s.Zone()));
