@@ -168,7 +168,9 @@ int RunCut(const std::vector<std::string>& args) {
     } else {
         // A real controller says where the wire is in its status reports.
         const WireState& wire = m.Panels.Wire;
+        // The right tower apart from the left on four axes, where a panel left it.
         out << ",\n\"final_position\": [" << JsonNumber(wire.X) << ", " << JsonNumber(wire.Y)
+            << "], \"final_right\": [" << JsonNumber(wire.RightX) << ", " << JsonNumber(wire.RightY)
             << "], \"seconds\": " << JsonNumber(cut.Wall.Now());
     }
     out << "}\n";

@@ -148,6 +148,8 @@ TEST(CliGrblCut, StreamsEveryPointInOrderAndEndsAtRestCold) {
     const PortRig::Run run = rig.Cli(folder, "cut square.plz --machine Banc --heat 60 --speed 6");
     ASSERT_EQ(run.Code, 0) << run.Err;
     EXPECT_NE(run.Out.find("\"outcome\": \"completed\""), std::string::npos) << run.Out;
+    // Both towers at rest, as one on two axes.
+    EXPECT_NE(run.Out.find("\"final_position\": [0, 300], \"final_right\": [0, 300]"), std::string::npos) << run.Out;
     // The progress goes to standard error, the JSON document alone to standard output.
     EXPECT_NE(run.Err.find("cutting"), std::string::npos) << run.Err;
     EXPECT_EQ(run.Out.find("cutting"), std::string::npos);

@@ -13,6 +13,7 @@
 #include "HeadlessCut.h"
 #include "Panels.h"
 #include "SimulatedMachine.h"
+#include "core/Messages.h"
 #include "machine/grbl/GcodeWriter.h"
 #include "machine/grbl/GrblLink.h"
 #include "machine/sim/GrblSimulator.h"
@@ -121,6 +122,21 @@ INSTANTIATE_TEST_SUITE_P(Panels, PanelOnGcode,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param);
                          });
+
+// On a G-code machine of two axes the panel cannot be cut: the plan says
+// why (what the export and the cut refuse with), and writes nothing.
+TEST(PanelOnTwoAxes, IsRefusedWithItsReason) {
+    CutSettings settings = PanelSettings();
+    settings.Gcode = Machine("XY");
+    HeadlessCut cut(settings, test::FrenchLabel);
+    EXPECT_FALSE(cut.Plan(PanelProject(test::ExamplePanel())));
+    const std::vector<int>& shown = cut.Person.Messages;
+    EXPECT_NE(std::find(shown.begin(), shown.end(), Msg::PanelNeedsFourAxes), shown.end());
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), Msg::DurationFailed), shown.end());
+    EXPECT_TRUE(GcodeOfPlannedCut(*cut.Session, cut.App, "wing.plz").empty());
+    cut.Run();
+    EXPECT_EQ(cut.Session->Outcome, CutOutcome::Refused);
+}
 
 class PanelOnTheInterpolator : public ::testing::TestWithParam<PanelCase> {};
 
