@@ -153,6 +153,8 @@ void CutSession::PlanPanel(float offset) {
     ++PlanVersion;
     const CutPlan& plan = *panelPlan_;
     Cut = plan.Path.Cut;
+    // A refused panel has no wire to cut: nothing may run it as a constant section.
+    if (plan.Refusal) Cut.Wire.Points.clear();
     // The job takes the towers as long as the tab shows this plan's wire.
     const bool panel = plan.Job.Panel();
     panelFace_ = panel ? plan.Path.Cut.Wire : Sequence{};
@@ -201,11 +203,14 @@ void CutSession::OffsetClicked(bool expertGroup, int index) {
     if (panelPlan_) {
         // A panel's offset is laid on each face before the towers are found: planned whole again.
         PlanPanel(ChosenOffset());
-        if (panelPlan_->Offset.FellBack()) {
+        for (int message : panelPlan_->Messages()) Show(message, MessageIcon::Information);
+        // An offset that cannot be made, or takes a tower out of the travel,
+        // goes back to none: the panel keeps the wire it could cut.
+        if (panelPlan_->Offset.FellBack() || panelPlan_->Refusal) {
             SelectZeroOffsets();
             Panel().ExpertOffsetText = ExpertOffsetText(ExpertZeroOffsetIndex);
+            PlanPanel(0.0f);
         }
-        for (int message : panelPlan_->Messages()) Show(message, MessageIcon::Information);
         CalculDureeDecoupe();
         TraceDecoupe();
         return;

@@ -283,6 +283,33 @@ TEST(PanelWindowGui, APanelIsCutOnTheSimulatorWithBothTowersFollowed) {
     EXPECT_TRUE(progressed);
 }
 
+// An offset on the validation panel plans the panel again, each face shifted
+// before its towers are found; back to none, the wire is the sections' again.
+TEST(PanelWindowGui, AnOffsetPlansThePanelAgainWithBothFacesShifted) {
+    PanelGui gui;
+    gui.PlacePanel(ExamplePanel());
+    gui.window->Tabs()->setCurrentIndex(1);
+    gui.Click("cmdDecouper");
+    ASSERT_FALSE(gui.Hidden("pctValidationDecoupe"));
+    const Sequence unshifted = gui.Session().PanelPlan()->Faces.Root;
+    gui.Click("optDecalage_3");
+    const CutPlan* plan = gui.Session().PanelPlan();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_FALSE(plan->Offset.FellBack());
+    EXPECT_TRUE(gui.Checked("optDecalage_3"));
+    ASSERT_EQ(plan->Faces.Root.Points.size(), plan->Faces.Left.Points.size());
+    bool moved = false;
+    for (size_t k = 0; k < std::min(unshifted.Points.size(), plan->Faces.Root.Points.size()); ++k)
+        moved = moved || unshifted.Points[k].X != plan->Faces.Root.Points[k].X;
+    EXPECT_TRUE(moved);
+    const CutJob job = gui.Session().PlannedJob();
+    EXPECT_TRUE(job.Panel());
+    EXPECT_EQ(job.Wire.Points.size(), plan->Faces.Left.Points.size());
+    EXPECT_FALSE(gui.Find<QLabel>("lblDureeDecoupe")->text().isEmpty());
+    gui.Click("optDecalage_2");
+    EXPECT_EQ(gui.Session().PanelPlan()->Faces.Root.Points.size(), unshifted.Points.size());
+}
+
 // A panel stopped in its run shows where both towers stopped; each way on
 // from there (resume, a return by each route, abandon) ends as for any cut.
 TEST(PanelWindowGui, AStoppedPanelShowsBothTowersAndEachWayOnEnds) {
