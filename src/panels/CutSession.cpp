@@ -182,6 +182,12 @@ void CutSession::EntryExitClicked(int entryType, int exitType) {
     project.EntryType = entryType;
     project.ExitType = exitType;
     if (!CutTabShown || ProjectEmpty()) return;
+    if (project.Panel) {
+        // Both faces enter and leave alike: the panel is planned again with its new moves.
+        PlanPanel(0.0f);
+        TraceDecoupe();
+        return;
+    }
     CreationTrajetsEntreeSortie(Cut, entryType, exitType, project.BlockWidth, Zone());
     TraceDecoupe();
 }

@@ -283,6 +283,27 @@ TEST(PanelWindowGui, APanelIsCutOnTheSimulatorWithBothTowersFollowed) {
     EXPECT_TRUE(progressed);
 }
 
+// Another entry or exit plans the panel again: both faces and both towers
+// take the new moves, point for point.
+TEST(PanelWindowGui, AnotherEntryPlansBothFacesAndTowersAgain) {
+    PanelGui gui;
+    gui.PlacePanel(ExamplePanel());
+    gui.window->Tabs()->setCurrentIndex(1);
+    const Sequence before = gui.Session().PanelPlan()->Faces.Left;
+    const SequencePoint entryBefore = gui.Session().PanelPlan()->Path.Cut.Entry.Points.at(1);
+    gui.Click("optEntrerBloc_1");
+    const CutPlan* plan = gui.Session().PanelPlan();
+    ASSERT_NE(plan, nullptr);
+    const SequencePoint entryAfter = plan->Path.Cut.Entry.Points.at(1);
+    EXPECT_TRUE(entryAfter.X != entryBefore.X || entryAfter.Y != entryBefore.Y);
+    EXPECT_EQ(plan->Faces.Root.Points.size(), plan->Faces.Right.Points.size());
+    EXPECT_EQ(gui.Session().Cut.Entry.Points.size(), plan->Path.Cut.Entry.Points.size());
+    bool changed = before.Points.size() != plan->Faces.Left.Points.size();
+    for (size_t k = 0; !changed && k < before.Points.size(); ++k)
+        changed = before.Points[k].X != plan->Faces.Left.Points[k].X || before.Points[k].Y != plan->Faces.Left.Points[k].Y;
+    EXPECT_TRUE(changed);
+}
+
 // An offset on the validation panel plans the panel again, each face shifted
 // before its towers are found; back to none, the wire is the sections' again.
 TEST(PanelWindowGui, AnOffsetPlansThePanelAgainWithBothFacesShifted) {
