@@ -70,8 +70,8 @@ Scene3D SceneOfCut(const Project& project, const CutPlan* panelPlan, const CutPa
     }
     Sequence wire = cut.Wire;
     if (wire.Points.empty())
-        for (const Sequence* part : {&cut.Entry, &cut.Path, &cut.Exit})
-            wire.Points.insert(wire.Points.end(), part->Points.begin(), part->Points.end());
+        for (const Sequence* piece : {&cut.Entry, &cut.Path, &cut.Exit})
+            wire.Points.insert(wire.Points.end(), piece->Points.begin(), piece->Points.end());
     FacePlan faces{wire, wire, wire, wire, cut.Path, cut.Path};
     return SceneOf(faces, d, d / 4.0, 3.0 * d / 4.0, zone.TravelMargin, project.BlockWidth, project.BlockHeight);
 }
