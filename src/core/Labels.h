@@ -81,4 +81,10 @@ inline constexpr int Duration = 32;              // "Durée :"
 inline constexpr int ColourPicture = 36;
 inline constexpr int BlackWhitePicture = 37;
 
+// Wing panels: the towers' readouts and where a plan's warning applies
+inline constexpr int LeftTower = 55;
+inline constexpr int RightTower = 56;
+inline constexpr int AtPoint = 57;               // "point" before a point's number
+inline constexpr int TowerDistanceRange = 58;    // a distance between the towers outside 10..10000 mm
+
 } // namespace plz::Lbl

@@ -107,5 +107,7 @@ inline constexpr int KerfOutOfRange = 101;        // a material's kerf must be a
 inline constexpr int OffsetOutOfRange = 102;      // a typed wire offset must be a number from -3 to 3 mm
 inline constexpr int PanelNeedsFourAxes = 103;    // a wing panel on a G-code machine of two axes (XY): refused
 inline constexpr int SaveChangesBeforeClosing = 104;  // closing with changes not saved: Save, Discard or Cancel
+inline constexpr int NacaUnknownDigits = 105;      // the digits typed name no 4- or 5-digit NACA section
+inline constexpr int LibraryFileNotWritten = 106;  // the section could not be written into the library folder
 
 } // namespace plz::Msg

@@ -1,5 +1,6 @@
 #include "cutting/CutView.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace plz {
@@ -117,6 +118,85 @@ void TraceDecoupe(Canvas& canvas, const CutPath& cut, float pixel, const CutDraw
         for (const LinkCrossing& x : *how.Crossings) canvas.Circle(x.X, x.Y, 6.0f * pixel);
         canvas.SetPen(cutcolours::Crossing, 1);
     }
+    canvas.SetLayer(Layer::Persistent);
+}
+
+namespace {
+
+// Outside where the wire may be: the section within the zone it may cut in,
+// the entry and exit (which start at the travel's corner) within the travel.
+bool OutsideTravel(const SequencePoint& p, bool onSection, const TravelZone& zone) {
+    const float minX = onSection ? zone.TravelMargin : 0.0f, maxX = onSection ? zone.TravelX - zone.TravelMargin : zone.TravelX;
+    const float minY = onSection ? zone.TravelBottom : 0.0f, maxY = onSection ? zone.TravelY - zone.TravelMargin : zone.TravelY;
+    return p.X < minX || p.X > maxX || p.Y < minY || p.Y > maxY;
+}
+
+const Sequence* TowerPath(const FacePlan& faces, int tower) {
+    if (tower == 1) return &faces.Left;
+    if (tower == 2) return &faces.Right;
+    return &faces.Root;
+}
+
+} // namespace
+
+std::vector<PanelMark> PanelMarks(const CutPlan& plan, const TravelZone& zone) {
+    std::vector<PanelMark> marks;
+    for (const PlanWarning& w : plan.Warnings) {
+        const Sequence* path = TowerPath(plan.Faces, w.Tower);
+        if (path->Points.empty()) continue;
+        const size_t k = std::min(w.Point, path->Points.size() - 1);
+        marks.push_back({PanelMark::Warning, w.Message, w.Tower, w.Point, path->Points[k].X, path->Points[k].Y});
+    }
+    const CutPath& cut = plan.Path.Cut;
+    const size_t entry = cut.OffsetEntry.Points.empty() ? 0 : cut.OffsetEntry.Points.size() - 1;
+    const size_t sectionEnd = entry + (cut.OffsetPath.Points.empty() ? 0 : cut.OffsetPath.Points.size() - 1);
+    if (plan.Refusal != 0)
+        for (int tower : {1, 2}) {
+            const Sequence& path = *TowerPath(plan.Faces, tower);
+            for (size_t k = 0; k < path.Points.size(); ++k)
+                if (OutsideTravel(path.Points[k], k >= entry && k <= sectionEnd, zone)) {
+                    // Marked where the tower crosses the edge, on the way from the point before.
+                    SequencePoint in = k > 0 ? path.Points[k - 1] : path.Points[k], out = path.Points[k];
+                    const bool section = k >= entry && k <= sectionEnd;
+                    if (k > 0 && !OutsideTravel(in, section, zone))
+                        for (int halving = 0; halving < 30; ++halving) {
+                            const SequencePoint mid{(in.X + out.X) / 2.0f, (in.Y + out.Y) / 2.0f};
+                            (OutsideTravel(mid, section, zone) ? out : in) = mid;
+                        }
+                    marks.push_back({PanelMark::Refusal, plan.Refusal, tower, k, out.X, out.Y});
+                    break;
+                }
+        }
+    return marks;
+}
+
+void TracePanel(Canvas& canvas, const CutPlan& plan, const TravelZone& zone, float pixel) {
+    const FacePlan& f = plan.Faces;
+    canvas.SetLayer(Layer::Temporary);
+    canvas.SetDrawMode(DrawMode::CopyPen);
+    canvas.SetFill(false);
+    canvas.SetPen(cutcolours::LeftTower, 1, PenStyle::Dot);
+    canvas.Polyline(f.Left.Points);
+    canvas.SetPen(cutcolours::RightTower, 1, PenStyle::Dot);
+    canvas.Polyline(f.Right.Points);
+    // Where nothing is planned yet (a refused panel), the sections stand for the faces.
+    canvas.SetPen(cutcolours::Path, 1, PenStyle::Solid);
+    canvas.Polyline(f.Root.Points.empty() ? f.RootSection.Points : f.Root.Points);
+    canvas.SetPen(cutcolours::Tip, 1, PenStyle::Dash);
+    canvas.Polyline(f.Tip.Points.empty() ? f.TipSection.Points : f.Tip.Points);
+    for (const PanelMark& mark : PanelMarks(plan, zone)) {
+        const float r = 7.0f * pixel;
+        if (mark.What == PanelMark::Warning) {
+            canvas.SetPen(cutcolours::Warning, 2, PenStyle::Solid);
+            canvas.Circle(mark.X, mark.Y, r);
+        } else {
+            canvas.SetPen(cutcolours::Refusal, 2, PenStyle::Solid);
+            canvas.Line(mark.X - r, mark.Y - r, mark.X + r, mark.Y + r);
+            canvas.Line(mark.X - r, mark.Y + r, mark.X + r, mark.Y - r);
+            canvas.Circle(mark.X, mark.Y, r);
+        }
+    }
+    canvas.SetPen(cutcolours::Black, 1, PenStyle::Solid);
     canvas.SetLayer(Layer::Persistent);
 }
 

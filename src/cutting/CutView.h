@@ -7,6 +7,7 @@
 
 #include "cutting/CutPath.h"
 #include "cutting/LinksAroundPieces.h"
+#include "cutting/CutPlan.h"
 #include "editor/Canvas.h"
 #include "settings/TableDrawing.h"
 
@@ -21,6 +22,11 @@ inline constexpr Rgb Path{0, 0, 255};
 inline constexpr Rgb Exit{0, 144, 61};
 inline constexpr Rgb Offset{240, 136, 0};
 inline constexpr Rgb Crossing{255, 0, 0};  // a move that runs through a piece, three pixels wide
+inline constexpr Rgb Tip{200, 0, 0};          // a panel's tip face, dashed
+inline constexpr Rgb LeftTower{90, 90, 90};   // the tower paths, thin
+inline constexpr Rgb RightTower{150, 110, 60};
+inline constexpr Rgb Warning{200, 0, 200};    // where a plan's warning applies
+inline constexpr Rgb Refusal{220, 0, 60};     // where a tower leaves the travel
 } // namespace cutcolours
 
 // A colour kept as a Windows colour value (red in the low byte).
@@ -57,5 +63,22 @@ struct CutDrawing {
 // every move that runs through a piece: red, three pixels wide, with a ring
 // where it meets the piece.
 void TraceDecoupe(Canvas& canvas, const CutPath& cut, float pixel, const CutDrawing& how);
+
+// A panel's own picture over the cut: the tip face dashed, both tower paths
+// thin, a ring where each of the plan's warnings applies and a cross where a
+// tower path first leaves the travel. For a constant section (tip = root,
+// towers = wire) nothing is added.
+struct PanelMark {
+    enum Kind { Warning, Refusal } What = Warning;
+    int Message = 0;
+    int Tower = 0;  // 1 left, 2 right, 0 the faces
+    size_t Point = 0;
+    float X = 0.0f, Y = 0.0f;  // where it is drawn, mm
+};
+// The marks of a plan at the places they concern (the warnings, then where a
+// tower first leaves the travel: on the travel's edge, Point the first point
+// beyond it), in the order its message list shows them.
+std::vector<PanelMark> PanelMarks(const CutPlan& plan, const TravelZone& zone);
+void TracePanel(Canvas& canvas, const CutPlan& plan, const TravelZone& zone, float pixel);
 
 } // namespace plz

@@ -5,6 +5,8 @@
 #include "core/Numbers.h"
 #include "editor/Drawing.h"
 #include "editor/Editor.h"
+#include "editor/PanelFaces.h"
+#include "editor/PanelPreview.h"
 
 namespace plz {
 
@@ -121,6 +123,13 @@ void Editor::TraceTransf(int omitSelected) {
                         c->Line(a.X, a.Y, b.X, b.Y);
                     }
                 }
+            }
+            // A wing panel's tip face, dashed over the root face the editor edits.
+            if (p.Panel && (omitSelected == 0 || !list.front().IsSelected())) {
+                const PanelFaces faces = BuildPanelFaces(*p.Panel);
+                c->SetPen(panelcolours::Tip, 1, PenStyle::Dash);
+                for (const Sequence& tip : faces.Tip) c->Polyline(tip.Points);
+                c->SetPen(colours::Black, 1);
             }
             if ((omitSelected == 0 || !list.front().IsSelected()) && !list.front().Points.empty()) {
                 const SequencePoint& f = list.front().Points.front();

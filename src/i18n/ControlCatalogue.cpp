@@ -14,6 +14,8 @@ constexpr std::string_view TextDialog = "frmTexte";
 constexpr std::string_view GcodeMachines = "frmMachinesGCode";
 constexpr std::string_view Image = "frmImpConv";
 constexpr std::string_view Main = "frmPlenzor";
+constexpr std::string_view PanelDialog = "frmPanneauAile";
+constexpr std::string_view View3D = "frmVue3D";
 // Not a window: texts the program shows outside any translated control (file
 // dialogs, boxes with texts of their own, the reasons a file cannot be read).
 constexpr std::string_view Texts = "texts";
@@ -42,6 +44,7 @@ std::vector<ControlSlot> BuildCatalogue() {
         slot(Notice, "lblDecoupeInactive.text"),
 
         slot(MachineDialog, "frmParametres.windowTitle"),
+        slot(MachineDialog, "lblDistanceToursType.text"),
 
         slot(TextDialog, "frmTexte.windowTitle"),
         slot(TextDialog, "lblTexte.text"),
@@ -72,7 +75,7 @@ std::vector<ControlSlot> BuildCatalogue() {
          {"lblNomMachine", "lblCourseX", "lblCourseY", "lblMargeCourse", "lblAvanceRapide", "lblAvanceMaxi",
           "lblPleineChauffe", "lblMiseEnTemperature", "lblAccelerationX", "lblAccelerationY",
           "lblDeviationJonction", "lblAxes", "lblPort", "lblBauds", "chkPriseOrigine", "cmdValeursControleur", "cmdNouvelleMachine",
-          "cmdEnregistrerMachine", "cmdSupprimerMachine", "cmdFermerMachines"})
+          "cmdEnregistrerMachine", "cmdSupprimerMachine", "cmdFermerMachines", "lblDistanceTours"})
         slots.push_back({std::string(GcodeMachines), std::string(control) + ".text"});
     for (std::string_view label : {"lblBoiteOutils", "lblAlignerAjuster", "lblDimensionsBloc", "lblTitreChauffe",
                                    "lblTrajet", "lblDecoupe", "lblFil", "lblCadreDecoupe", "lblStopReprise",
@@ -88,6 +91,9 @@ std::vector<ControlSlot> BuildCatalogue() {
           "frameReprendre", "frameAnnulationReprise", "frameChauffeFil", "frameInformationFil", "frameFilManuel",
           "frameAnnulationFil", "frmFleches"})
         slots.push_back({std::string(Main), std::string(frame) + ".title"});
+    slots.push_back({std::string(Main), "lblToursManuel.text"});
+    for (std::string_view option : {"optToursManuel_0", "optToursManuel_1", "optToursManuel_2"})
+        slots.push_back({std::string(Main), std::string(option) + ".text"});
     for (std::string_view control :
          {"cmdNouveauProjet", "cmdOuvrirFichierSequ", "cmdTexte", "cmdSauver_0", "cmdSauver_1", "cmdLangue", "cmdSettings",
           "cmdRafraichir", "cmdEffacerFichier", "cmdImporterProfil", "cmdSimulation", "optOutils_4", "optOutils_5",
@@ -103,8 +109,13 @@ std::vector<ControlSlot> BuildCatalogue() {
           "optGoManuel_1", "cmdAnnulerFil", "cmdReinitialiserSimulation", "optHomeY", "optHomeX", "optAnnulerHome", "comboMachineDecoupe",
           "cmdMachinesGCode", "cmdExporterGCode", "cmdAfficherSensSequ",
           "cmdMiroirFichierSource", "cmdInverserSensSequ", "pctAjoutPoint", "optEntrerBloc_0", "optEntrerBloc_1",
-          "optEntrerBloc_2", "optSortirBloc_0", "optSortirBloc_1", "optSortirBloc_2", "cmdAjusterAuBloc", "chkLiensAutour", "txtSaignee", "txtDecalageExpert"})
+          "optEntrerBloc_2", "optSortirBloc_0", "optSortirBloc_1", "optSortirBloc_2", "cmdAjusterAuBloc", "chkLiensAutour",
+          "txtSaignee", "txtDecalageExpert", "cmdPanneauAile", "cmdNaca", "cmdVue3D", "lstMessagesPanneau"})
         slots.push_back({std::string(Main), std::string(control) + ".toolTip"});
+    for (std::string_view key : {"frmPanneauAile.windowTitle", "lblSectionEmplanture.text", "cboSectionEmplanture.toolTip", "cmdFichierEmplanture.toolTip", "lblSectionSaumon.text", "cboSectionSaumon.toolTip", "cmdFichierSaumon.toolTip", "lblCordeEmplanture.text", "lblCordeSaumon.text", "lblEnvergure.text", "lblFleche.text", "lblRehausse.text", "lblVrillage.text", "lblPivot.text", "lblPointsParFace.text", "lblCoteEmplanture.text", "optCoteEmplanture_0.text", "optCoteEmplanture_1.text", "lblEcartTour.text", "lblKerfSaumon.text", "frmLongerons.title", "lblLongeronPosition.text", "lblLongeronLargeur.text", "lblLongeronProfondeur.text", "lblLongeronDessous.text", "chkLongeron_0.text", "chkLongeron_1.text", "chkLongeron_2.text", "lblVueSections.text", "lblVueDessus.text", "cmdOKPanneau.text", "cmdAnnulerPanneau.text"})
+        slots.push_back({std::string(PanelDialog), std::string(key)});
+    for (std::string_view key : {"frmVue3D.windowTitle", "lblAideVue3D.text"})
+        slots.push_back({std::string(View3D), std::string(key)});
     for (std::string_view text : {
          "openFile.text",
          "saveFile.text",
@@ -151,7 +162,10 @@ std::vector<ControlSlot> BuildCatalogue() {
          "materialDatabase.text",
          "materialName.text",
          "cuttingDisabled.text",
-         "openProject.title"})
+         "openProject.title",
+         "nacaDigits.title",
+         "nacaDigits.text",
+         "sectionFile.text"})
         slots.push_back({std::string(Texts), std::string(text)});
     slots.push_back({std::string(Welcome), "lblLangueAccueil.text"});
     slots.push_back({std::string(Welcome), "cmdMachineGCodeAccueil.text"});

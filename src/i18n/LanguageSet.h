@@ -16,8 +16,8 @@
 
 namespace plz {
 
-inline constexpr int MessageCount = 104;
-inline constexpr int LabelCount = 54;
+inline constexpr int MessageCount = 106;
+inline constexpr int LabelCount = 58;
 
 struct MessageEntry {
     std::string Text;

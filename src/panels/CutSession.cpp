@@ -1,6 +1,7 @@
 #include "panels/CutSession.h"
 
 #include "cutting/CutPlan.h"
+#include "cutting/View3D.h"
 
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -132,6 +133,13 @@ void CutSession::InitialisationDessinDecoupe() {
     if (view_) TraceBlocEtOrigine(*view_, zone, project.BlockWidth, project.BlockHeight, pixel_);
     if (ProjectEmpty()) return;
 
+    if (project.Panel) {
+        PlanPanel(0.0f);
+        TraceDecoupe();
+        return;
+    }
+    panelPlan_.reset();
+    ++PlanVersion;
     PathPlan planned = PlanPath(project, m_.App.SimplifyDivisor, zone);
     const bool truncated = planned.Truncated;
     TakePath(std::move(planned));
@@ -169,7 +177,38 @@ void CutSession::TraceDecoupe() {
     how.ShowOffset = ValidationPanelVisible && !OffsetIsZero();
     how.Crossings = &Crossings;
     plz::TraceDecoupe(*view_, Cut, pixel_, how);
+    if (panelPlan_ && !how.ProjectEmpty) TracePanel(*view_, *panelPlan_, Zone(), pixel_);
     drawnX_ = drawnY_ = INT32_MIN;
+}
+
+void CutSession::PlanPanel(float offset) {
+    PlanSettings how;
+    how.SimplifyDivisor = m_.App.SimplifyDivisor;
+    how.Offset = offset;
+    how.HeatPercent = m_.App.CutHeat;
+    how.SpeedMmPerS = m_.App.CutSpeed;
+    how.Material = m_.App.CurrentMaterialName;
+    panelPlan_ = PlanCut(m_.App.CurrentProject, how, Machine());
+    ++PlanVersion;
+    const CutPlan& plan = *panelPlan_;
+    Cut = plan.Path.Cut;
+    // A refused panel has no wire to cut: nothing may run it as a constant section.
+    if (plan.Refusal) Cut.Wire.Points.clear();
+    // The job takes the towers as long as the tab shows this plan's wire.
+    const bool panel = plan.Job.Panel();
+    panelFace_ = panel ? plan.Path.Cut.Wire : Sequence{};
+    panelLeft_ = panel ? plan.Job.Wire : Sequence{};
+    panelRight_ = panel ? plan.Job.RightTower : Sequence{};
+    panelSeconds_ = panel ? plan.Job.SegmentSeconds : std::vector<double>{};
+}
+
+std::optional<double> CutSession::WirePointAt(double x, double y, bool onRootFace) const {
+    const Sequence* path = &Cut.Wire;
+    if (panelPlan_) {
+        const Sequence& faces = onRootFace ? panelPlan_->Faces.Root : panelPlan_->Faces.Left;
+        if (!faces.Points.empty()) path = &faces;
+    }
+    return NearestPathPosition(*path, x, y);
 }
 
 void CutSession::ZoomBlockClicked(int state) {
@@ -182,6 +221,12 @@ void CutSession::EntryExitClicked(int entryType, int exitType) {
     project.EntryType = entryType;
     project.ExitType = exitType;
     if (!CutTabShown || ProjectEmpty()) return;
+    if (project.Panel) {
+        // Both faces enter and leave alike: the panel is planned again with its new moves.
+        PlanPanel(0.0f);
+        TraceDecoupe();
+        return;
+    }
     if (project.Links == PieceLinks::Around) {
         // The first and last pieces, and the bends of the entry and exit,
         // follow the routes chosen.
@@ -242,6 +287,23 @@ void CutSession::OffsetTyped(const std::string& text) {
 void CutSession::ApplyChosenOffset() {
     Project& project = m_.App.CurrentProject;
     const float chosen = ChosenOffset();
+    if (panelPlan_) {
+        // A panel's offset is laid on each face before the towers are found: planned whole again.
+        PlanPanel(chosen);
+        for (int message : panelPlan_->Messages()) Show(message, MessageIcon::Information);
+        // An offset that cannot be made, or takes a tower out of the travel,
+        // goes back to none: the panel keeps the wire it could cut.
+        if (panelPlan_->Offset.FellBack() || panelPlan_->Refusal) {
+            SelectZeroOffsets();
+            Panel().ExpertOffsetText = ExpertOffsetText(ExpertZeroOffsetIndex);
+            PlanPanel(0.0f);
+        } else {
+            project.WireOffset = chosen;
+        }
+        CalculDureeDecoupe();
+        TraceDecoupe();
+        return;
+    }
     if (project.Links == PieceLinks::Around && std::abs(chosen) != std::abs(project.WireOffset.value_or(0.0f))) {
         // The links keep the kerf of the new offset away from the pieces.
         Project planned = project;
@@ -412,6 +474,19 @@ void CutSession::Decouper() {
             }
         }
     }
+    if (panelPlan_) {
+        PlanPanel(0.0f);
+        if (panelPlan_->Refusal) {
+            MessageRequest box;
+            box.Number = panelPlan_->Refusal;
+            box.Icon = MessageIcon::Error;
+            box.Suffix = panelPlan_->RefusalDetail;
+            MessagesShown.push_back(box.Number);
+            Person().Show(box);
+            TraceDecoupe();
+            return;
+        }
+    }
     SetCutPanelMode(0);
     // The offset the project was last cut with, else the material's kerf.
     const Project& project = m_.App.CurrentProject;
@@ -429,7 +504,7 @@ void CutSession::Decouper() {
         }
         return;
     }
-    AssemblageTrajetComplet(Cut, true, m_.App.CutSpeed);
+    if (!panelPlan_) AssemblageTrajetComplet(Cut, true, m_.App.CutSpeed);
     if (!CalculDureeDecoupe()) {
         ClearPreparedCut();
         return;

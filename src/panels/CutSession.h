@@ -104,6 +104,17 @@ public:
     // Expert mode when no button has it).
     void SelectOffsetValue(float d);
 
+    // A wing panel's whole plan (its faces, towers, warnings or refusal), made
+    // when the tab opens and again for an offset; null for a constant section.
+    const CutPlan* PanelPlan() const { return panelPlan_ ? &*panelPlan_ : nullptr; }
+    // The wire's point nearest to where the left tower is, for the views that follow it.
+    // On the left tower's path (where a run's wire is), or on the root face
+    // (where the animation's frames are).
+    // A position along the paths, as Scene3D::WireAt (a point and the fraction to the next).
+    std::optional<double> WirePointAt(double x, double y, bool onRootFace = false) const;
+    // Counts the plans made, so that a view knows when to take the plan again.
+    unsigned PlanVersion = 0;
+
     // --- Cut tab, view, entry and exit ---
     void SelectTab(int tab);
     void InitialisationDessinDecoupe();
@@ -164,6 +175,7 @@ private:
     void ClearPreparedCut();
     void Publish() { m_.Panels.Publish(); }
     void EndAnimation();
+    void PlanPanel(float offset);
 
     bool MachineFree();
     void ShowValidationPanel();
@@ -200,6 +212,8 @@ private:
     Sequence panelRight_;
     std::vector<double> panelSeconds_;
     bool PanelWire() const;
+    // A panel's whole plan, for its views (faces, towers, marks); none for a constant section.
+    std::optional<CutPlan> panelPlan_;
 };
 
 } // namespace plz

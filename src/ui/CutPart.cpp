@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QListWidget>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
@@ -15,10 +16,12 @@
 #include "core/Labels.h"
 #include "core/Numbers.h"
 #include "cutting/WireOffset.h"
+#include "cutting/View3D.h"
 #include "ui/ApplyTexts.h"
 #include "ui/DrawingSurface.h"
 #include "ui/GcodeCutPart.h"
 #include "ui/MainWindow.h"
+#include "ui/PanelView3D.h"
 #include "ui/Widgets.h"
 
 namespace plz::ui {
@@ -186,6 +189,7 @@ void CutPart::Connect() {
             [this](int state) { Run([state](CutSession& s) { s.ZoomBlockClicked(ZoomState(state)); }); });
     connect(button("cmdSimulation"), &QAbstractButton::clicked, this,
             [this] { Run([](CutSession& s) { s.AnimationClicked(); }); });
+    connect(button("cmdVue3D"), &QAbstractButton::clicked, this, &CutPart::Show3D);
     connect(filmTimer_, &QTimer::timeout, this, [this] { Run([](CutSession& s) { s.AnimationTick(); }); });
     connect(blinkTimer_, &QTimer::timeout, this, [this] { Run([](CutSession& s) { s.BlinkTick(); }); });
 
@@ -275,6 +279,8 @@ void CutPart::Show() {
     canvas_.Flush();
     window_.CutSurface()->update();
     if (!session_) return;
+    ShowPanelPlan();
+    ShowTowers();
     const CutSession& s = *session_;
     auto button = [this](const QString& name) { return widgets_.As<QAbstractButton>(name); };
     using W = PanelWidgets;
@@ -321,11 +327,143 @@ void CutPart::ShowWire(const WireState& wire) {
     }
     readout_->setVisible(wire.Known);
     if (wire.Known) {
-        readout_->setText(QString("X %1 mm   Y %2 mm").arg(wire.X, 0, 'f', 1).arg(wire.Y, 0, 'f', 1));
+        // A tower a hair left of 0 reads 0.0, not -0.0.
+        auto at = [](double x, double y) {
+            auto mm = [](double v) { return std::abs(v) < 0.05 ? 0.0 : v; };
+            return QString("X %1 mm   Y %2 mm").arg(mm(x), 0, 'f', 1).arg(mm(y), 0, 'f', 1);
+        };
+        const QString left = at(wire.X, wire.Y);
+        // Towers apart (a panel, or one tower jogged alone): each says where it stands.
+        if (wire.RightX != wire.X || wire.RightY != wire.Y || (session_ && session_->PanelPlan())) {
+            const LanguageSet& texts = window_.Texts();
+            readout_->setText(LabelText(texts, Lbl::LeftTower) + "   " + left + "\n" + LabelText(texts, Lbl::RightTower) +
+                              "   " + at(wire.RightX, wire.RightY));
+        } else {
+            readout_->setText(left);
+        }
         readout_->adjustSize();
     }
     for (const char* name : {"lblEtatChauffeDecoupe", "lblEtatChauffeStop"})
         ShowHeatState(widgets_.As<QLabel>(name), wire, window_.Texts().Labels(Lbl::HeatAt));
+    ShowTowers();
+}
+
+void CutPart::Show3D() {
+    if (!view3d_) {
+        view3d_ = new PanelView3D(&window_);
+        ApplyControlTexts(view3d_, view3d_->objectName(), window_.Texts());
+        connect(&window_, &MainWindow::LanguageApplied, view3d_,
+                [this] { ApplyControlTexts(view3d_, view3d_->objectName(), window_.Texts()); });
+    }
+    planShown_ = static_cast<unsigned>(-1);
+    ShowPanelPlan();
+    ShowTowers();
+    view3d_->show();
+    view3d_->raise();
+}
+
+void CutPart::ShowPanelPlan() {
+    if (!session_) return;
+    const CutSession& s = *session_;
+    // A new plan, or a wire assembled for the cut: the list and the scene follow.
+    const unsigned version = s.PlanVersion * 7919u + static_cast<unsigned>(s.Cut.Wire.Points.size());
+    if (version == planShown_) return;
+    planShown_ = version;
+    const CutPlan* plan = s.PanelPlan();
+    QStringList lines;
+    if (plan) {
+        const LanguageSet& texts = window_.Texts();
+        // One line a message, with every place it concerns: "…  —  Tour gauche, point 2; Tour droite, point 2".
+        QList<std::pair<int, QStringList>> grouped;
+        for (const PanelMark& mark : PanelMarks(*plan, s.Zone())) {
+            QString place;
+            if (mark.Tower) place = LabelText(texts, mark.Tower == 1 ? Lbl::LeftTower : Lbl::RightTower) + ", ";
+            place += LabelText(texts, Lbl::AtPoint) + " " + QString::number(mark.Point + 1);
+            auto same = std::find_if(grouped.begin(), grouped.end(), [&](const auto& g) { return g.first == mark.Message; });
+            if (same == grouped.end()) grouped.append({mark.Message, {place}});
+            else same->second << place;
+        }
+        for (const auto& [message, places] : grouped)
+            lines << MessageText(texts, message).simplified() + "  \u2014  " + places.join("; ");
+        // A refusal without a place of its own (sections that cannot be matched) is listed too.
+        if (plan->Refusal && lines.isEmpty()) {
+            QString line = MessageText(texts, plan->Refusal).simplified();
+            if (!plan->RefusalDetail.empty()) line += " (" + Qs(plan->RefusalDetail) + ")";
+            lines << line;
+        }
+    }
+    DrawingSurface* surface = window_.CutSurface();
+    if (!panelMessages_) {
+        panelMessages_ = new QListWidget(surface);
+        panelMessages_->setObjectName("lstMessagesPanneau");
+        panelMessages_->setStyleSheet("QListWidget { background: rgba(255, 255, 255, 230); color: #800080; }");
+        panelMessages_->setFocusPolicy(Qt::NoFocus);
+        // Each line whole, wrapped to the view's width: no sideways scrolling.
+        panelMessages_->setWordWrap(true);
+        panelMessages_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        panelMessages_->setResizeMode(QListView::Adjust);
+        ApplyControlTexts(&window_, "frmPlenzor", window_.Texts());
+    }
+    panelMessages_->clear();
+    panelMessages_->addItems(lines);
+    panelMessages_->setVisible(!lines.isEmpty());
+    if (!lines.isEmpty()) {
+        // As high as its first four lines need once wrapped, at the foot of the view.
+        const int width = std::max(200, surface->width() - 12);
+        panelMessages_->setGeometry(6, 6, width, surface->height() / 3);
+        panelMessages_->doItemsLayout();
+        int height = 2 * panelMessages_->frameWidth() + 2;
+        for (int row = 0; row < std::min(4, panelMessages_->count()); ++row)
+            height += panelMessages_->visualItemRect(panelMessages_->item(row)).height();
+        height = std::min(height, surface->height() / 3);
+        panelMessages_->setGeometry(6, surface->height() - height - 6, width, height);
+        panelMessages_->raise();
+    }
+    if (view3d_) view3d_->SetScene(SceneOfCut(window_.App().CurrentProject, plan, s.Cut, s.Zone()));
+}
+
+std::optional<double> CutPart::WirePoint() const {
+    if (!session_) return std::nullopt;
+    const CutSession& s = *session_;
+    if (s.AnimationPlaying) {
+        const int32_t frame = s.AnimationFrame - 2;  // the frame drawn last
+        if (frame < 0 || frame >= static_cast<int32_t>(s.AnimationPoints.size())) return std::nullopt;
+        const FramePoint& p = s.AnimationPoints[static_cast<size_t>(frame)];
+        return s.WirePointAt(p.X, p.Y, true);
+    }
+    const WireState& wire = window_.Machine().Panels.Wire;
+    if (!wire.Known) return std::nullopt;
+    return s.WirePointAt(wire.X, wire.Y);
+}
+
+void CutPart::ShowTowers() {
+    if (!session_) return;
+    const std::optional<double> at = WirePoint();
+    const CutPlan* plan = session_->PanelPlan();
+    DrawingSurface* surface = window_.CutSurface();
+    std::optional<QPointF> right;
+    const WireState& wire = window_.Machine().Panels.Wire;
+    if (wire.Known && !session_->AnimationPlaying && (plan || wire.RightX != wire.X || wire.RightY != wire.Y)) {
+        // The machine says where the right tower is.
+        right = canvas_.ToPixel(wire.RightX, wire.RightY);
+    } else if (plan && at && !plan->Faces.Right.Points.empty()) {
+        const SequencePoint r = PointAlong(plan->Faces.Right, *at);
+        right = canvas_.ToPixel(r.X, r.Y);
+        // The animation has no wire marker of its own: the left tower's shows too.
+        if (session_->AnimationPlaying && !plan->Faces.Left.Points.empty()) {
+            const SequencePoint l = PointAlong(plan->Faces.Left, *at);
+            surface->SetMarker(canvas_.ToPixel(l.X, l.Y));
+        }
+    }
+    surface->SetSecondMarker(right);
+    if (!session_->AnimationPlaying && !window_.Machine().Panels.Wire.Known) surface->SetMarker(std::nullopt);
+    if (view3d_) {
+        view3d_->SetWireAt(at);
+        // A procedure that follows the wire says where both towers are, in the foam or not.
+        view3d_->SetWireTowers(wire.Known && !session_->AnimationPlaying
+                                   ? std::optional(std::array<double, 4>{wire.X, wire.Y, wire.RightX, wire.RightY})
+                                   : std::nullopt);
+    }
 }
 
 void CutPart::StopKey() {

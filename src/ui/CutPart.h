@@ -15,12 +15,14 @@
 #include "ui/Widgets.h"
 
 class QLabel;
+class QListWidget;
 class QTimer;
 class QWidget;
 
 namespace plz::ui {
 
 class GcodeCutPart;
+class PanelView3D;
 class MainWindow;
 
 class CutPart : public QObject {
@@ -34,6 +36,9 @@ public:
     // The cut is planned again (another machine's travel) when the tab shows it.
     void Replan();
     GcodeCutPart& Gcode() { return *gcode_; }
+    // The 3D view, once asked for (cmdVue3D); null before.
+    PanelView3D* View3D() const { return view3d_; }
+    void Show3D();
 
 private:
     void Started();
@@ -52,6 +57,11 @@ private:
     // Esc: ends the animation, or stops the cut or the return that runs.
     void StopKey();
     void NewMaterial();
+    // A panel's warnings and refusal in the list over the cut view, and the 3D scene.
+    void ShowPanelPlan();
+    // The wire's point the animation or the run is at, for the right tower and the 3D view.
+    std::optional<double> WirePoint() const;
+    void ShowTowers();
 
     MainWindow& window_;
     PainterCanvas canvas_;
@@ -64,6 +74,9 @@ private:
     WireState wireShown_;
     PanelWidgets widgets_;
     GcodeCutPart* gcode_ = nullptr;
+    PanelView3D* view3d_ = nullptr;
+    QListWidget* panelMessages_ = nullptr;
+    unsigned planShown_ = static_cast<unsigned>(-1);  // the session's PlanVersion shown
 };
 
 } // namespace plz::ui

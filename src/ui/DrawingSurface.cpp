@@ -55,6 +55,14 @@ void DrawingSurface::paintEvent(QPaintEvent* event) {
         painter.drawLine(*marker_ - QPointF(0, 10), *marker_ + QPointF(0, 10));
         painter.setRenderHint(QPainter::Antialiasing, false);
     }
+    if (second_) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(150, 110, 60), 2));
+        painter.drawEllipse(*second_, 6.0, 6.0);
+        painter.drawLine(*second_ - QPointF(7, 7), *second_ + QPointF(7, 7));
+        painter.drawLine(*second_ - QPointF(7, -7), *second_ + QPointF(7, -7));
+        painter.setRenderHint(QPainter::Antialiasing, false);
+    }
     painter.setPen(QColor(160, 160, 160));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
@@ -62,6 +70,12 @@ void DrawingSurface::paintEvent(QPaintEvent* event) {
 void DrawingSurface::SetMarker(std::optional<QPointF> pixel) {
     if (pixel == marker_) return;
     marker_ = pixel;
+    update();
+}
+
+void DrawingSurface::SetSecondMarker(std::optional<QPointF> pixel) {
+    if (pixel == second_) return;
+    second_ = pixel;
     update();
 }
 

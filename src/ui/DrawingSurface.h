@@ -37,6 +37,9 @@ public:
     // A marker drawn over both layers (the wire's position), in pixels; none when empty.
     void SetMarker(std::optional<QPointF> pixel);
     std::optional<QPointF> Marker() const { return marker_; }
+    // A panel's right tower, beside the left one: a ring of its own colour.
+    void SetSecondMarker(std::optional<QPointF> pixel);
+    std::optional<QPointF> SecondMarker() const { return second_; }
 
 signals:
     void MousePressed(QMouseEvent* event);
@@ -62,6 +65,7 @@ private:
     QImage persistent_;
     QImage temporary_;
     std::optional<QPointF> marker_;
+    std::optional<QPointF> second_;
 };
 
 } // namespace plz::ui

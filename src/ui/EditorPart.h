@@ -8,6 +8,7 @@
 // work on the same editor.
 #include <array>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -93,6 +94,11 @@ public:
     // The whole drawing of the preview placed in the block's free space (a
     // double-click or Enter on a library file).
     void PlaceWholeDrawing();
+
+    // The panel dialog: a new wing panel, or the project's to edit. A new one
+    // starts from the airfoil the library shows. The tests answer it.
+    std::function<std::optional<WingPanel>(const std::optional<WingPanel>& start)> AskPanel;
+    void PanelCommand();
 
     // Writes the editor's state into the controls. Boxes being typed in keep
     // their text unless force is set.

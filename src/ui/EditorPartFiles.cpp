@@ -62,6 +62,8 @@ void EditorPart::ConnectFileCommands() {
             &EditorPart::OpenCommand);
     connect(window_.findChild<QAbstractButton*>("cmdTexte"), &QAbstractButton::clicked, this,
             &EditorPart::TextCommand);
+    connect(window_.findChild<QAbstractButton*>("cmdPanneauAile"), &QAbstractButton::clicked, this,
+            &EditorPart::PanelCommand);
     connect(save_[0], &QAbstractButton::clicked, this, [this] { SaveAsCommand(); });
     connect(save_[1], &QAbstractButton::clicked, this, &EditorPart::SaveCommand);
 }

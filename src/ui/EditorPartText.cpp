@@ -9,6 +9,7 @@
 
 #include "ui/ApplyTexts.h"
 #include "ui/EditorPart.h"
+#include "ui/PanelDialog.h"
 #include "ui/FontOutlines.h"
 #include "ui/MainWindow.h"
 
@@ -58,4 +59,25 @@ void EditorPart::TextCommand() {
     AfterChange(editor_.AddText(outline.Steps, outline.CapHeight, asked.Height.toStdString()));
 }
 
+void EditorPart::PanelCommand() {
+    if (!started_) return;
+    std::optional<WingPanel> start = window_.App().CurrentProject.Panel;
+    const std::string& shown = window_.App().PreviewFilePath;
+    if (!start && DrawingFormatOf(shown) == DrawingFormat::Dat) {
+        start = WingPanel{};
+        start->Root.Source = start->Tip.Source = shown;
+    }
+    std::optional<WingPanel> asked;
+    if (AskPanel) {
+        asked = AskPanel(start);
+    } else {
+        PanelDialog dialog(window_, start);
+        if (dialog.exec() == QDialog::Accepted) asked = dialog.Panel();
+    }
+    if (!asked) return;
+    // The project becomes that one piece; the editor says why when it cannot.
+    AfterChange(editor_.SetPanel(*asked));
+}
+
 } // namespace plz::ui
+

@@ -38,7 +38,10 @@ const struct {
     {"lblAccelerationX", "Accélération X (mm/s²)", GcodeMachineField::AccelerationX},
     {"lblAccelerationY", "Accélération Y (mm/s²)", GcodeMachineField::AccelerationY},
     {"lblDeviationJonction", "Déviation de jonction (mm)", GcodeMachineField::JunctionDeviation},
+    {"lblDistanceTours", "Distance entre les tours (mm)", GcodeMachineField::TowerDistance},
 };
+// The towers' distance, after the controller's motion.
+constexpr int TowerDistanceField = 14;
 // The controller's motion, from Fields[MotionFields] on.
 constexpr int MotionFields = 11;
 const char* const MotionEdits[] = {"txtAccelerationX", "txtAccelerationY", "txtDeviationJonction"};
@@ -103,6 +106,12 @@ GcodeMachineDialog::GcodeMachineDialog(MainWindow& window, QWidget* parent, cons
         motion_[k] = Edit(this, MotionEdits[k]);
         form->addRow(Label(this, Fields[MotionFields + k].Label, Fields[MotionFields + k].Caption), motion_[k]);
     }
+    towers_ = Edit(this, "txtDistanceTours");
+    // The picture of what is measured beside the field, so the form grows no higher.
+    auto* towersRow = new QHBoxLayout;
+    towersRow->addWidget(towers_, 1);
+    towersRow->addWidget(TowerDistancePicture(this, "imgDistanceTours", 72));
+    form->addRow(Label(this, Fields[TowerDistanceField].Label, Fields[TowerDistanceField].Caption), towersRow);
     axes_ = Combo(this, "comboAxes");
     // The usual sets offered, any four distinct letters typed.
     axes_->setEditable(true);
@@ -188,6 +197,7 @@ void GcodeMachineDialog::ShowMachine(const GcodeMachine& m) {
     warmUp_->setText(QString::number(m.WarmUpSeconds));
     const float motion[] = {m.AccelerationX, m.AccelerationY, m.JunctionDeviation};
     for (int k = 0; k < 3; ++k) motion_[k]->setText(QString::fromStdString(FormatNumber(motion[k], ShortestDecimals, 0)));
+    towers_->setText(QString::fromStdString(FormatNumber(m.TowerDistance, ShortestDecimals, 0)));
     axes_->setCurrentText(QString::fromStdString(m.Axes.Letters()));
     homes_->setChecked(m.Homes);
     const int listed = port_->findData(QString::fromStdString(m.Port));
@@ -196,7 +206,6 @@ void GcodeMachineDialog::ShowMachine(const GcodeMachine& m) {
     else
         port_->setEditText(QString::fromStdString(m.Port));
     baud_->setCurrentText(QString::number(m.Baud));
-    towerDistance_ = m.TowerDistance;
     // A test made for another machine says nothing of this one.
     probe_.reset();
     connectionResult_->clear();
@@ -352,11 +361,17 @@ bool GcodeMachineDialog::SaveMachine() {
         else
             refused = Fields[MotionFields + k].Field;
     }
+    if (refused == GcodeMachineField::None) {
+        std::string text = towers_->text().trimmed().toStdString();
+        if (IsDecimalNumber(text))
+            m.TowerDistance = static_cast<float>(ParseNumber(text));
+        else
+            refused = GcodeMachineField::TowerDistance;
+    }
     m.Axes = MachineAxes(axes_->currentText().trimmed().toStdString());
     m.Homes = homes_->isChecked();
     m.Port = PortName();
     m.Baud = baud_->currentText().toInt();
-    m.TowerDistance = towerDistance_;
     if (refused == GcodeMachineField::None) refused = CheckGcodeMachineField(m);
     if (refused != GcodeMachineField::None) {
         for (const auto& f : Fields) {

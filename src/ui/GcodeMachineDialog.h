@@ -75,6 +75,7 @@ private:
     QLineEdit* numbers_[6] = {};  // travel X, Y, margin, rapid feed, highest feed, full-scale heat
     QLineEdit* warmUp_ = nullptr;  // whole seconds
     QLineEdit* motion_[3] = {};    // the controller's acceleration of X and Y, junction deviation
+    QLineEdit* towers_ = nullptr;  // the distance between the towers, mm
     QComboBox* axes_ = nullptr;
     QCheckBox* homes_ = nullptr;
     QComboBox* port_ = nullptr;  // editable: a listed port, a pty or a socket typed
@@ -85,9 +86,6 @@ private:
     std::unique_ptr<GrblSimulator> simulator_;  // behind the simulator's port before the machine is open
     std::optional<GrblProbe> probe_;  // the last connection test, while the same machine is shown
     QComboBox* baud_ = nullptr;
-    // The shown machine's tower distance, which a save keeps until the
-    // dialog has a field for it.
-    float towerDistance_ = 1000.0f;
     QPushButton* takeController_ = nullptr;  // offered when the controller's $$ differs
     std::string savedName_;
 };

@@ -5,12 +5,16 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QPainter>
+#include <QPixmap>
 #include <QStandardPaths>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
 #include "core/Messages.h"
 #include "core/Paths.h"
+#include "editor/PanelSections.h"
 #include "library/ProfileLoading.h"
 #include "ui/ApplyTexts.h"
 #include "ui/EditorPart.h"
@@ -98,6 +102,12 @@ LibraryPart::LibraryPart(MainWindow& window)
             &LibraryPart::TrashCommand);
     connect(window.findChild<QAbstractButton*>("cmdImporterProfil"), &QAbstractButton::clicked, this,
             &LibraryPart::ImportCommand);
+    connect(window.findChild<QAbstractButton*>("cmdNaca"), &QAbstractButton::clicked, this,
+            &LibraryPart::NacaCommand);
+    AskNacaDigits = [this](QWidget* parent) {
+        return QInputDialog::getText(parent, NamedQs(window_.Texts(), "nacaDigits.title"),
+                                     NamedQs(window_.Texts(), "nacaDigits.text"));
+    };
     connect(&window, &MainWindow::ViewsReady, this, [this] {
         started_ = true;
         BuildTree();
@@ -127,6 +137,10 @@ void LibraryPart::BuildTree() {
         item->setData(0, KeyRole, Qs(node.Key));
         item->setToolTip(0, QDir::toNativeSeparators(Qs(node.Key)));
         ShowImage(item, node.Image);
+        if (node.NodeKind == LibraryNode::File && DrawingFormatOf(node.Key) == DrawingFormat::Dat) {
+            const QIcon drawing = AirfoilIcon(node.Key);
+            if (!drawing.isNull()) item->setIcon(0, drawing);
+        }
         items[k] = item;
     }
     if (!items.empty()) items.front()->setExpanded(true);
@@ -153,6 +167,8 @@ void LibraryPart::OnExpandedChanged(QTreeWidgetItem* item, bool expanded) {
     const int node = model_.Find(item->data(0, KeyRole).toString().toStdString());
     if (node < 0) return;
     model_.SetExpanded(node, expanded);
+    // Only a folder's picture follows it; a file keeps its own (an airfoil's drawing).
+    if (model_.Nodes[static_cast<size_t>(node)].NodeKind == LibraryNode::File) return;
     ShowImage(item, model_.Nodes[static_cast<size_t>(node)].Image);
 }
 
@@ -179,6 +195,44 @@ bool LibraryPart::LoadNode(const std::string& path) {
     if (!loaded.Note.empty()) window_.Person().ShowMessage(Msg::ElementsLeftOut, MessageIcon::Information);
     if (loaded.Incomplete) window_.Person().Show(IncompleteFileMessage(window_.Texts(), path, loaded));
     return true;
+}
+
+QIcon LibraryPart::AirfoilIcon(const std::string& path) {
+    const QString key = Qs(path);
+    const qint64 changed = QFileInfo(key).lastModified().toMSecsSinceEpoch();
+    const auto found = thumbnails_.constFind(key);
+    if (found != thumbnails_.constEnd() && found->first == changed) return found->second;
+    constexpr int W = 40, H = 16;
+    const std::vector<std::pair<float, float>> points = AirfoilThumbnail(path, W, H);
+    QIcon icon;
+    if (!points.empty()) {
+        QPixmap picture(W, H);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0, 0, 160), 1.2));
+        QPolygonF line;
+        for (const auto& [x, y] : points) line << QPointF(x, y);
+        painter.drawPolyline(line);
+        painter.end();
+        icon = QIcon(picture);
+    }
+    thumbnails_.insert(key, {changed, icon});
+    return icon;
+}
+
+void LibraryPart::NacaCommand() {
+    if (!started_ || !AskNacaDigits) return;
+    const QString typed = AskNacaDigits(&window_).trimmed();
+    if (typed.isEmpty()) return;
+    const LibraryWrite written = AddNacaToLibrary(window_.App().LibraryRoot, typed.toStdString());
+    if (written.Message) {
+        window_.Person().ShowMessage(written.Message, MessageIcon::Error);
+        return;
+    }
+    BuildTree();
+    ShowNode(written.Path);
+    LoadNode(written.Path);
 }
 
 void LibraryPart::ImportCommand() {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include <QHash>
+#include <QIcon>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -67,12 +69,20 @@ public:
     // A double-click or Enter on a file: into the preview, and its whole
     // drawing placed in the block.
     void PlaceFile(const std::string& path);
+    // The NACA button: digits asked (AskNacaDigits; empty: cancelled), the
+    // section written into the library, shown in the tree and the preview.
+    std::function<QString(QWidget* parent)> AskNacaDigits;
+    void NacaCommand();
 
 private:
     void OnExpandedChanged(QTreeWidgetItem* item, bool expanded);
 
+    // An airfoil file's small drawing, made once per file and change.
+    QIcon AirfoilIcon(const std::string& path);
+
     MainWindow& window_;
     QTreeWidget* tree_;
+    QHash<QString, std::pair<qint64, QIcon>> thumbnails_;
     LibraryTree model_;
     bool started_ = false;
 };

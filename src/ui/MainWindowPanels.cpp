@@ -89,6 +89,7 @@ QWidget* MainWindow::BuildCreationTab() {
     commands->addWidget(PictureButton(tab, "cmdNouveauProjet", "file-plus"));
     commands->addWidget(PictureButton(tab, "cmdOuvrirFichierSequ", "folder-open"));
     commands->addWidget(PictureButton(tab, "cmdTexte", "letter-t"));
+    commands->addWidget(PictureButton(tab, "cmdPanneauAile", "wing-panel"));
     commands->addWidget(PictureButton(tab, ArrayName("cmdSauver", 0), "file-export"));
     commands->addWidget(PictureButton(tab, ArrayName("cmdSauver", 1), "device-floppy"));
     commands->addStretch();
@@ -99,6 +100,7 @@ QWidget* MainWindow::BuildCreationTab() {
 
     auto* tree = new QTreeWidget(tab);
     tree->setObjectName("Tree");
+    tree->setIconSize(QSize(40, 16));  // the airfoils' small drawings are wider than high
     tree->setHeaderHidden(true);
     tree->setMinimumHeight(160);
     column->addWidget(tree, 1);
@@ -106,6 +108,7 @@ QWidget* MainWindow::BuildCreationTab() {
     library->addWidget(PictureButton(tab, "cmdRafraichir", "refresh"));
     library->addWidget(PictureButton(tab, "cmdEffacerFichier", "trash"));
     library->addWidget(PictureButton(tab, "cmdImporterProfil", "file-import"));
+    library->addWidget(Button(tab, "cmdNaca", "NACA"));
     library->addStretch();
     column->addLayout(library);
 
@@ -226,6 +229,7 @@ QWidget* MainWindow::BuildCutTab() {
     auto* simulationColumn = Column(simulation, 2);
     simulationColumn->addWidget(PictureButton(simulation, "cmdSimulation", "player-play"));
     simulationColumn->addWidget(Check(simulation, "chkZoomDecoupe", "Zoom"));
+    simulationColumn->addWidget(PictureButton(simulation, "cmdVue3D", "view-3d"));
     routes->addWidget(entry);
     routes->addWidget(exit);
     routes->addWidget(simulation);
@@ -530,6 +534,16 @@ void MainWindow::BuildManualPanel(QWidget* parent) {
     speedRow->addWidget(Slider(move, "hscVitesseManuel", 1, 60, 5), 1);
     speedRow->addWidget(Label(move, "lblValeurVitesseManuel"));
     moveColumn->addLayout(speedRow);
+    // Which towers a jog moves: both together, or one alone to square the wire.
+    auto* towersRow = Row();
+    towersRow->addWidget(Label(move, "lblToursManuel", "Tours"));
+    auto* towersGroup = new QButtonGroup(move);
+    towersGroup->setObjectName("optToursManuel");
+    const char* const towerCaptions[] = {"Les deux", "Gauche", "Droite"};
+    for (int k = 0; k < 3; ++k)
+        towersRow->addWidget(Option(move, ArrayName("optToursManuel", k), towerCaptions[k], towersGroup, k));
+    towersRow->addStretch();
+    moveColumn->addLayout(towersRow);
     auto* arrows = Frame(move, "frmFleches", "Manu");
     auto* arrowGrid = new QGridLayout(arrows);
     auto* arrowGroup = new QButtonGroup(arrows);

@@ -109,6 +109,10 @@ void ManualPanel::Connect() {
             [this] { Run([](ManualControl& c) { c.QuitClicked(); }); });
     connect(button("cmdReinitialiserSimulation"), &QAbstractButton::clicked, this,
             [this] { Run([](ManualControl& c) { c.ResetSimulation(); }); });
+    const JogTowers towers[] = {JogTowers::Both, JogTowers::Left, JogTowers::Right};
+    for (int k = 0; k < 3; ++k)
+        connect(button(ArrayName("optToursManuel", k)), &QAbstractButton::clicked, this,
+                [this, t = towers[k]] { Run([t](ManualControl& c) { c.TowersChosen(t); }); });
     connect(warmUpTimer_, &QTimer::timeout, this, [this] { Run([](ManualControl& c) { c.WarmUpTick(); }); });
 
     auto* speed = window_.findChild<QSlider*>("hscVitesseManuel");
@@ -157,6 +161,12 @@ void ManualPanel::Show() {
     W::Select(w.As<QAbstractButton>(ArrayName("optManuel", now.Arrow)));
     W::Select(button(now.GoSelected ? "optGoManuel_0" : "optGoManuel_1"));
     W::Select(button(now.HeatOnSelected ? "optChauffe_0" : "optChauffe_1"));
+    W::Select(button(now.Towers == JogTowers::Left    ? "optToursManuel_1"
+                     : now.Towers == JogTowers::Right ? "optToursManuel_2"
+                                                      : "optToursManuel_0"));
+    // One tower alone only where the machine drives them apart.
+    w.SetEnabled("optToursManuel_1", now.TowersApartEnabled);
+    w.SetEnabled("optToursManuel_2", now.TowersApartEnabled);
     W::Select(button(now.Home == HomeOption::X   ? "optHomeX"
                      : now.Home == HomeOption::Y ? "optHomeY"
                                                  : "optAnnulerHome"));

@@ -14,6 +14,13 @@ QString ArrayName(const char* name, int index) { return QString("%1_%2").arg(nam
 
 QIcon Icon(const char* name) { return QIcon(QString(":/icons/%1.svg").arg(name)); }
 
+QLabel* TowerDistancePicture(QWidget* parent, const QString& name, int width) {
+    QLabel* picture = Label(parent, name);
+    picture->setPixmap(Icon("tower-distance").pixmap(width, width / 2));
+    picture->setFixedSize(width, width / 2);  // never squeezed by its layout
+    return picture;
+}
+
 QWidget* PanelWidgets::Find(const QString& name) {
     QPointer<QWidget>& found = found_[name];
     if (!found) found = root_.findChild<QWidget*>(name);

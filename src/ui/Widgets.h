@@ -53,6 +53,8 @@ QSlider* Slider(QWidget* parent, const QString& name, int minimum, int maximum, 
 QLineEdit* Edit(QWidget* parent, const QString& name);
 QProgressBar* Progress(QWidget* parent, const QString& name);
 QComboBox* Combo(QWidget* parent, const QString& name);
+// The picture beside a towers' distance field: what is measured, from tower to tower.
+QLabel* TowerDistancePicture(QWidget* parent, const QString& name, int width = 120);
 
 // A file type as a dialog's filter: "DAO (*.dxf)".
 QString FileTypeFilter(const LanguageSet& texts, const ProfileFileType& type);

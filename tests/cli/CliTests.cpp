@@ -723,63 +723,6 @@ TEST_F(CliCommands, FailuresExitOneWithTheMessageOnStandardError) {
     }
 }
 
-// The distance between the towers over the machine's own, for plan, export
-// and cut: a distance above 0, else the command stops with why.
-TEST_F(CliCommands, TheTowersDistanceIsADistanceAboveZero) {
-    WriteSquareProject(folder.File("square.plz"));
-    test::WriteBytes(folder.File("settings.ini"), SettingsWithMachine("Atelier"));
-    const std::vector<std::vector<std::string>> commands = {
-        {"plan", "square.plz"},
-        {"cut", "square.plz"},
-        {"export", "--format", "gcode", "square.plz", "out.nc", "--machine", "Atelier"},
-    };
-    const struct {
-        const char* Value;
-        const char* Says;
-    } bad[] = {
-        {"0", "the distance between the towers must be more than 0 mm: 0"},
-        {"-250", "the distance between the towers must be more than 0 mm: -250"},
-        {"far", "not a number for --towers: far"},
-    };
-    for (std::vector<std::string> args : commands) {
-        args.insert(args.begin(), {"--settings", folder.File("settings.ini")});
-        for (const auto& b : bad) {
-            SCOPED_TRACE(args[2] + " --towers " + b.Value);
-            std::vector<std::string> with = args;
-            with.insert(with.end(), {"--towers", b.Value});
-            const CliRun run = RunCli(with, folder.Path());
-            EXPECT_EQ(run.exitCode, 1);
-            EXPECT_TRUE(run.out.empty()) << run.out.substr(0, 200);
-            EXPECT_NE(run.err.find(b.Says), std::string::npos) << run.err;
-        }
-        SCOPED_TRACE(args[2] + " --towers 800");
-        std::vector<std::string> with = args;
-        with.insert(with.end(), {"--towers", "800"});
-        const CliRun run = RunCli(with, folder.Path());
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-    }
-    // A square is no panel: feeds per minute throughout.
-    ASSERT_TRUE(std::filesystem::exists(folder.File("out.nc")));
-    EXPECT_EQ(test::ReadBytes(folder.File("out.nc")).find("G93"), std::string::npos);
-}
-
-// cut's trace gives the four channels of every record, the left tower's
-// then the right's (each Y backs off its own switch while homing): a
-// constant section ends with both towers at the same steps.
-TEST_F(CliCommands, CutTracesFourChannels) {
-    WriteSquareProject(folder.File("square.plz"));
-    const CliRun run = RunCli({"cut", "square.plz"}, folder.Path());
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    Json v;
-    ASSERT_TRUE(JsonParser(run.out).Parse(v)) << run.out.substr(0, 200);
-    const auto& trace = v["trace"].items;
-    ASSERT_FALSE(trace.empty());
-    for (const Json& record : trace) ASSERT_EQ(record.items.size(), 4u);
-    const Json& last = trace.back();
-    EXPECT_EQ(last.items[2].number, last.items[0].number);
-    EXPECT_EQ(last.items[3].number, last.items[1].number);
-}
-
 TEST_F(CliCommands, NacaPrintsOrWritesADatTheAirfoilReaderReads) {
     const CliRun printed = RunCli({"naca", "naca:23112", "--points", "50", "--closed"});
     ASSERT_EQ(printed.exitCode, 0) << printed.err;

@@ -1,0 +1,45 @@
+#pragma once
+// Where a panel's section comes from, as the dialog and the library give it:
+// NACA digits ("2412" or "naca:2412"), an airfoil DAT file, or any drawing
+// the library reads. And a NACA section written out as a DAT, for the library.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/Sequence.h"
+#include "core/WingPanel.h"
+
+namespace plz {
+
+struct SectionRead {
+    int Message = 0;     // 0, or why the source gives no section
+    std::string Detail;  // the source as typed
+    PanelSection Section;
+    bool Ok() const { return Message == 0; }
+};
+// The section a source names: typed digits become "naca:DIGITS"; a ".dat"
+// file is an airfoil brought to unit chord; another drawing keeps its outlines in mm.
+SectionRead ReadPanelSection(std::string_view source, float simplifyDivisor = 5000.0f);
+
+// The section at unit chord as a Selig-order DAT: its name line, then one
+// "x y" pair a line.
+std::string SectionDatText(std::string_view name, const Sequence& section);
+// The file name the library gives a NACA section: "NACA 2412.dat".
+std::string NacaFileName(std::string_view digits);
+
+// Writes a NACA section into the library (its "Profils" folder when there is
+// one, else its root) as NacaFileName; an existing file of that name is
+// written again, with the same points.
+struct LibraryWrite {
+    int Message = 0;   // Msg::NacaUnknownDigits, Msg::LibraryFileNotWritten
+    std::string Path;  // the file written
+};
+LibraryWrite AddNacaToLibrary(const std::string& libraryRoot, std::string_view digits);
+
+// The airfoil of a DAT file fitted into a picture of width × height pixels
+// (y down, a pixel's margin), for the library's small drawings; empty when
+// the file holds no airfoil.
+std::vector<std::pair<float, float>> AirfoilThumbnail(const std::string& path, int width, int height);
+
+} // namespace plz
