@@ -247,22 +247,13 @@ void EditorPart::Connect() {
         if (window_.App().CurrentProject.ProjectCount() == 0) viewFitted_ = true;
         return message;
     });
-    command("cmdInsererPoint", [this] {
-        editor_.InsertPoints();
-        return 0;
-    });
-    command("cmdDupliquer", [this] {
-        editor_.Duplicate();
-        return 0;
-    });
+    command("cmdInsererPoint", [this] { return editor_.InsertPoints(); });
+    command("cmdDupliquer", [this] { return editor_.Duplicate(); });
     command("cmdMiroir", [this] {
         editor_.Mirror();
         return 0;
     });
-    command("cmdInverser", [this] {
-        editor_.ReverseDirection();
-        return 0;
-    });
+    command("cmdInverser", [this] { return editor_.ReverseDirection(); });
     for (int k = 0; k < 6; ++k)
         connect(window_.findChild<QAbstractButton*>(ArrayName("cmdAligner", k)), &QAbstractButton::clicked, this,
                 [this, k] {

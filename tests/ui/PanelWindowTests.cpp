@@ -194,6 +194,35 @@ TEST(PanelWindowGui, TheEditorPlacesThePanelAsItsRootFace) {
     EXPECT_EQ(project.ProjectSequences.size(), count);
 }
 
+// The point tools and the copy cannot work on a panel, whose outline is
+// built: each button says why instead of doing nothing.
+TEST(PanelWindowGui, ThePointToolsAndTheCopySayWhyAPanelRefusesThem) {
+    PanelGui gui;
+    gui.PlacePanel(ExamplePanel());
+    const struct {
+        const char* Button;
+        int Says;
+    } cases[] = {
+        {"cmdInsererPoint", Msg::PanelPointsRefused},
+        {"cmdInverser", Msg::PanelPointsRefused},
+        {"cmdDupliquer", Msg::PanelCutAlone},
+    };
+    // The panel selected, as a click on it selects it whole.
+    Project& project = gui.window->App().CurrentProject;
+    for (Sequence& s : project.ProjectSequences) s.Selected = 1;
+    project.SelectedCount = project.ProjectCount();
+    const std::vector<Sequence> before = project.ProjectSequences;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Button);
+        gui.person.Shown.clear();
+        gui.Click(c.Button);
+        ASSERT_FALSE(gui.person.Shown.empty());
+        EXPECT_EQ(gui.person.Shown.back().Number, c.Says);
+        ASSERT_EQ(project.ProjectSequences.size(), before.size());
+        EXPECT_EQ(project.ProjectSequences[0].Points.size(), before[0].Points.size());
+    }
+}
+
 TEST(PanelWindowGui, TheCutTabDrawsBothFacesBothTowersAndThe3DViewFollowsTheAnimation) {
     PanelGui gui;
     gui.window->resize(1100, 760);
