@@ -13,6 +13,7 @@
 #include "Json.h"
 #include "core/Numbers.h"
 #include "editor/Editor.h"
+#include "editor/PanelSections.h"
 #include "i18n/LanguageFile.h"
 #include "library/Naca.h"
 #include "library/ProfileFiles.h"
@@ -153,67 +154,21 @@ struct SectionArgument {
 };
 SectionArgument ReadSection(const std::string& option, const std::string& text, int pointsPerSurface) {
     SectionArgument out;
-    std::string prefix = text.substr(0, 5);
-    std::transform(prefix.begin(), prefix.end(), prefix.begin(),
-                   [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    const std::optional<std::string> digits = NacaDigitsOf(text);
-    if (digits || prefix == "naca:") {
-        // The section as finely as the panel is sampled, never coarser than
-        // the dialog's; the panel's own count is checked with the panel.
-        NacaOptions options;
-        options.PointsPerSurface = std::clamp(pointsPerSurface, NacaOptions{}.PointsPerSurface, 2000);
-        std::optional<Sequence> section = digits ? NacaSection(*digits, options) : std::nullopt;
-        if (!section) {
-            out.Error = option + ": unknown NACA digits " + text.substr(5) +
-                        " (a 4- or 5-digit section of the NACA series, such as naca:2412 or naca:23012)";
-            return out;
-        }
-        RecomputeBounds(*section);
-        out.Section.Source = "naca:" + *digits;
-        out.Section.Airfoil = true;
-        out.Section.Outlines.push_back(std::move(*section));
-        return out;
+    // A path as the command line names it; NACA digits as they are.
+    const std::string source = NamesNacaSection(text) || NacaDigitsOf(text) ? text : ArgumentPath(text);
+    SectionRead read = ReadPanelSection(source, pointsPerSurface, AppState{}.SimplifyDivisor);
+    switch (read.Message) {
+    case 0: out.Section = std::move(read.Section); break;
+    case Msg::NacaUnknownDigits:
+        out.Error = option + ": unknown NACA digits " + text.substr(std::min<size_t>(5, text.size())) +
+                    " (a 4- or 5-digit section of the NACA series, such as naca:2412 or naca:23012)";
+        break;
+    case Msg::PanelSectionNotAirfoil:
+        out.Error = option + ": " + text + " is not an airfoil: its points do not run from the trailing edge " +
+                    "round the leading edge and back";
+        break;
+    default: out.Error = option + ": cannot read " + text + ": " + MessageText(read.Message); break;
     }
-    const std::string path = ArgumentPath(text);
-    out.Section.Source = path;
-    if (DrawingFormatOf(path) == DrawingFormat::Dat) {
-        std::vector<ExchangePoint> points;
-        const int32_t code = LireFichier(points, path);
-        if (IsReadFailure(code)) {
-            out.Error = option + ": cannot read " + text + ": " + ReadResultText(code);
-            return out;
-        }
-        Sequence s;
-        for (const ExchangePoint& p : points) s.Points.push_back({p.X, p.Y});
-        if (s.Points.size() >= 3) RecomputeBounds(s);
-        // Selig order: from the trailing edge (the right end) round the
-        // leading edge (the left end) and back to the trailing edge.
-        const bool airfoil = s.Points.size() >= 3 && s.Width > 0.0f &&
-                             s.Points.front().X - s.MinX > 0.9f * s.Width &&
-                             s.Points.back().X - s.MinX > 0.9f * s.Width &&
-                             std::any_of(s.Points.begin(), s.Points.end(),
-                                         [&](const SequencePoint& q) { return q.X - s.MinX < 0.1f * s.Width; });
-        if (!airfoil) {
-            out.Error = option + ": " + text + " is not an airfoil: its points do not run from the trailing edge " +
-                        "round the leading edge and back";
-            return out;
-        }
-        const float x0 = s.MinX, chord = s.Width;
-        for (SequencePoint& p : s.Points) {
-            p.X = (p.X - x0) / chord;
-            p.Y /= chord;
-        }
-        RecomputeBounds(s);
-        out.Section.Airfoil = true;
-        out.Section.Outlines.push_back(std::move(s));
-        return out;
-    }
-    ProfilesRead read = ReadProfileFile(path, AppState{}.SimplifyDivisor);
-    if (!read.Ok() || read.Profiles.empty()) {
-        out.Error = option + ": cannot read " + text + (read.Detail.empty() ? std::string() : ": " + read.Detail);
-        return out;
-    }
-    out.Section.Outlines = std::move(read.Profiles);
     return out;
 }
 

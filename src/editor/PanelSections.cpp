@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 
 #include "core/Paths.h"
 
@@ -11,6 +10,7 @@
 #include "library/Naca.h"
 #include "library/ProfileFiles.h"
 #include "library/ProfileLoading.h"
+#include "settings/IniFile.h"
 
 namespace plz {
 namespace {
@@ -28,14 +28,25 @@ bool AllDigits(std::string_view text) {
 
 } // namespace
 
-SectionRead ReadPanelSection(std::string_view typed, float simplifyDivisor) {
+bool NamesNacaSection(std::string_view source) {
+    const std::string text = Trimmed(source);
+    if (text.size() < 5 || text[4] != ':') return false;
+    for (size_t k = 0; k < 4; ++k)
+        if (std::tolower(static_cast<unsigned char>(text[k])) != "naca"[k]) return false;
+    return true;
+}
+
+SectionRead ReadPanelSection(std::string_view typed, int pointsPerSurface, float simplifyDivisor) {
     SectionRead read;
     const std::string source = Trimmed(typed);
     read.Detail = source;
     // Bare digits are taken as a NACA designation, as a person types them.
     const std::optional<std::string> digits = AllDigits(source) ? std::optional(source) : NacaDigitsOf(source);
-    if (digits) {
-        std::optional<Sequence> section = NacaSection(*digits);
+    if (digits || NamesNacaSection(source)) {
+        // The section at least as finely as the panel is sampled.
+        NacaOptions options;
+        options.PointsPerSurface = std::clamp(pointsPerSurface, NacaOptions{}.PointsPerSurface, 2000);
+        std::optional<Sequence> section = digits ? NacaSection(*digits, options) : std::nullopt;
         if (!section) {
             read.Message = Msg::NacaUnknownDigits;
             return read;
@@ -66,6 +77,16 @@ SectionRead ReadPanelSection(std::string_view typed, float simplifyDivisor) {
             read.Message = Msg::ReadFailed;
             return read;
         }
+        // Selig order: from the trailing edge (the right end) round the
+        // leading edge (the left end) and back to the trailing edge.
+        const bool airfoil = s.Points.front().X - s.MinX > 0.9f * s.Width &&
+                             s.Points.back().X - s.MinX > 0.9f * s.Width &&
+                             std::any_of(s.Points.begin(), s.Points.end(),
+                                         [&](const SequencePoint& q) { return q.X - s.MinX < 0.1f * s.Width; });
+        if (!airfoil) {
+            read.Message = Msg::PanelSectionNotAirfoil;
+            return read;
+        }
         const float x0 = s.MinX, chord = s.Width;
         for (SequencePoint& p : s.Points) {
             p.X = (p.X - x0) / chord;
@@ -85,17 +106,6 @@ SectionRead ReadPanelSection(std::string_view typed, float simplifyDivisor) {
     return read;
 }
 
-std::string SectionDatText(std::string_view name, const Sequence& section) {
-    std::string text(name);
-    text += "\n";
-    char line[64];
-    for (const SequencePoint& p : section.Points) {
-        std::snprintf(line, sizeof line, "%9.6f %9.6f\n", p.X, p.Y);
-        text += line;
-    }
-    return text;
-}
-
 std::string NacaFileName(std::string_view digits) { return "NACA " + std::string(digits) + ".dat"; }
 
 LibraryWrite AddNacaToLibrary(const std::string& libraryRoot, std::string_view typed) {
@@ -110,10 +120,7 @@ LibraryWrite AddNacaToLibrary(const std::string& libraryRoot, std::string_view t
     const std::string profiles = JoinPath(libraryRoot, "Profils");
     const std::string folder = FolderExists(profiles) ? profiles : libraryRoot;
     out.Path = JoinPath(folder, NacaFileName(*digits));
-    std::ofstream file(out.Path, std::ios::binary | std::ios::trunc);
-    file << SectionDatText("NACA " + *digits, *section);
-    file.close();
-    if (!FolderExists(folder) || !file) {
+    if (!FolderExists(folder) || !WriteFileAtomically(out.Path, SeligDatText("NACA " + *digits, *section))) {
         out.Message = Msg::LibraryFileNotWritten;
         out.Path.clear();
     }

@@ -18,13 +18,15 @@ struct SectionRead {
     PanelSection Section;
     bool Ok() const { return Message == 0; }
 };
-// The section a source names: typed digits become "naca:DIGITS"; a ".dat"
-// file is an airfoil brought to unit chord; another drawing keeps its outlines in mm.
-SectionRead ReadPanelSection(std::string_view source, float simplifyDivisor = 5000.0f);
+// "naca:..." in any case: a NACA section is asked for, whatever the digits.
+bool NamesNacaSection(std::string_view source);
 
-// The section at unit chord as a Selig-order DAT: its name line, then one
-// "x y" pair a line.
-std::string SectionDatText(std::string_view name, const Sequence& section);
+// The section a source names: typed digits become "naca:DIGITS" (made with
+// at least pointsPerSurface points a surface); a ".dat" file is an airfoil
+// brought to unit chord (Msg::PanelSectionNotAirfoil when its points do not
+// run from the trailing edge round the leading edge and back); another
+// drawing keeps its outlines in mm.
+SectionRead ReadPanelSection(std::string_view source, int pointsPerSurface = 80, float simplifyDivisor = 5000.0f);
 // The file name the library gives a NACA section: "NACA 2412.dat".
 std::string NacaFileName(std::string_view digits);
 

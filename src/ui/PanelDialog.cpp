@@ -290,7 +290,7 @@ void PanelDialog::Show(const WingPanel& p) {
 const SectionRead& PanelDialog::Section(const QString& source) {
     const std::string key = source.toStdString();
     auto found = sections_.find(key);
-    if (found == sections_.end()) found = sections_.emplace(key, ReadPanelSection(key, window_.App().SimplifyDivisor)).first;
+    if (found == sections_.end()) found = sections_.emplace(key, ReadPanelSection(key, NacaOptions{}.PointsPerSurface, window_.App().SimplifyDivisor)).first;
     return found->second;
 }
 

@@ -26,12 +26,15 @@ TEST(PanelSectionSource, TypedDigitsOrANacaNameGiveTheSameAirfoil) {
 TEST(PanelSectionSource, RefusesWhatNamesNoSection) {
     test::TempFolder folder;
     test::WriteBytes(folder.File("broken.dat"), "not an airfoil\nx y\n");
+    test::WriteBytes(folder.File("square.dat"), "a square\n0 0\n1 0\n1 1\n0 1\n0 0\n");
     const struct {
         std::string Typed;
         int Message;
     } cases[] = {
         {"12", Msg::NacaUnknownDigits},
         {"naca:99999", Msg::NacaUnknownDigits},
+        {"naca:123", Msg::NacaUnknownDigits},
+        {folder.File("square.dat"), Msg::PanelSectionNotAirfoil},
         {"", Msg::ReadFailed},
         {folder.File("missing.dat"), Msg::ReadFailed},
         {folder.File("broken.dat"), Msg::ReadFailed},
