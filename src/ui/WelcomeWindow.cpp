@@ -87,6 +87,10 @@ WelcomeWindow::WelcomeWindow(QWidget* parent, const LanguageSet& texts, std::str
         button->setFont(font);
         const WelcomeButton which = b.button;
         connect(button, &QPushButton::clicked, this, [this, which] { Choose(which, MachineTypeV12); });
+        // Enter answers "no machine", the choice that commits to nothing; the
+        // G-code machine's dialog opens only when asked for.
+        button->setAutoDefault(false);
+        button->setDefault(which == WelcomeButton::NoMachine);
         column->addWidget(button);
     }
     ApplyTexts();

@@ -329,6 +329,29 @@ TEST(Welcome, EachButtonChoosesItsMachine) {
 }
 
 
+// Enter on the welcome window answers "no machine": it never opens the
+// G-code machine's dialog unasked, whichever language it opens in.
+TEST(Welcome, EnterAnswersNoMachine) {
+    for (const char* language : {"english", "francais"}) {
+        SCOPED_TRACE(language);
+        const LanguageSet texts = *LoadLanguage(language).Set;
+        bool dialogOpened = false;
+        ui::WelcomeHooks hooks;
+        hooks.DefineGcodeMachine = [&dialogOpened](QWidget*) {
+            dialogOpened = true;
+            return std::string();
+        };
+        ui::WelcomeWindow welcome(nullptr, texts, language, hooks);
+        welcome.show();
+        QApplication::processEvents();
+        QTest::keyClick(&welcome, Qt::Key_Return);
+        EXPECT_FALSE(dialogOpened);
+        EXPECT_EQ(welcome.result(), QDialog::Accepted);
+        EXPECT_EQ(welcome.Choice().Kind, LinkKind::Simulation);
+        EXPECT_TRUE(welcome.Choice().GcodeMachine.empty());
+    }
+}
+
 // The settings' "choose the machine again" brings the welcome window back at
 // the next start, and only then.
 TEST(Welcome, TheSettingsAskForTheMachineAgainAtTheNextStart) {
