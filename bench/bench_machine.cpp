@@ -31,14 +31,21 @@ std::vector<SequencePoint> WirePath(size_t n) {
     return points;
 }
 
+// The v1.2 machine and its ramp table, which the bursts are prepared for.
+struct BurstMachine {
+    MachineType Type;
+    RampTable Ramp;
+    BurstMachine() {
+        LoadMachineType(MachineTypeV12, Type);
+        BuildRampTable(Ramp);
+    }
+};
+
 void BM_PrepareCutBursts(benchmark::State& state) {
-    MachineType type;
-    LoadMachineType(MachineTypeV12, type);
-    RampTable ramp;
-    BuildRampTable(ramp);
+    const BurstMachine machine;
     const auto wire = WirePath(static_cast<size_t>(state.range(0)));
     for (auto _ : state) {
-        CutBursts bursts = PrepareCutBursts(type, ramp, wire, 2, 70, 4.0f);
+        CutBursts bursts = PrepareCutBursts(machine.Type, machine.Ramp, wire, 2, 70, 4.0f);
         benchmark::DoNotOptimize(bursts.Seconds);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -48,10 +55,7 @@ BENCHMARK(BM_PrepareCutBursts)->Arg(100000)->Unit(benchmark::kMillisecond);
 // The same path as a wing panel's left tower, the right tower a smaller copy
 // of it, each segment's time given: against the constant section above.
 void BM_PrepareCutBurstsPanel(benchmark::State& state) {
-    MachineType type;
-    LoadMachineType(MachineTypeV12, type);
-    RampTable ramp;
-    BuildRampTable(ramp);
+    const BurstMachine machine;
     const auto wire = WirePath(static_cast<size_t>(state.range(0)));
     std::vector<SequencePoint> right = wire;
     for (SequencePoint& p : right) p.X = 20.0f + 0.8f * p.X, p.Y = 30.0f + 0.8f * p.Y;
@@ -59,7 +63,7 @@ void BM_PrepareCutBurstsPanel(benchmark::State& state) {
     for (size_t k = 1; k < wire.size(); ++k)
         seconds.push_back(std::hypot(wire[k].X - wire[k - 1].X, wire[k].Y - wire[k - 1].Y) / 4.0);
     for (auto _ : state) {
-        CutBursts bursts = PrepareCutBursts(type, ramp, wire, 2, 70, 4.0f, right, seconds);
+        CutBursts bursts = PrepareCutBursts(machine.Type, machine.Ramp, wire, 2, 70, 4.0f, right, seconds);
         benchmark::DoNotOptimize(bursts.Seconds);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

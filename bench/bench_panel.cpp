@@ -11,46 +11,23 @@
 
 #include "cutting/CutPlan.h"
 #include "editor/PanelFaces.h"
-#include "machine/MachineContext.h"
-#include "machine/sim/Clock.h"
-#include "machine/sim/SimulatedInterpolator.h"
 #include "support/Panels.h"
+#include "support/SimulatedMachine.h"
 
 namespace {
 
 using namespace plz;
 
-class NobodyAtTheMachine : public Operator {
-public:
-    MessageAnswer Show(const MessageRequest&) override { return MessageAnswer::Ok; }
-    void ShowCuttingDisabled() override {}
-    void Pump() override {}
-};
-
 // The G-code machine a plan is made for, behind the same context the window uses.
 struct Machine {
-    AppState App;
-    VirtualClock Clock;
-    MachineType Type;
-    std::unique_ptr<SimulatedInterpolator> Link;
-    NobodyAtTheMachine Person;
-    std::unique_ptr<MachineContext> Context;
+    test::SimRig Rig{MachineTypeV12, false};
 
     Machine() {
-        LoadMachineType(MachineTypeV12, Type);
-        Link = std::make_unique<SimulatedInterpolator>(Clock, Type);
-        Context = std::make_unique<MachineContext>(App, *Link, Clock, Person);
-        Context->LoadMachineType();
-        GcodeMachine gcode;
-        gcode.Name = "Bench XYZA";
-        gcode.TravelX = 600.0f;
-        gcode.TravelY = 300.0f;
-        gcode.Axes = MachineAxes("XYZA");
-        gcode.MaxFeed = 600.0f;
+        GcodeMachine gcode = test::PanelMachine("Bench XYZA", "XYZA");
         gcode.RapidFeed = 1200.0f;
-        Context->ChooseGcodeMachine(gcode);
+        Rig.Context->ChooseGcodeMachine(gcode);
     }
-    const Cutter& Planner() const { return Context->Machine(); }
+    const Cutter& Planner() const { return Rig.Context->Machine(); }
 };
 
 WingPanel BenchPanel() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GcodeReader.h"
+#include "Panels.h"
 #include "SimulatedMachine.h"
 #include "TestSupport.h"
 #include "core/Messages.h"
@@ -23,15 +24,7 @@
 namespace plz {
 namespace {
 
-GcodeMachine FourAxisMachine(const std::string& letters) {
-    GcodeMachine m;
-    m.Name = "Panels " + letters;
-    m.TravelX = 600.0f;
-    m.TravelY = 300.0f;
-    m.Axes = MachineAxes(letters);
-    m.MaxFeed = 600.0f;
-    return m;
-}
+GcodeMachine FourAxisMachine(const std::string& letters) { return test::PanelMachine("Panels " + letters, letters); }
 
 SequencePoint Point(double x, double y, float speed) {
     SequencePoint p;

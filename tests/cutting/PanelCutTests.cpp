@@ -22,15 +22,7 @@
 namespace plz {
 namespace {
 
-Project PanelProject(const WingPanel& panel) {
-    Project project;
-    project.BlockWidth = 300.0f;
-    project.BlockHeight = 150.0f;
-    project.EntryType = 0;
-    project.ExitType = 2;
-    project.Panel = panel;
-    return project;
-}
+Project PanelProject(const WingPanel& panel) { return test::PanelProject(panel, 300.0f, 150.0f); }
 
 CutSettings PanelSettings() {
     CutSettings settings;
@@ -40,15 +32,7 @@ CutSettings PanelSettings() {
     return settings;
 }
 
-GcodeMachine Machine(const std::string& letters) {
-    GcodeMachine m;
-    m.Name = "Wing " + letters;
-    m.TravelX = 600.0f;
-    m.TravelY = 300.0f;
-    m.Axes = MachineAxes(letters);
-    m.MaxFeed = 600.0f;
-    return m;
-}
+GcodeMachine Machine(const std::string& letters) { return test::PanelMachine("Wing " + letters, letters); }
 
 // The two panels of the examples: NACA 2412 root of 250 mm and NACA 0009 tip
 // of 150 mm, span 600, sweep 40, washout 2 degrees; a square root with a

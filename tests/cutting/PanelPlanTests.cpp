@@ -68,15 +68,7 @@ public:
     bool Connected() const override { return false; }
 };
 
-Project PanelProject(const WingPanel& panel) {
-    Project project;
-    project.BlockWidth = 400.0f;
-    project.BlockHeight = 200.0f;
-    project.EntryType = 0;
-    project.ExitType = 2;
-    project.Panel = panel;
-    return project;
-}
+Project PanelProject(const WingPanel& panel) { return test::PanelProject(panel, 400.0f, 200.0f); }
 
 PlanSettings Settings(float offset = 0.0f) {
     PlanSettings settings;

@@ -83,6 +83,20 @@ Scene3D PanelScene() {
 
 std::vector<RecordingCanvas::Item> WithPen(const RecordingCanvas& canvas, Rgb pen) { return canvas.WithPen(pen); }
 
+// The canvas holds one wire, a line from the left tower's point to the right one's as the view projects them.
+void ExpectOneWire(const RecordingCanvas& canvas, const Projection3D& view, const Point3& left, const Point3& right) {
+    const auto [lx, ly] = view.ToPixel(left);
+    const auto [rx, ry] = view.ToPixel(right);
+    std::vector<RecordingCanvas::Item> wire;
+    for (const auto& item : WithPen(canvas, view3dcolours::Wire))
+        if (item.What == RecordingCanvas::Item::Line) wire.push_back(item);
+    ASSERT_EQ(wire.size(), 1u);
+    EXPECT_NEAR(wire[0].A, lx, 1e-3);
+    EXPECT_NEAR(wire[0].B, ly, 1e-3);
+    EXPECT_NEAR(wire[0].C, rx, 1e-3);
+    EXPECT_NEAR(wire[0].D, ry, 1e-3);
+}
+
 TEST(Scene3D, DrawsTheBlockBothFacesBothTowersAndTheWireWhereItIs) {
     Scene3D scene = PanelScene();
     scene.WireAt = 1;
@@ -100,16 +114,7 @@ TEST(Scene3D, DrawsTheBlockBothFacesBothTowersAndTheWireWhereItIs) {
     EXPECT_EQ(tip[0].Style, PenStyle::Dash);
     // The wire joins the left tower's point at Z 0 to the right one's at the tower distance.
     const Projection3D view({2, 0, 0}, {152, 100, 1000}, camera, canvas.W, canvas.H);
-    const auto [lx, ly] = view.ToPixel({130, 40, 0});
-    const auto [rx, ry] = view.ToPixel({90, 40, 1000});
-    std::vector<RecordingCanvas::Item> wire;
-    for (const auto& item : WithPen(canvas, view3dcolours::Wire))
-        if (item.What == RecordingCanvas::Item::Line) wire.push_back(item);
-    ASSERT_EQ(wire.size(), 1u);
-    EXPECT_NEAR(wire[0].A, lx, 1e-3);
-    EXPECT_NEAR(wire[0].B, ly, 1e-3);
-    EXPECT_NEAR(wire[0].C, rx, 1e-3);
-    EXPECT_NEAR(wire[0].D, ry, 1e-3);
+    ExpectOneWire(canvas, view, {130, 40, 0}, {90, 40, 1000});
     // The root face lies at its Z: its first point projects there.
     const auto [fx, fy] = view.ToPixel({20, 20, 200});
     EXPECT_NEAR(root[0].A, fx, 1e-3);
@@ -150,16 +155,8 @@ TEST(Scene3D, TheWireBetweenTwoPointsLiesBetweenTheirTowerPoints) {
     RecordingCanvas canvas;
     DrawScene3D(canvas, scene, {});
     const Projection3D view({2, 0, 0}, {152, 100, 1000}, {}, canvas.W, canvas.H);
-    const auto [lx, ly] = view.ToPixel({70, 27.5, 0});    // half way from (10,15) to (130,40)
-    const auto [rx, ry] = view.ToPixel({70, 37.5, 1000});  // half way from (50,35) to (90,40)
-    std::vector<RecordingCanvas::Item> wire;
-    for (const auto& item : canvas.WithPen(view3dcolours::Wire))
-        if (item.What == RecordingCanvas::Item::Line) wire.push_back(item);
-    ASSERT_EQ(wire.size(), 1u);
-    EXPECT_NEAR(wire[0].A, lx, 1e-3);
-    EXPECT_NEAR(wire[0].B, ly, 1e-3);
-    EXPECT_NEAR(wire[0].C, rx, 1e-3);
-    EXPECT_NEAR(wire[0].D, ry, 1e-3);
+    // Half way from (10,15) to (130,40) on the left, from (50,35) to (90,40) on the right.
+    ExpectOneWire(canvas, view, {70, 27.5, 0}, {70, 37.5, 1000});
 }
 
 TEST(Scene3D, TheMachinesTowersPlaceTheWireOverThePathsPoint) {
@@ -170,16 +167,7 @@ TEST(Scene3D, TheMachinesTowersPlaceTheWireOverThePathsPoint) {
     DrawScene3D(canvas, scene, {});
     // The framing stays that of the paths and the block: the view never jumps as the wire goes.
     const Projection3D view({2, 0, 0}, {152, 100, 1000}, {}, canvas.W, canvas.H);
-    const auto [lx, ly] = view.ToPixel({0, 266, 0});
-    const auto [rx, ry] = view.ToPixel({5, 250, 1000});
-    std::vector<RecordingCanvas::Item> wire;
-    for (const auto& item : canvas.WithPen(view3dcolours::Wire))
-        if (item.What == RecordingCanvas::Item::Line) wire.push_back(item);
-    ASSERT_EQ(wire.size(), 1u);
-    EXPECT_NEAR(wire[0].A, lx, 1e-3);
-    EXPECT_NEAR(wire[0].B, ly, 1e-3);
-    EXPECT_NEAR(wire[0].C, rx, 1e-3);
-    EXPECT_NEAR(wire[0].D, ry, 1e-3);
+    ExpectOneWire(canvas, view, {0, 266, 0}, {5, 250, 1000});
 }
 
 TEST(Scene3D, AConstantSectionStandsTheSameWireOnBothFacesAndTowers) {

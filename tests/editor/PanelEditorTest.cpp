@@ -5,28 +5,19 @@
 #include <functional>
 
 #include "EditorFixture.h"
+#include "Panels.h"
 #include "TestSupport.h"
 #include "core/Messages.h"
-#include "library/Naca.h"
 #include "library/ProjectFile.h"
 
 namespace plz::test {
 namespace {
 
-PanelSection NacaOf(const char* digits) {
-    PanelSection section;
-    section.Source = std::string("naca:") + digits;
-    section.Airfoil = true;
-    section.Outlines.push_back(*NacaSection(digits));
-    RecomputeBounds(section.Outlines.back());
-    return section;
-}
-
 // A 120 mm root and an 80 mm tip, swept and twisted: both faces fit the 240 x 210 block.
 WingPanel SmallPanel() {
     WingPanel panel;
-    panel.Root = NacaOf("2412");
-    panel.Tip = NacaOf("0009");
+    panel.Root = NacaPanelSection("2412");
+    panel.Tip = NacaPanelSection("0009");
     panel.RootChord = 120.0f;
     panel.TipChord = 80.0f;
     panel.Span = 600.0f;
@@ -76,6 +67,13 @@ protected:
             }
             EXPECT_FLOAT_EQ(list()[k].MinX, faces.Root[k].MinX);  // its box follows
         }
+    }
+    // Points the tool at the view's first outline's point k and lets go there.
+    int PointAtWith(Tool tool, size_t k) {
+        editor.ChooseTool(tool);
+        const SequencePoint& p = list()[0].Points[k];
+        editor.ViewMove(p.X, p.Y, false, {});
+        return editor.ViewRelease(p.X, p.Y, MouseButton::Left, {});
     }
     void SelectPanel() {
         editor.ChooseTool(Tool::Move);
@@ -254,22 +252,8 @@ TEST_F(PanelEditing, PointToolsStretchAndOtherProfilesAreRefusedWithWhy) {
              return editor.FitToBlockOnce();
          },
          Msg::PanelKeepsItsSize},
-        {"cut a path",
-         [this] {
-             editor.ChooseTool(Tool::Cut);
-             const SequencePoint& p = list()[0].Points[5];
-             editor.ViewMove(p.X, p.Y, false, {});
-             return editor.ViewRelease(p.X, p.Y, MouseButton::Left, {});
-         },
-         Msg::PanelPointsRefused},
-        {"entry point",
-         [this] {
-             editor.ChooseTool(Tool::EntryPoint);
-             const SequencePoint& p = list()[0].Points[5];
-             editor.ViewMove(p.X, p.Y, false, {});
-             return editor.ViewRelease(p.X, p.Y, MouseButton::Left, {});
-         },
-         Msg::PanelPointsRefused},
+        {"cut a path", [this] { return PointAtWith(Tool::Cut, 5); }, Msg::PanelPointsRefused},
+        {"entry point", [this] { return PointAtWith(Tool::EntryPoint, 5); }, Msg::PanelPointsRefused},
         {"insert points", [this] { return editor.InsertPoints(); }, Msg::PanelPointsRefused},
         {"reverse", [this] { return editor.ReverseDirection(); }, Msg::PanelPointsRefused},
         {"duplicate", [this] { return editor.Duplicate(); }, Msg::PanelCutAlone},

@@ -5,23 +5,12 @@
 #include <cmath>
 #include <string>
 
+#include "Panels.h"
 #include "core/Messages.h"
 #include "library/ProjectFile.h"
 
 namespace plz::test {
 namespace {
-
-Sequence Outline(std::initializer_list<std::pair<float, float>> points) {
-    Sequence s;
-    for (const auto& [x, y] : points) {
-        SequencePoint p;
-        p.X = x;
-        p.Y = y;
-        s.Points.push_back(p);
-    }
-    RecomputeBounds(s);
-    return s;
-}
 
 // A root airfoil at unit chord (values that six decimals do not hold exactly)
 // and a tip drawing of two outlines, every optional value given.
@@ -29,12 +18,12 @@ WingPanel FullPanel() {
     WingPanel panel;
     panel.Root.Source = "naca:2412";
     panel.Root.Airfoil = true;
-    panel.Root.Outlines = {Outline({{1.0f, 0.00126f}, {0.5f, 0.0683217f}, {0.0f, 0.0f}, {0.5f, -0.0411129f},
+    panel.Root.Outlines = {Profile({{1.0f, 0.00126f}, {0.5f, 0.0683217f}, {0.0f, 0.0f}, {0.5f, -0.0411129f},
                                     {1.0f, -0.00126f}})};
     panel.Tip.Source = "/home/me/Profils/carré troué.dxf";
     panel.Tip.Airfoil = false;
-    panel.Tip.Outlines = {Outline({{0, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 0}}),
-                          Outline({{10, 10}, {10, 30}, {30, 30}, {30, 10}, {10, 10}})};
+    panel.Tip.Outlines = {Profile({{0, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 0}}),
+                          Profile({{10, 10}, {10, 30}, {30, 30}, {30, 10}, {10, 10}})};
     panel.Tip.Outlines[1].Points[2].LimitCode = 3;
     panel.RootChord = 250.0f;
     panel.TipChord = 150.5f;
@@ -60,20 +49,15 @@ WingPanel PlainPanel() {
     WingPanel panel;
     panel.Root.Source = "naca:0012";
     panel.Root.Airfoil = true;
-    panel.Root.Outlines = {Outline({{1, 0}, {0, 0.06f}, {0, -0.06f}, {1, 0}})};
+    panel.Root.Outlines = {Profile({{1, 0}, {0, 0.06f}, {0, -0.06f}, {1, 0}})};
     panel.Tip = panel.Root;
     return panel;
 }
 
 Project PanelProject(const WingPanel& panel) {
-    Project p;
-    p.BlockWidth = 400;
-    p.BlockHeight = 120;
-    p.EntryType = 1;
-    p.ExitType = 0;
-    p.Panel = panel;
+    Project p = test::PanelProject(panel, 400, 120, 1, 0);
     // What the editor shows: written nowhere.
-    p.ProjectSequences = {Outline({{12, 5}, {262, 5}, {262, 30}})};
+    p.ProjectSequences = {Profile({{12, 5}, {262, 5}, {262, 30}})};
     return p;
 }
 
@@ -173,7 +157,7 @@ TEST(PanelFile, AProjectOfProfilesIsWrittenAndReadAsBefore) {
     Project p;
     p.BlockWidth = 240;
     p.BlockHeight = 210;
-    p.ProjectSequences = {Outline({{10, 20}, {-5, 0.5f}})};
+    p.ProjectSequences = {Profile({{10, 20}, {-5, 0.5f}})};
     const std::string bytes = FormatProjectFile(p);
     EXPECT_EQ(bytes,
               "[ParametresSequences]\r\nNombreSequences=1\r\n"

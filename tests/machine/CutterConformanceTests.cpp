@@ -67,6 +67,27 @@ bool InsideTravel(Mm p, const TravelZone& zone) {
 
 int LastMessage(const CutterRig& rig) { return rig.Person.Messages.empty() ? 0 : rig.Person.Messages.back().Number; }
 
+// Prepares and homes the rig, runs its cut with a STOP on each segment given
+// and resumes it after each (once `atEachStop` has looked at the stopped cut):
+// the cut ends complete with the end-of-cut message alone.
+void RunStoppingAt(CutterRig& rig, const std::vector<int>& at, const std::function<void()>& atEachStop = {}) {
+    ASSERT_TRUE(rig.PrepareAndHome());
+    rig.Mark();
+    for (int k : at) rig.StopAtSegment(k);
+    rig.S().RunCut(false);
+    for (size_t stop = 0; stop < at.size(); ++stop) {
+        ASSERT_EQ(rig.S().Outcome, CutOutcome::Stopped) << "stop " << stop;
+        if (atEachStop) {
+            ASSERT_NO_FATAL_FAILURE(atEachStop());
+        }
+        rig.NoteStop();
+        rig.S().RepriseDecoupe();
+    }
+    EXPECT_EQ(rig.S().Outcome, CutOutcome::Completed);
+    ASSERT_EQ(rig.Person.Messages.size(), 1u);
+    EXPECT_EQ(LastMessage(rig), Msg::EndOfCut);
+}
+
 class CutterConformance : public ::testing::TestWithParam<MachineKind> {
 protected:
     // A fresh cut tab on the machine of the test, the airfoil planned.
@@ -164,20 +185,10 @@ TEST_P(CutterConformance, PauseThenResumeFinishesTheCutOnce) {
     for (const std::vector<int>& at : stops) {
         SCOPED_TRACE("STOP " + std::to_string(at.size()) + " time(s), first on segment " + std::to_string(at[0]));
         auto rig = Planned();
-        ASSERT_TRUE(rig->PrepareAndHome());
-        rig->Mark();
-        for (int k : at) rig->StopAtSegment(k);
-        rig->S().RunCut(false);
-        for (size_t stop = 0; stop < at.size(); ++stop) {
-            ASSERT_EQ(rig->S().Outcome, CutOutcome::Stopped) << "stop " << stop;
+        ASSERT_NO_FATAL_FAILURE(RunStoppingAt(*rig, at, [&] {
             ASSERT_TRUE(rig->S().StopPanelVisible);
             EXPECT_TRUE(rig->Person.Messages.empty());
-            rig->NoteStop();
-            rig->S().RepriseDecoupe();
-        }
-        EXPECT_EQ(rig->S().Outcome, CutOutcome::Completed);
-        ASSERT_EQ(rig->Person.Messages.size(), 1u);
-        EXPECT_EQ(LastMessage(*rig), Msg::EndOfCut);
+        }));
         // Every point of the plan once, in order: nothing before a stop cut again.
         ExpectSamePath(rig->Path(), WithStops(rig->Planned(), rig->Stops()));
         EXPECT_FALSE(rig->Hot());
@@ -587,18 +598,7 @@ TEST_P(CutterPanel, PauseThenResumeFinishesThePanelOnce) {
     for (const std::vector<int>& at : std::vector<std::vector<int>>{{3}, {4}, {2, 6}}) {
         SCOPED_TRACE("STOP " + std::to_string(at.size()) + " time(s), first on segment " + std::to_string(at[0]));
         auto rig = Planned();
-        ASSERT_TRUE(rig->PrepareAndHome());
-        rig->Mark();
-        for (int k : at) rig->StopAtSegment(k);
-        rig->S().RunCut(false);
-        for (size_t stop = 0; stop < at.size(); ++stop) {
-            ASSERT_EQ(rig->S().Outcome, CutOutcome::Stopped) << "stop " << stop;
-            rig->NoteStop();
-            rig->S().RepriseDecoupe();
-        }
-        EXPECT_EQ(rig->S().Outcome, CutOutcome::Completed);
-        ASSERT_EQ(rig->Person.Messages.size(), 1u);
-        EXPECT_EQ(LastMessage(*rig), Msg::EndOfCut);
+        ASSERT_NO_FATAL_FAILURE(RunStoppingAt(*rig, at));
         const CutJob job = PanelJob(*rig);
         ExpectSamePath(rig->Path(), WithStops(job.Wire.Points, rig->Stops()));
         ExpectSamePath(rig->RightPath(), WithStops(job.RightTower.Points, rig->Stops(), true));

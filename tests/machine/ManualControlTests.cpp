@@ -37,6 +37,14 @@ struct ManualRig {
     }
     MachineContext& M() { return *Context; }
     const ManualPanelState& Shown() const { return Context->Panels.Manual; }
+    // Jogs along the arrow until the person presses STOP at the pump given.
+    void JogUntilStopAt(int arrow, int stopPump) {
+        Panel->ArrowClicked(arrow);
+        Person.OnPump = [this, stopPump](test::ScriptedOperator&, int pump) {
+            if (pump == stopPump) Panel->GoClicked(1);
+        };
+        Panel->GoClicked(0);
+    }
     int64_t StepsX(double mm) const { return Context->Type.MmToSteps(1, mm); }
     int64_t StepsY(double mm) const { return Context->Type.MmToSteps(2, mm); }
     // Lets the machine's time pass and reads where the wire stands.
@@ -117,11 +125,7 @@ TEST(ManualJog, RunsAtTheLowestSpeed) {
     ManualRig rig;
     rig.App.CutSpeed = 0.1f;
     rig.Machine->SetWirePosition(rig.StepsX(100), rig.StepsY(100));
-    rig.Panel->ArrowClicked(4);
-    rig.Person.OnPump = [&](test::ScriptedOperator&, int pump) {
-        if (pump == 2000) rig.Panel->GoClicked(1);
-    };
-    rig.Panel->GoClicked(0);
+    rig.JogUntilStopAt(4, 2000);
     EXPECT_EQ(rig.Panel->LastOutcome, ManualOutcome::Stopped);
     const auto p = rig.Machine->Position();
     // About 2 s at 0.1 mm/s: 320 micro-steps to the right.
@@ -139,11 +143,7 @@ TEST(ManualJog, OneTowerMovesAloneAndThePanelShowsBoth) {
         EXPECT_TRUE(rig.Context->Panels.Manual.TowersApartEnabled);
         rig.Panel->TowersChosen(towers);
         EXPECT_EQ(rig.Context->Panels.Manual.Towers, towers);
-        rig.Panel->ArrowClicked(4);
-        rig.Person.OnPump = [&](test::ScriptedOperator&, int pump) {
-            if (pump == 2000) rig.Panel->GoClicked(1);
-        };
-        rig.Panel->GoClicked(0);
+        rig.JogUntilStopAt(4, 2000);
         EXPECT_EQ(rig.Panel->LastOutcome, ManualOutcome::Stopped);
         const auto p = rig.Machine->Position();
         const size_t moved = towers == JogTowers::Left ? 0 : 2, still = towers == JogTowers::Left ? 2 : 0;

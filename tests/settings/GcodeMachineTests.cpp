@@ -10,6 +10,10 @@
 namespace plz {
 namespace {
 
+// The body of a G-code machine's section with every required value in range.
+const std::string Good = "CourseX=600\r\nCourseY=300\r\nMargeCourse=2\r\nAvanceRapide=1200\r\nAvanceMaxi=600\r\n"
+                         "PleineChauffe=1000\r\n";
+
 TEST(GcodeMachineTest, StoredMachinesReadBackAndOtherSettingsStay) {
     test::ProgramFolder folder;
     const SettingsFile settings = folder.Settings();
@@ -54,17 +58,15 @@ TEST(GcodeMachineTest, StoredMachinesReadBackAndOtherSettingsStay) {
 TEST(GcodeMachineTest, BadSectionsAreLeftOutAndNamed) {
     test::ProgramFolder folder;
     const SettingsFile settings = folder.Settings();
-    const std::string good = "CourseX=600\r\nCourseY=300\r\nMargeCourse=2\r\nAvanceRapide=1200\r\nAvanceMaxi=600\r\n"
-                             "PleineChauffe=1000\r\n";
-    test::WriteBytes(settings.Path(), "[MachineGCode_Bonne]\r\n" + good +
+    test::WriteBytes(settings.Path(), "[MachineGCode_Bonne]\r\n" + Good +
                                           "[MachineGCode_SansCourse]\r\nCourseY=300\r\n"
-                                          "[MachineGCode_Texte]\r\n" + good + "AvanceMaxi=vite\r\n" +
-                                          "[MachineGCode_Axes]\r\n" + good + "Axes=XYZ\r\n" +
-                                          "[MachineGCode_Bauds]\r\n" + good + "Bauds=12345\r\n" +
-                                          "[MachineGCode_Chauffe]\r\n" + good + "MiseEnTemperature=12,0\r\n" +
-                                          "[MachineGCode_Fraction]\r\n" + good + "MiseEnTemperature=2.5\r\n" +
-                                          "[MachineGCode_Longue]\r\n" + good + "MiseEnTemperature=301\r\n" +
-                                          "[MachineGCode_Vide]\r\n" + good + "MiseEnTemperature=\r\n");
+                                          "[MachineGCode_Texte]\r\n" + Good + "AvanceMaxi=vite\r\n" +
+                                          "[MachineGCode_Axes]\r\n" + Good + "Axes=XYZ\r\n" +
+                                          "[MachineGCode_Bauds]\r\n" + Good + "Bauds=12345\r\n" +
+                                          "[MachineGCode_Chauffe]\r\n" + Good + "MiseEnTemperature=12,0\r\n" +
+                                          "[MachineGCode_Fraction]\r\n" + Good + "MiseEnTemperature=2.5\r\n" +
+                                          "[MachineGCode_Longue]\r\n" + Good + "MiseEnTemperature=301\r\n" +
+                                          "[MachineGCode_Vide]\r\n" + Good + "MiseEnTemperature=\r\n");
     const GcodeMachineList list = ReadGcodeMachines(settings);
     ASSERT_EQ(list.Machines.size(), 3u);  // the text feed is the second key: the first one wins
     EXPECT_EQ(list.Machines[0].Name, "Bonne");
@@ -121,9 +123,7 @@ TEST(GcodeMachineTest, ValuesOutsideTheirRangeAreRefusedAndNothingIsWritten) {
 TEST(GcodeMachineTest, TheControllersMotionReadsWithGrblsDefaultsWhenTheFileHasNone) {
     test::ProgramFolder folder;
     const SettingsFile settings = folder.Settings();
-    const std::string good = "CourseX=600\r\nCourseY=300\r\nMargeCourse=2\r\nAvanceRapide=1200\r\nAvanceMaxi=600\r\n"
-                             "PleineChauffe=1000\r\n";
-    test::WriteBytes(settings.Path(), "[MachineGCode_Ancienne]\r\n" + good + "[MachineGCode_Rapide]\r\n" + good +
+    test::WriteBytes(settings.Path(), "[MachineGCode_Ancienne]\r\n" + Good + "[MachineGCode_Rapide]\r\n" + Good +
                                           "AccelerationX=250\r\nAccelerationY=120.5\r\nDeviationJonction=0.02\r\n");
     const GcodeMachineList list = ReadGcodeMachines(settings);
     ASSERT_TRUE(list.Problems.empty()) << list.Problems.front();
@@ -169,8 +169,6 @@ TEST(GcodeMachineTest, ABadMotionValueIsRefusedWithItsFieldNamed) {
         {"DeviationJonction=11", [](GcodeMachine& m) { m.JunctionDeviation = 11.0f; },
          GcodeMachineField::JunctionDeviation, "junction deviation"},
     };
-    const std::string good = "CourseX=600\r\nCourseY=300\r\nMargeCourse=2\r\nAvanceRapide=1200\r\nAvanceMaxi=600\r\n"
-                             "PleineChauffe=1000\r\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         GcodeMachine m;
@@ -181,7 +179,7 @@ TEST(GcodeMachineTest, ABadMotionValueIsRefusedWithItsFieldNamed) {
 
         test::ProgramFolder folder;
         const SettingsFile settings = folder.Settings();
-        test::WriteBytes(settings.Path(), "[MachineGCode_M]\r\n" + good + c.line + "\r\n");
+        test::WriteBytes(settings.Path(), "[MachineGCode_M]\r\n" + Good + c.line + "\r\n");
         const GcodeMachineList list = ReadGcodeMachines(settings);
         EXPECT_TRUE(list.Machines.empty());
         ASSERT_EQ(list.Problems.size(), 1u);
@@ -190,7 +188,7 @@ TEST(GcodeMachineTest, ABadMotionValueIsRefusedWithItsFieldNamed) {
     // A text where a number belongs names its key.
     test::ProgramFolder folder;
     const SettingsFile settings = folder.Settings();
-    test::WriteBytes(settings.Path(), "[MachineGCode_M]\r\n" + good + "DeviationJonction=fine\r\n");
+    test::WriteBytes(settings.Path(), "[MachineGCode_M]\r\n" + Good + "DeviationJonction=fine\r\n");
     const GcodeMachineList list = ReadGcodeMachines(settings);
     ASSERT_EQ(list.Problems.size(), 1u);
     EXPECT_NE(list.Problems[0].find("M: DeviationJonction is not a number"), std::string::npos) << list.Problems[0];
@@ -227,11 +225,9 @@ TEST(GcodeMachineTest, AxesAreXYOrFourDistinctLetters) {
 TEST(GcodeMachineTest, TheTowersDistanceReadsBackAndDefaultsTo1000) {
     test::ProgramFolder folder;
     const SettingsFile settings = folder.Settings();
-    const std::string good = "CourseX=600\r\nCourseY=300\r\nMargeCourse=2\r\nAvanceRapide=1200\r\nAvanceMaxi=600\r\n"
-                             "PleineChauffe=1000\r\n";
-    test::WriteBytes(settings.Path(), "[MachineGCode_Ancienne]\r\n" + good + "[MachineGCode_Large]\r\n" + good +
-                                          "TowerDistance=1250.5\r\nAxes=xyuv\r\n[MachineGCode_Proche]\r\n" + good +
-                                          "TowerDistance=0\r\n[MachineGCode_Texte]\r\n" + good +
+    test::WriteBytes(settings.Path(), "[MachineGCode_Ancienne]\r\n" + Good + "[MachineGCode_Large]\r\n" + Good +
+                                          "TowerDistance=1250.5\r\nAxes=xyuv\r\n[MachineGCode_Proche]\r\n" + Good +
+                                          "TowerDistance=0\r\n[MachineGCode_Texte]\r\n" + Good +
                                           "TowerDistance=loin\r\n");
     const GcodeMachineList list = ReadGcodeMachines(settings);
     ASSERT_EQ(list.Machines.size(), 2u);

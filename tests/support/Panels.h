@@ -1,13 +1,17 @@
 #pragma once
 // Wing panels the panel tests share: the example of NACA 2412 at the root
-// and NACA 0009 at the tip, and a square root with a circular tip.
+// and NACA 0009 at the tip, and a square root with a circular tip; the
+// project a panel is cut from and a G-code machine whose towers take four
+// letters.
 #include <cmath>
 #include <numbers>
 #include <string>
 
 #include "Profiles.h"
+#include "core/Project.h"
 #include "core/WingPanel.h"
 #include "library/Naca.h"
+#include "settings/GcodeMachine.h"
 
 namespace plz::test {
 
@@ -65,6 +69,30 @@ inline WingPanel SquareCirclePanel() {
     panel.Placement.Tx = 30.0;
     panel.Placement.Ty = 100.0;
     return panel;
+}
+
+// A project that cuts the panel alone, from a block of width x height.
+inline Project PanelProject(const WingPanel& panel, float width, float height, int entryType = 0,
+                            int exitType = 2) {
+    Project project;
+    project.BlockWidth = width;
+    project.BlockHeight = height;
+    project.EntryType = entryType;
+    project.ExitType = exitType;
+    project.Panel = panel;
+    return project;
+}
+
+// A G-code machine of 600 x 300 mm fed at 600 mm/min at the most, its towers
+// on the letters given (XYZA, XYUV; XY for a single tower).
+inline GcodeMachine PanelMachine(const std::string& name, const std::string& letters) {
+    GcodeMachine m;
+    m.Name = name;
+    m.TravelX = 600.0f;
+    m.TravelY = 300.0f;
+    m.Axes = MachineAxes(letters);
+    m.MaxFeed = 600.0f;
+    return m;
 }
 
 } // namespace plz::test
