@@ -64,8 +64,7 @@ QStringList LibraryAirfoils(const std::string& root) {
 }
 
 QComboBox* SectionBox(QWidget* parent, const char* name, const QStringList& airfoils) {
-    QComboBox* box = Combo(parent, name);
-    box->setEditable(true);
+    QComboBox* box = EditableCombo(parent, name);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMinimumContentsLength(14);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -153,6 +154,68 @@ TEST(PanelDialogGui, GathersTheFieldsIntoThePanelWithItsPlacementKept) {
     EXPECT_EQ(p.Tip.Source, "naca:0009");
     EXPECT_EQ(p.Placement.Tx, 12.0);
     EXPECT_TRUE(dialog.Faces().Ok());
+}
+
+// Clicks into a typed list as a person does, types over its text on the
+// keyboard it then has and leaves it with Tab; false when the click gave the
+// box no keyboard.
+bool TypeInto(QComboBox* box, const QString& text) {
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton, Qt::NoModifier, box->lineEdit()->rect().center());
+    QWidget* focused = QApplication::focusWidget();
+    if (focused != box && focused != box->lineEdit()) return false;
+    QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused, text);
+    QTest::keyClick(focused, Qt::Key_Tab);
+    return true;
+}
+
+// Either section typed on the keyboard: the box takes the keys, the panel
+// and the live view take the section, and Tab goes on to the next field.
+TEST(PanelDialogGui, ASectionTypedOnTheKeyboardIsTaken) {
+    const struct {
+        const char* Box;
+        const char* Next;  // where Tab goes
+        bool Root;
+    } cases[] = {{"cboSectionEmplanture", "cboSectionSaumon", true}, {"cboSectionSaumon", "txtCordeEmplanture", false}};
+    PanelGui gui;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Box);
+        ui::PanelDialog dialog(*gui.window, ExamplePanel());
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto* sections = dialog.findChild<ui::DrawingSurface*>("pctSectionsPanneau");
+        const QImage before = sections->PersistentLayer().copy();
+        auto* box = dialog.findChild<QComboBox*>(c.Box);
+        ASSERT_TRUE(TypeInto(box, "0012"));
+        EXPECT_EQ(box->currentText(), "0012");
+        EXPECT_EQ(QApplication::focusWidget(), dialog.findChild<QWidget*>(c.Next));
+        ASSERT_TRUE(dialog.Problems().empty()) << dialog.findChild<QLabel*>("lblProblemePanneau")->text().toStdString();
+        const WingPanel& p = dialog.Panel();
+        EXPECT_EQ((c.Root ? p.Root : p.Tip).Source, "naca:0012");
+        EXPECT_EQ((c.Root ? p.Tip : p.Root).Source, c.Root ? "naca:0009" : "naca:2412");
+        EXPECT_NE(sections->PersistentLayer(), before);
+        // Digits no NACA series has are refused in the field, as typed.
+        ASSERT_TRUE(TypeInto(box, "77"));
+        EXPECT_TRUE(Refused(box));
+        EXPECT_FALSE(dialog.findChild<QAbstractButton*>("cmdOKPanneau")->isEnabled());
+    }
+}
+
+// The G-code machine's typed lists take the keyboard too.
+TEST(GcodeMachineGui, TheTypedListsTakeTheKeyboard) {
+    PanelGui gui;
+    ui::GcodeMachineDialog dialog(*gui.window);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    for (const char* name : {"comboAxes", "comboPort"}) {
+        SCOPED_TRACE(name);
+        auto* box = dialog.findChild<QComboBox*>(name);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(TypeInto(box, "XYZA"));
+        EXPECT_EQ(box->currentText(), "XYZA");
+    }
 }
 
 TEST(PanelDialogGui, TheLiveViewsDrawBothSectionsAndTheTowers) {
