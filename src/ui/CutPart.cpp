@@ -378,7 +378,11 @@ void CutPart::ShowPanelPlan() {
         for (const PanelMark& mark : PanelMarks(*plan, s.Zone())) {
             QString place;
             if (mark.Tower) place = LabelText(texts, mark.Tower == 1 ? Lbl::LeftTower : Lbl::RightTower) + ", ";
-            place += LabelText(texts, Lbl::AtPoint) + " " + QString::number(mark.Point + 1);
+            if (mark.Last > mark.Point)
+                place += LabelText(texts, Lbl::AtPoints) + " " + QString::number(mark.Point + 1) + "\u2013" +
+                         QString::number(mark.Last + 1);
+            else
+                place += LabelText(texts, Lbl::AtPoint) + " " + QString::number(mark.Point + 1);
             auto same = std::find_if(grouped.begin(), grouped.end(), [&](const auto& g) { return g.first == mark.Message; });
             if (same == grouped.end()) grouped.append({mark.Message, {place}});
             else same->second << place;

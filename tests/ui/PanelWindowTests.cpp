@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 
 #include "GuiTestSupport.h"
+#include "core/Labels.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "panels/CutSession.h"
@@ -348,6 +349,52 @@ TEST(PanelWindowGui, APanelBeyondTheTravelIsRefusedAndTheListSaysWhere) {
     ASSERT_FALSE(gui.person.Shown.empty());
     EXPECT_EQ(gui.person.Shown.back().Number, plan->Refusal);
     EXPECT_TRUE(gui.Hidden("pctValidationDecoupe"));
+}
+
+int CountColour(const QImage& layer, QRgb colour) {
+    int count = 0;
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x) count += (layer.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return count;
+}
+
+// A root far wider than the tip, far from its tower, cut fast: the root's
+// tower would outrun the machine along the whole section, which is slowed.
+// The view draws the run along that tower's path, not only a ring where it
+// starts, and the list names its first and last points.
+TEST(PanelWindowGui, ASlowedRunIsDrawnAlongItsTowerAndListedFromStartToEnd) {
+    PanelGui gui;
+    gui.window->resize(1100, 760);
+    gui.window->show();
+    gui.window->App().CutSpeed = 6.0f;
+    WingPanel panel = ExamplePanel();
+    panel.Tip = panel.Root;
+    panel.RootChord = 180.0f;
+    panel.TipChord = 60.0f;
+    panel.Span = 500.0f;
+    panel.Sweep = 0.0f;
+    panel.WashoutDegrees = 0.0f;
+    panel.Gap = 300.0f;
+    gui.PlacePanel(panel);
+    gui.window->Tabs()->setCurrentIndex(1);
+    QApplication::processEvents();
+    const CutPlan* plan = gui.Session().PanelPlan();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_EQ(plan->Refusal, 0) << plan->RefusalDetail;
+    const auto slowed = std::find_if(plan->Warnings.begin(), plan->Warnings.end(),
+                                     [](const PlanWarning& w) { return w.Message == Msg::PanelTowerSpeedLimited; });
+    ASSERT_NE(slowed, plan->Warnings.end());
+    EXPECT_EQ(slowed->Tower, 1);
+    EXPECT_GT(slowed->Last, slowed->Point + plan->Path.Cut.OffsetPath.Points.size() / 2);
+    // A ring alone is some ninety pixels; the run along the section is many more.
+    EXPECT_GT(CountColour(gui.window->CutSurface()->TemporaryLayer(), qRgb(200, 0, 200)), 400);
+    auto* list = gui.Find<QListWidget>("lstMessagesPanneau");
+    ASSERT_GE(list->count(), 1);
+    const LanguageSet& texts = gui.window->Texts();
+    const QString expected = QString::fromStdString(texts.Labels(Lbl::LeftTower)) + ", " +
+                             QString::fromStdString(texts.Labels(Lbl::AtPoints)) + " " +
+                             QString::number(slowed->Point + 1) + "\u2013" + QString::number(slowed->Last + 1);
+    EXPECT_TRUE(list->item(0)->text().contains(expected)) << list->item(0)->text().toStdString();
 }
 
 TEST(PanelWindowGui, APanelIsCutOnTheSimulatorWithBothTowersFollowed) {
