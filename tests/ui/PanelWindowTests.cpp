@@ -18,10 +18,12 @@
 #include <QTreeWidget>
 
 #include "GuiTestSupport.h"
+#include "Panels.h"
 #include "core/Labels.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "panels/CutSession.h"
+#include "ui/ApplyTexts.h"
 #include "ui/CutPart.h"
 #include "settings/GcodeMachine.h"
 #include "settings/MachineType.h"
@@ -652,6 +654,58 @@ TEST(ManualTowersGui, AJogMovesBothTowersOrTheOnePicked) {
         const std::array<int64_t, 4> after = gui.Sim().Position();
         EXPECT_EQ(after[0] != before[0], c.Left);
         EXPECT_EQ(after[2] != before[2], c.Right);
+    }
+}
+
+// An airfoil root and a drawn tip cannot be matched point for point. Where
+// the person reads it (the dialog, the cut tab's list, the cut's refusal)
+// the message is the language's and the detail only names the two sections,
+// never the core's English account.
+TEST(PanelWindowGui, UnmatchedSectionsAreExplainedInEveryLanguageByTheirNames) {
+    WingPanel panel = ExamplePanel();
+    panel.Tip.Source = "/library/Formes/cercle.dxf";
+    panel.Tip.Airfoil = false;
+    panel.Tip.Outlines = {test::Circle(0.0f, 0.0f, 10.0f)};
+    const std::string english = BuildPanelFaces(panel).Detail;
+    ASSERT_FALSE(CheckPanel(panel, 1000.0f).empty());
+    PanelGui gui;
+    gui.window->resize(1100, 760);
+    gui.window->show();
+    gui.PlacePanel(ExamplePanel());
+    for (const char* language : {"francais", "english", "deutsch", "espanol", "USA"}) {
+        SCOPED_TRACE(language);
+        gui.window->ChooseLanguage(language);
+        const LanguageSet& texts = gui.window->Texts();
+        const QString why = ui::MessageText(texts, Msg::PanelSectionsUnmatched).simplified();
+        ui::PanelDialog dialog(*gui.window, panel);
+        const QString explained = dialog.findChild<QLabel*>("lblProblemePanneau")->text();
+        EXPECT_TRUE(explained.contains(why + " (NACA 2412, cercle.dxf)")) << explained.toStdString();
+        EXPECT_FALSE(explained.contains("drawing")) << explained.toStdString();
+        EXPECT_FALSE(dialog.findChild<QAbstractButton*>("cmdOKPanneau")->isEnabled());
+
+        // A project that brings such a panel (its faces stay the last good
+        // ones): the plan refuses it.
+        gui.window->Tabs()->setCurrentIndex(0);
+        gui.window->App().CurrentProject.Panel = panel;
+        gui.window->Tabs()->setCurrentIndex(1);
+        QApplication::processEvents();
+        const CutPlan* plan = gui.Session().PanelPlan();
+        ASSERT_NE(plan, nullptr);
+        ASSERT_EQ(plan->Refusal, Msg::PanelSectionsUnmatched);
+        auto* list = gui.Find<QListWidget>("lstMessagesPanneau");
+        ASSERT_EQ(list->count(), 1);
+        const QString line = list->item(0)->text();
+        EXPECT_TRUE(line.startsWith(why)) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(ui::SectionsNamed(texts, panel))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QString::fromStdString(*texts.Controls.Find("lblSectionSaumon.text")) + " : cercle.dxf"))
+            << line.toStdString();
+        EXPECT_FALSE(line.contains(QString::fromStdString(plan->RefusalDetail))) << line.toStdString();
+        gui.person.Shown.clear();
+        gui.Click("cmdDecouper");
+        ASSERT_FALSE(gui.person.Shown.empty());
+        EXPECT_EQ(gui.person.Shown.back().Number, Msg::PanelSectionsUnmatched);
+        EXPECT_EQ(gui.person.Shown.back().Suffix, "NACA 2412, cercle.dxf");
+        EXPECT_EQ(gui.person.Shown.back().Suffix.find(english), std::string::npos);
     }
 }
 
