@@ -40,27 +40,26 @@
 namespace plz {
 namespace {
 
-// A NACA 2412 root and a 0009 tip, their sections read as the dialog reads them.
+// The panel tests' NACA 2412 root and 0009 tip, with chords whose towers the
+// simulated machine's travel holds, not yet placed.
 WingPanel ExamplePanel() {
-    WingPanel panel;
-    panel.Root = ReadPanelSection("naca:2412").Section;
-    panel.Tip = ReadPanelSection("naca:0009").Section;
+    WingPanel panel = test::ExamplePanel();
     panel.RootChord = 200.0f;
     panel.TipChord = 120.0f;
-    panel.Span = 600.0f;
-    panel.Sweep = 40.0f;
-    panel.WashoutDegrees = 2.0f;
+    panel.Placement = {};
     return panel;
 }
 
 bool Refused(QWidget* field) { return field->property("refused").toBool(); }
 
-bool HasColour(const QImage& layer, QRgb colour) {
+int CountColour(const QImage& layer, QRgb colour) {
+    int count = 0;
     for (int y = 0; y < layer.height(); ++y)
-        for (int x = 0; x < layer.width(); ++x)
-            if ((layer.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) return true;
-    return false;
+        for (int x = 0; x < layer.width(); ++x) count += (layer.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return count;
 }
+
+bool HasColour(const QImage& layer, QRgb colour) { return CountColour(layer, colour) > 0; }
 
 struct PanelGui : test::SimulatedMachineGui {
     ui::EditorPart* Editor() { return window->findChild<ui::EditorPart*>(); }
@@ -71,6 +70,19 @@ struct PanelGui : test::SimulatedMachineGui {
         Editor()->AskPanel = [panel](const std::optional<WingPanel>&) { return std::optional(panel); };
         Click("cmdPanneauAile");
         ASSERT_TRUE(window->App().CurrentProject.Panel.has_value());
+    }
+    // The window shown at a size its cut tab fits, the panel placed and the cut tab open.
+    void OpenOnCutTab(const WingPanel& panel) {
+        window->resize(1100, 760);
+        window->show();
+        ASSERT_NO_FATAL_FAILURE(PlacePanel(panel));
+        window->Tabs()->setCurrentIndex(1);
+        QApplication::processEvents();
+    }
+    // The cut asked for: the validation panel opens.
+    void AskCut() {
+        Click("cmdDecouper");
+        ASSERT_FALSE(Hidden("pctValidationDecoupe"));
     }
 };
 
@@ -291,11 +303,7 @@ TEST(PanelWindowGui, ThePointToolsAndTheCopySayWhyAPanelRefusesThem) {
 
 TEST(PanelWindowGui, TheCutTabDrawsBothFacesBothTowersAndThe3DViewFollowsTheAnimation) {
     PanelGui gui;
-    gui.window->resize(1100, 760);
-    gui.window->show();
-    gui.PlacePanel(ExamplePanel());
-    gui.window->Tabs()->setCurrentIndex(1);
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(gui.OpenOnCutTab(ExamplePanel()));
     const CutPlan* plan = gui.Session().PanelPlan();
     ASSERT_NE(plan, nullptr);
     ASSERT_EQ(plan->Refusal, 0) << plan->RefusalDetail;
@@ -330,13 +338,9 @@ TEST(PanelWindowGui, TheCutTabDrawsBothFacesBothTowersAndThe3DViewFollowsTheAnim
 
 TEST(PanelWindowGui, APanelBeyondTheTravelIsRefusedAndTheListSaysWhere) {
     PanelGui gui;
-    gui.window->resize(1100, 760);
-    gui.window->show();
     WingPanel panel = ExamplePanel();
     panel.Raise = 400.0f;  // the tip far above the root: the tip's tower leaves the travel
-    gui.PlacePanel(panel);
-    gui.window->Tabs()->setCurrentIndex(1);
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(gui.OpenOnCutTab(panel));
     const CutPlan* plan = gui.Session().PanelPlan();
     ASSERT_NE(plan, nullptr);
     ASSERT_EQ(plan->Refusal, Msg::PanelTowerLeavesTravel) << plan->RefusalDetail;
@@ -353,21 +357,12 @@ TEST(PanelWindowGui, APanelBeyondTheTravelIsRefusedAndTheListSaysWhere) {
     EXPECT_TRUE(gui.Hidden("pctValidationDecoupe"));
 }
 
-int CountColour(const QImage& layer, QRgb colour) {
-    int count = 0;
-    for (int y = 0; y < layer.height(); ++y)
-        for (int x = 0; x < layer.width(); ++x) count += (layer.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
-    return count;
-}
-
 // A root far wider than the tip, far from its tower, cut fast: the root's
 // tower would outrun the machine along the whole section, which is slowed.
 // The view draws the run along that tower's path, not only a ring where it
 // starts, and the list names its first and last points.
 TEST(PanelWindowGui, ASlowedRunIsDrawnAlongItsTowerAndListedFromStartToEnd) {
     PanelGui gui;
-    gui.window->resize(1100, 760);
-    gui.window->show();
     gui.window->App().CutSpeed = 6.0f;
     WingPanel panel = ExamplePanel();
     panel.Tip = panel.Root;
@@ -377,9 +372,7 @@ TEST(PanelWindowGui, ASlowedRunIsDrawnAlongItsTowerAndListedFromStartToEnd) {
     panel.Sweep = 0.0f;
     panel.WashoutDegrees = 0.0f;
     panel.Gap = 300.0f;
-    gui.PlacePanel(panel);
-    gui.window->Tabs()->setCurrentIndex(1);
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(gui.OpenOnCutTab(panel));
     const CutPlan* plan = gui.Session().PanelPlan();
     ASSERT_NE(plan, nullptr);
     ASSERT_EQ(plan->Refusal, 0) << plan->RefusalDetail;
@@ -401,12 +394,8 @@ TEST(PanelWindowGui, ASlowedRunIsDrawnAlongItsTowerAndListedFromStartToEnd) {
 
 TEST(PanelWindowGui, APanelIsCutOnTheSimulatorWithBothTowersFollowed) {
     PanelGui gui;
-    gui.window->resize(1100, 760);
-    gui.window->show();
-    gui.PlacePanel(ExamplePanel());
-    gui.window->Tabs()->setCurrentIndex(1);
-    gui.Click("cmdDecouper");
-    ASSERT_FALSE(gui.Hidden("pctValidationDecoupe"));
+    ASSERT_NO_FATAL_FAILURE(gui.OpenOnCutTab(ExamplePanel()));
+    ASSERT_NO_FATAL_FAILURE(gui.AskCut());
     EXPECT_TRUE(gui.Session().PlannedJob().Panel());
     bool bothShown = false, progressed = false;
     gui.person.OnPump = [&](int) {
@@ -451,8 +440,7 @@ TEST(PanelWindowGui, AnOffsetPlansThePanelAgainWithBothFacesShifted) {
     PanelGui gui;
     gui.PlacePanel(ExamplePanel());
     gui.window->Tabs()->setCurrentIndex(1);
-    gui.Click("cmdDecouper");
-    ASSERT_FALSE(gui.Hidden("pctValidationDecoupe"));
+    ASSERT_NO_FATAL_FAILURE(gui.AskCut());
     const Sequence unshifted = gui.Session().PanelPlan()->Faces.Root;
     gui.Click("optDecalage_3");
     const CutPlan* plan = gui.Session().PanelPlan();
@@ -488,12 +476,8 @@ TEST(PanelWindowGui, AStoppedPanelShowsBothTowersAndEachWayOnEnds) {
     for (const auto& way : ways) {
         SCOPED_TRACE(way.Name);
         PanelGui gui;
-        gui.window->resize(1100, 760);
-        gui.window->show();
-        gui.PlacePanel(ExamplePanel());
-        gui.window->Tabs()->setCurrentIndex(1);
-        gui.Click("cmdDecouper");
-        ASSERT_FALSE(gui.Hidden("pctValidationDecoupe"));
+        ASSERT_NO_FATAL_FAILURE(gui.OpenOnCutTab(ExamplePanel()));
+        ASSERT_NO_FATAL_FAILURE(gui.AskCut());
         QAbstractButton* stop = gui.Find<QAbstractButton>("cmdSTOP");
         gui.person.OnPump = [&](int) {
             const CutPanelState& cut = gui.window->Machine().Panels.Cut;
