@@ -693,6 +693,25 @@ TEST(PanelWindowGui, UnmatchedSectionsAreExplainedInEveryLanguageByTheirNames) {
     }
 }
 
+// A drawn tip without any width passes the fields' checks; only building the
+// faces finds it. The dialog says so under the fields rather than leaving OK
+// greyed without a word.
+TEST(PanelDialogGui, ATipWithoutWidthIsExplainedByItsName) {
+    WingPanel panel = test::SquareCirclePanel();
+    panel.Tip.Source = "/library/Formes/trait.dxf";
+    panel.Tip.Outlines = {test::Profile({{0.0f, 0.0f}, {0.0f, 10.0f}, {0.0f, 0.0f}})};
+    ASSERT_TRUE(CheckPanel(panel, 1000.0f).empty());
+    ASSERT_EQ(BuildPanelFaces(panel).Message, Msg::PanelSectionsUnmatched);
+    PanelGui gui;
+    ui::PanelDialog dialog(*gui.window, panel);
+    EXPECT_FALSE(dialog.findChild<QAbstractButton*>("cmdOKPanneau")->isEnabled());
+    EXPECT_TRUE(Refused(dialog.findChild<QWidget*>("cboSectionSaumon")));
+    const QString explained = dialog.findChild<QLabel*>("lblProblemePanneau")->text();
+    EXPECT_TRUE(explained.contains(ui::MessageText(gui.window->Texts(), Msg::PanelSectionsUnmatched).simplified() +
+                                   " (square.dxf, trait.dxf)"))
+        << explained.toStdString();
+}
+
 TEST(PanelDialogGui, FitsASmallScreenInEveryLanguage) {
     for (const char* language : {"francais", "english", "deutsch", "espanol", "USA"}) {
         SCOPED_TRACE(language);
