@@ -38,7 +38,7 @@ std::string FacesJson(const CutPlan& plan) {
         const PlanWarning& w = plan.Warnings[k];
         out += (k ? ", " : "") + std::string("{\"message\": ") + std::to_string(w.Message) +
                ", \"text\": " + JsonString(MessageText(w.Message)) + ", \"point\": " + std::to_string(w.Point) +
-               ", \"tower\": " + std::to_string(w.Tower) + "}";
+               ", \"last_point\": " + std::to_string(w.Last) + ", \"tower\": " + std::to_string(w.Tower) + "}";
     }
     return out + "]";
 }

@@ -86,5 +86,6 @@ inline constexpr int LeftTower = 55;
 inline constexpr int RightTower = 56;
 inline constexpr int AtPoint = 57;               // "point" before a point's number
 inline constexpr int TowerDistanceRange = 58;    // a distance between the towers outside 10..10000 mm
+inline constexpr int AtPoints = 59;              // "points" before a run's first and last numbers
 
 } // namespace plz::Lbl

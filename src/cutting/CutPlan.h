@@ -56,6 +56,7 @@ struct PlanWarning {
     int Message = 0;     // what is wrong (a tower path turned over, the wire leaning, a feed slowed)
     size_t Point = 0;    // 0-based point of the wire where it starts
     int Tower = 0;       // 1 the left tower, 2 the right, 0 both or none
+    size_t Last = 0;     // 0-based point where its run ends (Point or after)
 };
 
 // The wire on both faces and on both towers, one point each per point of the

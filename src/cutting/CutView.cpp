@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace plz {
 
@@ -145,7 +146,8 @@ std::vector<PanelMark> PanelMarks(const CutPlan& plan, const TravelZone& zone) {
         const Sequence* path = TowerPath(plan.Faces, w.Tower);
         if (path->Points.empty()) continue;
         const size_t k = std::min(w.Point, path->Points.size() - 1);
-        marks.push_back({PanelMark::Warning, w.Message, w.Tower, w.Point, path->Points[k].X, path->Points[k].Y});
+        marks.push_back({PanelMark::Warning, w.Message, w.Tower, w.Point, std::max(w.Point, w.Last), path->Points[k].X,
+                         path->Points[k].Y});
     }
     const CutPath& cut = plan.Path.Cut;
     const size_t entry = cut.OffsetEntry.Points.empty() ? 0 : cut.OffsetEntry.Points.size() - 1;
@@ -163,7 +165,7 @@ std::vector<PanelMark> PanelMarks(const CutPlan& plan, const TravelZone& zone) {
                             const SequencePoint mid{(in.X + out.X) / 2.0f, (in.Y + out.Y) / 2.0f};
                             (OutsideTravel(mid, section, zone) ? out : in) = mid;
                         }
-                    marks.push_back({PanelMark::Refusal, plan.Refusal, tower, k, out.X, out.Y});
+                    marks.push_back({PanelMark::Refusal, plan.Refusal, tower, k, k, out.X, out.Y});
                     break;
                 }
         }
@@ -189,6 +191,10 @@ void TracePanel(Canvas& canvas, const CutPlan& plan, const TravelZone& zone, flo
         if (mark.What == PanelMark::Warning) {
             canvas.SetPen(cutcolours::Warning, 2, PenStyle::Solid);
             canvas.Circle(mark.X, mark.Y, r);
+            // The whole run over its path, so that a person sees how far it goes.
+            const std::vector<SequencePoint>& path = TowerPath(f, mark.Tower)->Points;
+            if (mark.Last > mark.Point && mark.Last < path.size())
+                canvas.Polyline(std::span(path).subspan(mark.Point, mark.Last - mark.Point + 1));
         } else {
             canvas.SetPen(cutcolours::Refusal, 2, PenStyle::Solid);
             canvas.Line(mark.X - r, mark.Y - r, mark.X + r, mark.Y + r);

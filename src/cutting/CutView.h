@@ -65,14 +65,15 @@ struct CutDrawing {
 void TraceDecoupe(Canvas& canvas, const CutPath& cut, float pixel, const CutDrawing& how);
 
 // A panel's own picture over the cut: the tip face dashed, both tower paths
-// thin, a ring where each of the plan's warnings applies and a cross where a
-// tower path first leaves the travel. For a constant section (tip = root,
+// thin, each warning's run drawn over the path it concerns with a ring where
+// it starts, and a cross where a tower path first leaves the travel. For a constant section (tip = root,
 // towers = wire) nothing is added.
 struct PanelMark {
     enum Kind { Warning, Refusal } What = Warning;
     int Message = 0;
     int Tower = 0;  // 1 left, 2 right, 0 the faces
     size_t Point = 0;
+    size_t Last = 0;  // a warning's run goes on to this point
     float X = 0.0f, Y = 0.0f;  // where it is drawn, mm
 };
 // The marks of a plan at the places they concern (the warnings, then where a

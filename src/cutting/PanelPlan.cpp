@@ -57,10 +57,15 @@ std::string PointText(const SequencePoint& p) {
     return "(" + FormatNumber(p.X, 3, 0) + ", " + FormatNumber(p.Y, 3, 0) + ") mm";
 }
 
-// Runs of a condition along the wire: a warning where each starts.
+// Runs of a condition along the wire's points: a warning from the first
+// point of each to its last.
 void WarnRuns(const std::vector<bool>& on, int message, int tower, std::vector<PlanWarning>& out) {
-    for (size_t k = 0; k < on.size(); ++k)
-        if (on[k] && (k == 0 || !on[k - 1])) out.push_back({message, k, tower});
+    for (size_t k = 0; k < on.size(); ++k) {
+        if (!on[k] || (k > 0 && on[k - 1])) continue;
+        size_t last = k;
+        while (last + 1 < on.size() && on[last + 1]) ++last;
+        out.push_back({message, k, tower, last});
+    }
 }
 
 } // namespace
@@ -181,8 +186,13 @@ CutPlan PlanPanelCut(const Project& project, const WingPanel& panel, const PlanS
             fasterTower[k] = l >= r ? 1 : 2;
         }
     }
-    for (size_t k = 0; k + 1 < n; ++k)
-        if (slowed[k] && (k == 0 || !slowed[k - 1])) plan.Warnings.push_back({Msg::PanelTowerSpeedLimited, k, fasterTower[k]});
+    // A run of slowed segments goes from the first one's start to the last one's end.
+    for (size_t k = 0; k + 1 < n; ++k) {
+        if (!slowed[k] || (k > 0 && slowed[k - 1])) continue;
+        size_t last = k;
+        while (last + 2 < n && slowed[last + 1]) ++last;
+        plan.Warnings.push_back({Msg::PanelTowerSpeedLimited, k, fasterTower[k], last + 1});
+    }
 
     // A tower path turned over: the lines through two neighbouring pairs of
     // face points meet between a face and its tower, so the tower's segment
@@ -198,6 +208,7 @@ CutPlan PlanPanelCut(const Project& project, const WingPanel& panel, const PlanS
         double back = 0.0;
         size_t start = 0;
         bool warned = false;
+        size_t warning = 0;  // the run's warning, which ends with the run
         for (size_t k = pathFirst; k < pathLast; ++k) {
             const double fx = face.Points[k + 1].X - face.Points[k].X, fy = face.Points[k + 1].Y - face.Points[k].Y;
             const double tx = tower.Points[k + 1].X - tower.Points[k].X, ty = tower.Points[k + 1].Y - tower.Points[k].Y;
@@ -213,8 +224,10 @@ CutPlan PlanPanelCut(const Project& project, const WingPanel& panel, const PlanS
             back += -(fx * tx + fy * ty) / along;
             if (!warned && back > TurnedOverToleranceMm) {
                 warned = true;
-                plan.Warnings.push_back({Msg::PanelTowerTurnedOver, start, number});
+                warning = plan.Warnings.size();
+                plan.Warnings.push_back({Msg::PanelTowerTurnedOver, start, number, k + 1});
             }
+            if (warned) plan.Warnings[warning].Last = k + 1;
         }
     }
     // The wire leaning more than 45 degrees from the line across the towers.

@@ -108,6 +108,16 @@ SectionRead ReadPanelSection(std::string_view typed, int pointsPerSurface, float
 
 std::string NacaFileName(std::string_view digits) { return "NACA " + std::string(digits) + ".dat"; }
 
+std::string SectionShownName(const PanelSection& section) {
+    if (const std::optional<std::string> digits = NacaDigitsOf(section.Source)) return "NACA " + *digits;
+    const size_t slash = section.Source.find_last_of("/\\");
+    return slash == std::string::npos ? section.Source : section.Source.substr(slash + 1);
+}
+
+bool ConcernsSections(int message) {
+    return message == Msg::PanelSectionsUnmatched || message == Msg::PanelSectionNotAirfoil;
+}
+
 LibraryWrite AddNacaToLibrary(const std::string& libraryRoot, std::string_view typed) {
     LibraryWrite out;
     const std::string text = Trimmed(typed);

@@ -29,6 +29,12 @@ bool NamesNacaSection(std::string_view source);
 SectionRead ReadPanelSection(std::string_view source, int pointsPerSurface = 80, float simplifyDivisor = 5000.0f);
 // The file name the library gives a NACA section: "NACA 2412.dat".
 std::string NacaFileName(std::string_view digits);
+// A section as a person knows it, the same in every language: "NACA 2412"
+// for digits, else its file's name without the folder; empty when it has
+// no source.
+std::string SectionShownName(const PanelSection& section);
+// Whether a panel's message is about its two sections, which then name it.
+bool ConcernsSections(int message);
 
 // Writes a NACA section into the library (its "Profils" folder when there is
 // one, else its root) as NacaFileName; an existing file of that name is

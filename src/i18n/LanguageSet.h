@@ -17,7 +17,7 @@
 namespace plz {
 
 inline constexpr int MessageCount = 106;
-inline constexpr int LabelCount = 58;
+inline constexpr int LabelCount = 59;
 
 struct MessageEntry {
     std::string Text;

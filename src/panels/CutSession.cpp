@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "cutting/WireOffset.h"
+#include "editor/PanelSections.h"
 #include "library/ProjectFile.h"
 #include "machine/interpolator/Bursts.h"
 
@@ -448,13 +449,29 @@ void CutSession::SetCutPanelMode(int mode) {
     Publish();
 }
 
+void CutSession::ShowPanelRefusal() {
+    MessageRequest box;
+    box.Number = panelPlan_->Refusal;
+    box.Icon = MessageIcon::Error;
+    // Sections that cannot go together are named as the person knows them;
+    // the plan's own detail is the command line's, in English.
+    const std::optional<WingPanel>& panel = m_.App.CurrentProject.Panel;
+    box.Suffix = ConcernsSections(box.Number) && panel
+                     ? SectionShownName(panel->Root) + ", " + SectionShownName(panel->Tip)
+                     : panelPlan_->RefusalDetail;
+    MessagesShown.push_back(box.Number);
+    Person().Show(box);
+}
+
 void CutSession::Decouper() {
     SelectZeroOffsets();
     Outcome = CutOutcome::Refused;
     // A project whose path is a single point, or was clipped away entirely,
     // has no segment to cut either.
     if (ProjectEmpty() || Cut.Path.Points.size() < 2 || Cut.Entry.Points.empty() || Cut.Exit.Points.empty()) {
-        Show(Msg::NothingToCut, MessageIcon::Information);
+        // A panel refused before it has a path says why, not that nothing is there.
+        if (panelPlan_ && panelPlan_->Refusal && !ProjectEmpty()) ShowPanelRefusal();
+        else Show(Msg::NothingToCut, MessageIcon::Information);
         return;
     }
     if (materials_) {
@@ -477,12 +494,7 @@ void CutSession::Decouper() {
     if (panelPlan_) {
         PlanPanel(0.0f);
         if (panelPlan_->Refusal) {
-            MessageRequest box;
-            box.Number = panelPlan_->Refusal;
-            box.Icon = MessageIcon::Error;
-            box.Suffix = panelPlan_->RefusalDetail;
-            MessagesShown.push_back(box.Number);
-            Person().Show(box);
+            ShowPanelRefusal();
             TraceDecoupe();
             return;
         }

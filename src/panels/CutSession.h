@@ -176,6 +176,7 @@ private:
     void Publish() { m_.Panels.Publish(); }
     void EndAnimation();
     void PlanPanel(float offset);
+    void ShowPanelRefusal();  // the panel plan's refusal, in a box
 
     bool MachineFree();
     void ShowValidationPanel();

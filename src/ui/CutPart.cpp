@@ -21,6 +21,7 @@
 #include "ui/DrawingSurface.h"
 #include "ui/GcodeCutPart.h"
 #include "ui/MainWindow.h"
+#include "ui/PanelDialog.h"
 #include "ui/PanelView3D.h"
 #include "ui/Widgets.h"
 
@@ -378,17 +379,24 @@ void CutPart::ShowPanelPlan() {
         for (const PanelMark& mark : PanelMarks(*plan, s.Zone())) {
             QString place;
             if (mark.Tower) place = LabelText(texts, mark.Tower == 1 ? Lbl::LeftTower : Lbl::RightTower) + ", ";
-            place += LabelText(texts, Lbl::AtPoint) + " " + QString::number(mark.Point + 1);
+            if (mark.Last > mark.Point)
+                place += LabelText(texts, Lbl::AtPoints) + " " + QString::number(mark.Point + 1) + "\u2013" +
+                         QString::number(mark.Last + 1);
+            else
+                place += LabelText(texts, Lbl::AtPoint) + " " + QString::number(mark.Point + 1);
             auto same = std::find_if(grouped.begin(), grouped.end(), [&](const auto& g) { return g.first == mark.Message; });
             if (same == grouped.end()) grouped.append({mark.Message, {place}});
             else same->second << place;
         }
         for (const auto& [message, places] : grouped)
             lines << MessageText(texts, message).simplified() + "  \u2014  " + places.join("; ");
-        // A refusal without a place of its own (sections that cannot be matched) is listed too.
+        // A refusal without a place of its own (sections that cannot be
+        // matched) is listed too, with the sections it is about; the plan's
+        // detail is the command line's, in English, and is not shown.
         if (plan->Refusal && lines.isEmpty()) {
             QString line = MessageText(texts, plan->Refusal).simplified();
-            if (!plan->RefusalDetail.empty()) line += " (" + Qs(plan->RefusalDetail) + ")";
+            const std::optional<WingPanel>& panel = window_.App().CurrentProject.Panel;
+            if (ConcernsSections(plan->Refusal) && panel) line += "  \u2014  " + SectionsNamed(texts, *panel);
             lines << line;
         }
     }

@@ -112,9 +112,8 @@ GcodeMachineDialog::GcodeMachineDialog(MainWindow& window, QWidget* parent, cons
     towersRow->addWidget(towers_, 1);
     towersRow->addWidget(TowerDistancePicture(this, "imgDistanceTours", 72));
     form->addRow(Label(this, Fields[TowerDistanceField].Label, Fields[TowerDistanceField].Caption), towersRow);
-    axes_ = Combo(this, "comboAxes");
     // The usual sets offered, any four distinct letters typed.
-    axes_->setEditable(true);
+    axes_ = EditableCombo(this, "comboAxes");
     axes_->addItems({QString::fromStdString(MachineAxes::Two().Letters()), QString::fromStdString(MachineAxes::Four().Letters()),
                      QStringLiteral("XYUV")});
     form->addRow(Label(this, Fields[8].Label, Fields[8].Caption), axes_);
@@ -122,8 +121,7 @@ GcodeMachineDialog::GcodeMachineDialog(MainWindow& window, QWidget* parent, cons
     form->addRow(homes_);
     // The ports found, and room for a path of one the system does not list
     // (a pseudo-terminal, a socket).
-    port_ = Combo(this, "comboPort");
-    port_->setEditable(true);
+    port_ = EditableCombo(this, "comboPort");
     port_->setInsertPolicy(QComboBox::NoInsert);
     port_->setMinimumWidth(280);
     auto* refresh = Button(this, "cmdRafraichirPorts", "Actualiser");

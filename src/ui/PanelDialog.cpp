@@ -64,8 +64,7 @@ QStringList LibraryAirfoils(const std::string& root) {
 }
 
 QComboBox* SectionBox(QWidget* parent, const char* name, const QStringList& airfoils) {
-    QComboBox* box = Combo(parent, name);
-    box->setEditable(true);
+    QComboBox* box = EditableCombo(parent, name);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMinimumContentsLength(14);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -92,6 +91,17 @@ void ShowSource(QComboBox* box, const std::string& source) {
 }
 
 } // namespace
+
+QString SectionsNamed(const LanguageSet& texts, const WingPanel& panel) {
+    QStringList named;
+    for (auto [caption, section] : {std::pair{"lblSectionEmplanture.text", &panel.Root},
+                                    std::pair{"lblSectionSaumon.text", &panel.Tip}}) {
+        const std::string* said = texts.Controls.Find(caption);
+        const QString name = Qs(SectionShownName(*section));
+        named << (said ? Qs(*said).simplified() + " : " : QString()) + (name.isEmpty() ? "?" : name);
+    }
+    return named.join(" ; ");
+}
 
 PanelDialog::PanelDialog(MainWindow& window, const std::optional<WingPanel>& start, QWidget* parent)
     : QDialog(parent ? parent : &window), window_(window) {
@@ -353,6 +363,10 @@ void PanelDialog::Check() {
         return q.Message == 0 || q.Field == PanelField::RootSection || q.Field == PanelField::TipSection;
     });
     faces_ = readable ? BuildPanelFaces(panel_) : PanelFaces{};
+    // What only building the faces finds (a drawing without width) is explained too.
+    if (readable && problems_.empty() && !faces_.Ok() && faces_.Message != 0)
+        problems_.push_back({ConcernsSections(faces_.Message) ? PanelField::TipSection : PanelField::Spars, faces_.Message,
+                             false, {}});
     Mark();
     Redraw();
 }
@@ -379,6 +393,9 @@ QString PanelDialog::Explain(const Problem& problem) const {
     // The source typed or chosen, as the person wrote it; the core's own
     // details are in English, for the command line, and are not shown here.
     if (problem.FromSource && !problem.Source.empty()) text += " (" + QString::fromStdString(problem.Source) + ")";
+    // Sections that cannot go together: which two, by the names the person gave them.
+    else if (ConcernsSections(problem.Message))
+        text += " (" + Qs(SectionShownName(panel_.Root)) + ", " + Qs(SectionShownName(panel_.Tip)) + ")";
     return text;
 }
 

@@ -18,6 +18,7 @@
 #include "core/WingPanel.h"
 #include "editor/PanelFaces.h"
 #include "editor/PanelSections.h"
+#include "i18n/LanguageSet.h"
 
 class QComboBox;
 class QLabel;
@@ -31,6 +32,10 @@ namespace plz::ui {
 class DrawingSurface;
 class MainWindow;
 class PainterCanvas;
+
+// A panel's two sections named with the dialog's captions, in the person's
+// language: "Profil d'emplanture : NACA 2412 ; Profil de saumon : cercle.dxf".
+QString SectionsNamed(const LanguageSet& texts, const WingPanel& panel);
 
 class PanelDialog : public QDialog {
     Q_OBJECT

@@ -211,6 +211,14 @@ QComboBox* Combo(QWidget* parent, const QString& name) {
     return c;
 }
 
+QComboBox* EditableCombo(QWidget* parent, const QString& name) {
+    QComboBox* c = Combo(parent, name);
+    c->setEditable(true);
+    // Not the wheel: turning it over a scrolling form would change the text.
+    c->setFocusPolicy(Qt::StrongFocus);
+    return c;
+}
+
 namespace {
 QString Pattern(const ProfileFileType& type) {
     return "*." + QString::fromUtf8(type.Extension.data(), static_cast<qsizetype>(type.Extension.size()));

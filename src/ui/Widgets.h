@@ -53,6 +53,9 @@ QSlider* Slider(QWidget* parent, const QString& name, int minimum, int maximum, 
 QLineEdit* Edit(QWidget* parent, const QString& name);
 QProgressBar* Progress(QWidget* parent, const QString& name);
 QComboBox* Combo(QWidget* parent, const QString& name);
+// A list whose text can also be typed: it takes the keyboard on a click or a
+// Tab, as its line edit hands its focus to the box, which a plain list refuses.
+QComboBox* EditableCombo(QWidget* parent, const QString& name);
 // The picture beside a towers' distance field: what is measured, from tower to tower.
 QLabel* TowerDistancePicture(QWidget* parent, const QString& name, int width = 120);
 

@@ -8,7 +8,9 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
@@ -28,6 +30,8 @@
 #include "ui/ApplyTexts.h"
 #include "ui/LanguageDialog.h"
 #include "ui/MachineTypeDialog.h"
+#include "ui/PanelDialog.h"
+#include "ui/PanelView3D.h"
 #include "ui/WelcomeWindow.h"
 
 namespace plz {
@@ -636,6 +640,14 @@ QStringList LayoutProblems(QWidget* root, const QStringList& overlays = {}) {
                 if (bar->tabRect(k).width() < bar->fontMetrics().horizontalAdvance(bar->tabText(k)))
                     problems << "tab cut off: " + bar->tabText(k);
         if (w == root || Internal(w)) continue;
+        // A scroll area's content may run past its view the ways the view scrolls, no other.
+        if (auto* scroll = qobject_cast<QScrollArea*>(w->parentWidget()->parentWidget()); scroll && scroll->widget() == w) {
+            const QSize view = w->parentWidget()->size();
+            if ((scroll->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && w->width() > view.width()) ||
+                (scroll->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && w->height() > view.height()))
+                problems << name + " is cut off by " + NameOf(scroll);
+            continue;
+        }
         if (!w->parentWidget()->rect().contains(w->geometry()))
             problems << name + " sticks out of " + NameOf(w->parentWidget());
     }
@@ -659,7 +671,8 @@ QStringList LayoutProblems(QWidget* root, const QStringList& overlays = {}) {
 // Checks a window and, when PLENZOR_SCREENSHOTS names a folder, saves its picture there.
 void CheckAndKeep(QWidget* window, const QString& picture, const QStringList& overlays = {}) {
     QApplication::processEvents();
-    EXPECT_EQ(LayoutProblems(window, overlays), QStringList{}) << picture.toStdString();
+    const QStringList problems = LayoutProblems(window, overlays);
+    EXPECT_TRUE(problems.isEmpty()) << picture.toStdString() << ": " << problems.join("; ").toStdString();
     const QString folder = qEnvironmentVariable("PLENZOR_SCREENSHOTS");
     if (!folder.isEmpty()) {
         QDir().mkpath(folder);
@@ -706,6 +719,22 @@ TEST(Layout, EveryWindowFitsItsTextsInEveryLanguageAndMode) {
             ui::WelcomeWindow welcome(&window, window.Texts());
             welcome.show();
             CheckAndKeep(&welcome, "welcome-" + QString(c.code));
+            // A new panel as it opens, then with values refused: the
+            // explanation under the fields has room for three of them.
+            ui::PanelDialog panel(window, std::nullopt);
+            panel.show();
+            CheckAndKeep(&panel, "panel-dialog-" + QString(c.code));
+            for (const char* field : {"txtCordeEmplanture", "txtEnvergure", "txtPointsParFace"})
+                panel.findChild<QLineEdit*>(field)->setText("0");
+            panel.Check();
+            CheckAndKeep(&panel, "panel-dialog-refused-" + QString(c.code));
+            // The 3D view as the cut tab opens it.
+            tabs->setCurrentIndex(1);
+            gui.Find<QAbstractButton>("cmdVue3D")->click();
+            auto* view = window.findChild<ui::PanelView3D*>("frmVue3D");
+            ASSERT_NE(view, nullptr);
+            CheckAndKeep(view, "view3d-" + QString(c.code));
+            view->hide();
         }
     }
 }

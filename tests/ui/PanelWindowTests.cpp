@@ -13,13 +13,17 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include "GuiTestSupport.h"
+#include "Panels.h"
+#include "core/Labels.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "panels/CutSession.h"
+#include "ui/ApplyTexts.h"
 #include "ui/CutPart.h"
 #include "settings/GcodeMachine.h"
 #include "settings/MachineType.h"
@@ -36,27 +40,26 @@
 namespace plz {
 namespace {
 
-// A NACA 2412 root and a 0009 tip, their sections read as the dialog reads them.
+// The panel tests' NACA 2412 root and 0009 tip, with chords whose towers the
+// simulated machine's travel holds, not yet placed.
 WingPanel ExamplePanel() {
-    WingPanel panel;
-    panel.Root = ReadPanelSection("naca:2412").Section;
-    panel.Tip = ReadPanelSection("naca:0009").Section;
+    WingPanel panel = test::ExamplePanel();
     panel.RootChord = 200.0f;
     panel.TipChord = 120.0f;
-    panel.Span = 600.0f;
-    panel.Sweep = 40.0f;
-    panel.WashoutDegrees = 2.0f;
+    panel.Placement = {};
     return panel;
 }
 
 bool Refused(QWidget* field) { return field->property("refused").toBool(); }
 
-bool HasColour(const QImage& layer, QRgb colour) {
+int CountColour(const QImage& layer, QRgb colour) {
+    int count = 0;
     for (int y = 0; y < layer.height(); ++y)
-        for (int x = 0; x < layer.width(); ++x)
-            if ((layer.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) return true;
-    return false;
+        for (int x = 0; x < layer.width(); ++x) count += (layer.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return count;
 }
+
+bool HasColour(const QImage& layer, QRgb colour) { return CountColour(layer, colour) > 0; }
 
 struct PanelGui : test::SimulatedMachineGui {
     ui::EditorPart* Editor() { return window->findChild<ui::EditorPart*>(); }
@@ -67,6 +70,19 @@ struct PanelGui : test::SimulatedMachineGui {
         Editor()->AskPanel = [panel](const std::optional<WingPanel>&) { return std::optional(panel); };
         Click("cmdPanneauAile");
         ASSERT_TRUE(window->App().CurrentProject.Panel.has_value());
+    }
+    // The window shown at a size its cut tab fits, the panel placed and the cut tab open.
+    void OpenOnCutTab(const WingPanel& panel) {
+        window->resize(1100, 760);
+        window->show();
+        ASSERT_NO_FATAL_FAILURE(PlacePanel(panel));
+        window->Tabs()->setCurrentIndex(1);
+        QApplication::processEvents();
+    }
+    // The cut asked for: the validation panel opens.
+    void AskCut() {
+        Click("cmdDecouper");
+        ASSERT_FALSE(Hidden("pctValidationDecoupe"));
     }
 };
 
@@ -155,6 +171,68 @@ TEST(PanelDialogGui, GathersTheFieldsIntoThePanelWithItsPlacementKept) {
     EXPECT_TRUE(dialog.Faces().Ok());
 }
 
+// Clicks into a typed list as a person does, types over its text on the
+// keyboard it then has and leaves it with Tab; false when the click gave the
+// box no keyboard.
+bool TypeInto(QComboBox* box, const QString& text) {
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton, Qt::NoModifier, box->lineEdit()->rect().center());
+    QWidget* focused = QApplication::focusWidget();
+    if (focused != box && focused != box->lineEdit()) return false;
+    QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused, text);
+    QTest::keyClick(focused, Qt::Key_Tab);
+    return true;
+}
+
+// Either section typed on the keyboard: the box takes the keys, the panel
+// and the live view take the section, and Tab goes on to the next field.
+TEST(PanelDialogGui, ASectionTypedOnTheKeyboardIsTaken) {
+    const struct {
+        const char* Box;
+        const char* Next;  // where Tab goes
+        bool Root;
+    } cases[] = {{"cboSectionEmplanture", "cboSectionSaumon", true}, {"cboSectionSaumon", "txtCordeEmplanture", false}};
+    PanelGui gui;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Box);
+        ui::PanelDialog dialog(*gui.window, ExamplePanel());
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto* sections = dialog.findChild<ui::DrawingSurface*>("pctSectionsPanneau");
+        const QImage before = sections->PersistentLayer().copy();
+        auto* box = dialog.findChild<QComboBox*>(c.Box);
+        ASSERT_TRUE(TypeInto(box, "0012"));
+        EXPECT_EQ(box->currentText(), "0012");
+        EXPECT_EQ(QApplication::focusWidget(), dialog.findChild<QWidget*>(c.Next));
+        ASSERT_TRUE(dialog.Problems().empty()) << dialog.findChild<QLabel*>("lblProblemePanneau")->text().toStdString();
+        const WingPanel& p = dialog.Panel();
+        EXPECT_EQ((c.Root ? p.Root : p.Tip).Source, "naca:0012");
+        EXPECT_EQ((c.Root ? p.Tip : p.Root).Source, c.Root ? "naca:0009" : "naca:2412");
+        EXPECT_NE(sections->PersistentLayer(), before);
+        // Digits no NACA series has are refused in the field, as typed.
+        ASSERT_TRUE(TypeInto(box, "77"));
+        EXPECT_TRUE(Refused(box));
+        EXPECT_FALSE(dialog.findChild<QAbstractButton*>("cmdOKPanneau")->isEnabled());
+    }
+}
+
+// The G-code machine's typed lists take the keyboard too.
+TEST(GcodeMachineGui, TheTypedListsTakeTheKeyboard) {
+    PanelGui gui;
+    ui::GcodeMachineDialog dialog(*gui.window);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    for (const char* name : {"comboAxes", "comboPort"}) {
+        SCOPED_TRACE(name);
+        auto* box = dialog.findChild<QComboBox*>(name);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(TypeInto(box, "XYZA"));
+        EXPECT_EQ(box->currentText(), "XYZA");
+    }
+}
+
 TEST(PanelDialogGui, TheLiveViewsDrawBothSectionsAndTheTowers) {
     PanelGui gui;
     ui::PanelDialog dialog(*gui.window, ExamplePanel());
@@ -225,11 +303,7 @@ TEST(PanelWindowGui, ThePointToolsAndTheCopySayWhyAPanelRefusesThem) {
 
 TEST(PanelWindowGui, TheCutTabDrawsBothFacesBothTowersAndThe3DViewFollowsTheAnimation) {
     PanelGui gui;
-    gui.window->resize(1100, 760);
-    gui.window->show();
-    gui.PlacePanel(ExamplePanel());
-    gui.window->Tabs()->setCurrentIndex(1);
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(gui.OpenOnCutTab(ExamplePanel()));
     const CutPlan* plan = gui.Session().PanelPlan();
     ASSERT_NE(plan, nullptr);
     ASSERT_EQ(plan->Refusal, 0) << plan->RefusalDetail;
@@ -264,13 +338,9 @@ TEST(PanelWindowGui, TheCutTabDrawsBothFacesBothTowersAndThe3DViewFollowsTheAnim
 
 TEST(PanelWindowGui, APanelBeyondTheTravelIsRefusedAndTheListSaysWhere) {
     PanelGui gui;
-    gui.window->resize(1100, 760);
-    gui.window->show();
     WingPanel panel = ExamplePanel();
     panel.Raise = 400.0f;  // the tip far above the root: the tip's tower leaves the travel
-    gui.PlacePanel(panel);
-    gui.window->Tabs()->setCurrentIndex(1);
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(gui.OpenOnCutTab(panel));
     const CutPlan* plan = gui.Session().PanelPlan();
     ASSERT_NE(plan, nullptr);
     ASSERT_EQ(plan->Refusal, Msg::PanelTowerLeavesTravel) << plan->RefusalDetail;
@@ -287,14 +357,45 @@ TEST(PanelWindowGui, APanelBeyondTheTravelIsRefusedAndTheListSaysWhere) {
     EXPECT_TRUE(gui.Hidden("pctValidationDecoupe"));
 }
 
+// A root far wider than the tip, far from its tower, cut fast: the root's
+// tower would outrun the machine along the whole section, which is slowed.
+// The view draws the run along that tower's path, not only a ring where it
+// starts, and the list names its first and last points.
+TEST(PanelWindowGui, ASlowedRunIsDrawnAlongItsTowerAndListedFromStartToEnd) {
+    PanelGui gui;
+    gui.window->App().CutSpeed = 6.0f;
+    WingPanel panel = ExamplePanel();
+    panel.Tip = panel.Root;
+    panel.RootChord = 180.0f;
+    panel.TipChord = 60.0f;
+    panel.Span = 500.0f;
+    panel.Sweep = 0.0f;
+    panel.WashoutDegrees = 0.0f;
+    panel.Gap = 300.0f;
+    ASSERT_NO_FATAL_FAILURE(gui.OpenOnCutTab(panel));
+    const CutPlan* plan = gui.Session().PanelPlan();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_EQ(plan->Refusal, 0) << plan->RefusalDetail;
+    const auto slowed = std::find_if(plan->Warnings.begin(), plan->Warnings.end(),
+                                     [](const PlanWarning& w) { return w.Message == Msg::PanelTowerSpeedLimited; });
+    ASSERT_NE(slowed, plan->Warnings.end());
+    EXPECT_EQ(slowed->Tower, 1);
+    EXPECT_GT(slowed->Last, slowed->Point + plan->Path.Cut.OffsetPath.Points.size() / 2);
+    // A ring alone is some ninety pixels; the run along the section is many more.
+    EXPECT_GT(CountColour(gui.window->CutSurface()->TemporaryLayer(), qRgb(200, 0, 200)), 400);
+    auto* list = gui.Find<QListWidget>("lstMessagesPanneau");
+    ASSERT_GE(list->count(), 1);
+    const LanguageSet& texts = gui.window->Texts();
+    const QString expected = QString::fromStdString(texts.Labels(Lbl::LeftTower)) + ", " +
+                             QString::fromStdString(texts.Labels(Lbl::AtPoints)) + " " +
+                             QString::number(slowed->Point + 1) + "\u2013" + QString::number(slowed->Last + 1);
+    EXPECT_TRUE(list->item(0)->text().contains(expected)) << list->item(0)->text().toStdString();
+}
+
 TEST(PanelWindowGui, APanelIsCutOnTheSimulatorWithBothTowersFollowed) {
     PanelGui gui;
-    gui.window->resize(1100, 760);
-    gui.window->show();
-    gui.PlacePanel(ExamplePanel());
-    gui.window->Tabs()->setCurrentIndex(1);
-    gui.Click("cmdDecouper");
-    ASSERT_FALSE(gui.Hidden("pctValidationDecoupe"));
+    ASSERT_NO_FATAL_FAILURE(gui.OpenOnCutTab(ExamplePanel()));
+    ASSERT_NO_FATAL_FAILURE(gui.AskCut());
     EXPECT_TRUE(gui.Session().PlannedJob().Panel());
     bool bothShown = false, progressed = false;
     gui.person.OnPump = [&](int) {
@@ -339,8 +440,7 @@ TEST(PanelWindowGui, AnOffsetPlansThePanelAgainWithBothFacesShifted) {
     PanelGui gui;
     gui.PlacePanel(ExamplePanel());
     gui.window->Tabs()->setCurrentIndex(1);
-    gui.Click("cmdDecouper");
-    ASSERT_FALSE(gui.Hidden("pctValidationDecoupe"));
+    ASSERT_NO_FATAL_FAILURE(gui.AskCut());
     const Sequence unshifted = gui.Session().PanelPlan()->Faces.Root;
     gui.Click("optDecalage_3");
     const CutPlan* plan = gui.Session().PanelPlan();
@@ -376,12 +476,8 @@ TEST(PanelWindowGui, AStoppedPanelShowsBothTowersAndEachWayOnEnds) {
     for (const auto& way : ways) {
         SCOPED_TRACE(way.Name);
         PanelGui gui;
-        gui.window->resize(1100, 760);
-        gui.window->show();
-        gui.PlacePanel(ExamplePanel());
-        gui.window->Tabs()->setCurrentIndex(1);
-        gui.Click("cmdDecouper");
-        ASSERT_FALSE(gui.Hidden("pctValidationDecoupe"));
+        ASSERT_NO_FATAL_FAILURE(gui.OpenOnCutTab(ExamplePanel()));
+        ASSERT_NO_FATAL_FAILURE(gui.AskCut());
         QAbstractButton* stop = gui.Find<QAbstractButton>("cmdSTOP");
         gui.person.OnPump = [&](int) {
             const CutPanelState& cut = gui.window->Machine().Panels.Cut;
@@ -543,6 +639,77 @@ TEST(ManualTowersGui, AJogMovesBothTowersOrTheOnePicked) {
         EXPECT_EQ(after[0] != before[0], c.Left);
         EXPECT_EQ(after[2] != before[2], c.Right);
     }
+}
+
+// An airfoil root and a drawn tip cannot be matched point for point. Where
+// the person reads it (the dialog, the cut tab's list, the cut's refusal)
+// the message is the language's and the detail only names the two sections,
+// never the core's English account.
+TEST(PanelWindowGui, UnmatchedSectionsAreExplainedInEveryLanguageByTheirNames) {
+    WingPanel panel = ExamplePanel();
+    panel.Tip.Source = "/library/Formes/cercle.dxf";
+    panel.Tip.Airfoil = false;
+    panel.Tip.Outlines = {test::Circle(0.0f, 0.0f, 10.0f)};
+    const std::string english = BuildPanelFaces(panel).Detail;
+    ASSERT_FALSE(CheckPanel(panel, 1000.0f).empty());
+    PanelGui gui;
+    gui.window->resize(1100, 760);
+    gui.window->show();
+    gui.PlacePanel(ExamplePanel());
+    for (const char* language : {"francais", "english", "deutsch", "espanol", "USA"}) {
+        SCOPED_TRACE(language);
+        gui.window->ChooseLanguage(language);
+        const LanguageSet& texts = gui.window->Texts();
+        const QString why = ui::MessageText(texts, Msg::PanelSectionsUnmatched).simplified();
+        ui::PanelDialog dialog(*gui.window, panel);
+        const QString explained = dialog.findChild<QLabel*>("lblProblemePanneau")->text();
+        EXPECT_TRUE(explained.contains(why + " (NACA 2412, cercle.dxf)")) << explained.toStdString();
+        EXPECT_FALSE(explained.contains("drawing")) << explained.toStdString();
+        EXPECT_FALSE(dialog.findChild<QAbstractButton*>("cmdOKPanneau")->isEnabled());
+
+        // A project that brings such a panel (its faces stay the last good
+        // ones): the plan refuses it.
+        gui.window->Tabs()->setCurrentIndex(0);
+        gui.window->App().CurrentProject.Panel = panel;
+        gui.window->Tabs()->setCurrentIndex(1);
+        QApplication::processEvents();
+        const CutPlan* plan = gui.Session().PanelPlan();
+        ASSERT_NE(plan, nullptr);
+        ASSERT_EQ(plan->Refusal, Msg::PanelSectionsUnmatched);
+        auto* list = gui.Find<QListWidget>("lstMessagesPanneau");
+        ASSERT_EQ(list->count(), 1);
+        const QString line = list->item(0)->text();
+        EXPECT_TRUE(line.startsWith(why)) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(ui::SectionsNamed(texts, panel))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QString::fromStdString(*texts.Controls.Find("lblSectionSaumon.text")) + " : cercle.dxf"))
+            << line.toStdString();
+        EXPECT_FALSE(line.contains(QString::fromStdString(plan->RefusalDetail))) << line.toStdString();
+        gui.person.Shown.clear();
+        gui.Click("cmdDecouper");
+        ASSERT_FALSE(gui.person.Shown.empty());
+        EXPECT_EQ(gui.person.Shown.back().Number, Msg::PanelSectionsUnmatched);
+        EXPECT_EQ(gui.person.Shown.back().Suffix, "NACA 2412, cercle.dxf");
+        EXPECT_EQ(gui.person.Shown.back().Suffix.find(english), std::string::npos);
+    }
+}
+
+// A drawn tip without any width passes the fields' checks; only building the
+// faces finds it. The dialog says so under the fields rather than leaving OK
+// greyed without a word.
+TEST(PanelDialogGui, ATipWithoutWidthIsExplainedByItsName) {
+    WingPanel panel = test::SquareCirclePanel();
+    panel.Tip.Source = "/library/Formes/trait.dxf";
+    panel.Tip.Outlines = {test::Profile({{0.0f, 0.0f}, {0.0f, 10.0f}, {0.0f, 0.0f}})};
+    ASSERT_TRUE(CheckPanel(panel, 1000.0f).empty());
+    ASSERT_EQ(BuildPanelFaces(panel).Message, Msg::PanelSectionsUnmatched);
+    PanelGui gui;
+    ui::PanelDialog dialog(*gui.window, panel);
+    EXPECT_FALSE(dialog.findChild<QAbstractButton*>("cmdOKPanneau")->isEnabled());
+    EXPECT_TRUE(Refused(dialog.findChild<QWidget*>("cboSectionSaumon")));
+    const QString explained = dialog.findChild<QLabel*>("lblProblemePanneau")->text();
+    EXPECT_TRUE(explained.contains(ui::MessageText(gui.window->Texts(), Msg::PanelSectionsUnmatched).simplified() +
+                                   " (square.dxf, trait.dxf)"))
+        << explained.toStdString();
 }
 
 TEST(PanelDialogGui, FitsASmallScreenInEveryLanguage) {
