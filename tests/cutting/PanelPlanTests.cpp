@@ -387,6 +387,16 @@ TEST_P(PanelWarning, IsGivenWhereItStartsAndOnceInTheMessages) {
     const FacePlan& f = plan.Faces;
     const size_t k = found->Point;
     ASSERT_LT(k + 1, f.Root.Points.size());
+    // The run it names ends on the wire, at or after where it starts.
+    EXPECT_GE(found->Last, k);
+    EXPECT_LT(found->Last, f.Root.Points.size());
+    if (c.Message == Msg::PanelWireLeaning) {
+        // Where a leaning run ends, the wire leans there and no further.
+        EXPECT_GT(Length(f.Root.Points[found->Last], f.Tip.Points[found->Last]), panel.Span);
+        if (found->Last + 1 < f.Root.Points.size()) {
+            EXPECT_LE(Length(f.Root.Points[found->Last + 1], f.Tip.Points[found->Last + 1]), panel.Span);
+        }
+    }
     if (c.Message == Msg::PanelWireLeaning) {
         EXPECT_GT(Length(f.Root.Points[k], f.Tip.Points[k]), panel.Span);
         EXPECT_LE(Length(f.Root.Points[k - 1], f.Tip.Points[k - 1]), panel.Span);
