@@ -915,7 +915,28 @@ TEST_F(CliCommands, PlanGivesTheWireOnBothFacesAndBothTowers) {
         }
     }
     for (const Json& w : v["warnings"].items)
-        for (const char* key : {"message", "text", "point", "tower"}) EXPECT_TRUE(w.Has(key)) << key;
+        for (const char* key : {"message", "text", "point", "last_point", "tower"}) EXPECT_TRUE(w.Has(key)) << key;
+}
+
+// A warning names the run it concerns: a small tip far from its tower, cut
+// fast, takes the root's tower past the machine's fastest speed all along
+// the section.
+TEST_F(CliCommands, APlanWarningNamesItsTowerAndTheRunItConcerns) {
+    const std::string wing = folder.File("slowed.plz");
+    ASSERT_EQ(RunCli({"wing", wing, "--root", "naca:2412", "--tip", "naca:2412", "--root-chord", "180",
+                      "--tip-chord", "60", "--span", "500", "--gap", "300"})
+                  .exitCode,
+              0);
+    const CliRun run = RunCli({"plan", wing, "--mode", "Expert", "--speed", "6"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Json v;
+    ASSERT_TRUE(JsonParser(run.out).Parse(v));
+    ASSERT_EQ(v["warnings"].items.size(), 1u);
+    const Json& w = v["warnings"].items[0];
+    EXPECT_EQ(w["message"].number, Msg::PanelTowerSpeedLimited);
+    EXPECT_EQ(w["tower"].number, 1);
+    EXPECT_GT(w["last_point"].number, w["point"].number + 100);
+    EXPECT_LT(w["last_point"].number, static_cast<double>(v["wire"].items.size()));
 }
 
 TEST_F(CliCommands, APanelThePlanRefusesExitsOneSayingWhereItLeavesTheTravel) {
