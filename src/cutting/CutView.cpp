@@ -206,4 +206,25 @@ void TracePanel(Canvas& canvas, const CutPlan& plan, const TravelZone& zone, flo
     canvas.SetLayer(Layer::Persistent);
 }
 
+std::string PanelMarkPlace(const PanelMark& mark, const LabelText& labels) {
+    const auto label = [&](int n) { return labels ? labels(n) : std::string(); };
+    std::string place;
+    if (mark.Tower) place = label(mark.Tower == 1 ? Lbl::LeftTower : Lbl::RightTower) + ", ";
+    if (mark.Last > mark.Point)
+        place += label(Lbl::AtPoints) + " " + std::to_string(mark.Point + 1) + "\u2013" + std::to_string(mark.Last + 1);
+    else
+        place += label(Lbl::AtPoint) + " " + std::to_string(mark.Point + 1);
+    return place;
+}
+
+std::vector<PanelMessageLine> PanelMessageLines(const CutPlan& plan, const TravelZone& zone, const LabelText& labels) {
+    std::vector<PanelMessageLine> lines;
+    for (const PanelMark& mark : PanelMarks(plan, zone)) {
+        auto same = std::find_if(lines.begin(), lines.end(), [&](const PanelMessageLine& l) { return l.Message == mark.Message; });
+        if (same == lines.end()) lines.push_back({mark.Message, {PanelMarkPlace(mark, labels)}});
+        else same->Places.push_back(PanelMarkPlace(mark, labels));
+    }
+    return lines;
+}
+
 } // namespace plz

@@ -7,6 +7,7 @@
 
 #include "cutting/CutPath.h"
 #include "cutting/LinksAroundPieces.h"
+#include "core/Labels.h"
 #include "cutting/CutPlan.h"
 #include "editor/Canvas.h"
 #include "settings/TableDrawing.h"
@@ -81,5 +82,16 @@ struct PanelMark {
 // beyond it), in the order its message list shows them.
 std::vector<PanelMark> PanelMarks(const CutPlan& plan, const TravelZone& zone);
 void TracePanel(Canvas& canvas, const CutPlan& plan, const TravelZone& zone, float pixel);
+
+// Where a mark is, as the person reads it: "Left tower, at point 12" or, for
+// a run, "Left tower, at points 2-161", in the language of labels.
+std::string PanelMarkPlace(const PanelMark& mark, const LabelText& labels);
+// The plan's marks a line a message, in the order they first come: each
+// message once, with every place it concerns.
+struct PanelMessageLine {
+    int Message = 0;
+    std::vector<std::string> Places;
+};
+std::vector<PanelMessageLine> PanelMessageLines(const CutPlan& plan, const TravelZone& zone, const LabelText& labels);
 
 } // namespace plz

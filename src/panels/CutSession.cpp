@@ -453,12 +453,20 @@ void CutSession::ShowPanelRefusal() {
     MessageRequest box;
     box.Number = panelPlan_->Refusal;
     box.Icon = MessageIcon::Error;
-    // Sections that cannot go together are named as the person knows them;
+    // Sections that cannot go together are named as the person knows them,
+    // a tower leaving the travel by the tower and the point where it leaves;
     // the plan's own detail is the command line's, in English.
     const std::optional<WingPanel>& panel = m_.App.CurrentProject.Panel;
-    box.Suffix = ConcernsSections(box.Number) && panel
-                     ? SectionShownName(panel->Root) + ", " + SectionShownName(panel->Tip)
-                     : panelPlan_->RefusalDetail;
+    const std::vector<PanelMessageLine> lines = PanelMessageLines(*panelPlan_, Zone(), labels_);
+    const auto refused = std::find_if(lines.begin(), lines.end(),
+                                      [&](const PanelMessageLine& l) { return l.Message == box.Number; });
+    if (ConcernsSections(box.Number) && panel) {
+        box.Suffix = SectionShownName(panel->Root) + ", " + SectionShownName(panel->Tip);
+    } else if (refused != lines.end()) {
+        for (const std::string& place : refused->Places) box.Suffix += (box.Suffix.empty() ? "" : "; ") + place;
+    } else {
+        box.Suffix = panelPlan_->RefusalDetail;
+    }
     MessagesShown.push_back(box.Number);
     Person().Show(box);
 }

@@ -375,21 +375,12 @@ void CutPart::ShowPanelPlan() {
     if (plan) {
         const LanguageSet& texts = window_.Texts();
         // One line a message, with every place it concerns: "…  —  Tour gauche, point 2; Tour droite, point 2".
-        QList<std::pair<int, QStringList>> grouped;
-        for (const PanelMark& mark : PanelMarks(*plan, s.Zone())) {
-            QString place;
-            if (mark.Tower) place = LabelText(texts, mark.Tower == 1 ? Lbl::LeftTower : Lbl::RightTower) + ", ";
-            if (mark.Last > mark.Point)
-                place += LabelText(texts, Lbl::AtPoints) + " " + QString::number(mark.Point + 1) + "\u2013" +
-                         QString::number(mark.Last + 1);
-            else
-                place += LabelText(texts, Lbl::AtPoint) + " " + QString::number(mark.Point + 1);
-            auto same = std::find_if(grouped.begin(), grouped.end(), [&](const auto& g) { return g.first == mark.Message; });
-            if (same == grouped.end()) grouped.append({mark.Message, {place}});
-            else same->second << place;
+        const std::function<std::string(int)> labels = [&texts](int n) { return LabelText(texts, n).toStdString(); };
+        for (const PanelMessageLine& line : PanelMessageLines(*plan, s.Zone(), labels)) {
+            QStringList places;
+            for (const std::string& place : line.Places) places << QString::fromStdString(place);
+            lines << MessageText(texts, line.Message).simplified() + "  \u2014  " + places.join("; ");
         }
-        for (const auto& [message, places] : grouped)
-            lines << MessageText(texts, message).simplified() + "  \u2014  " + places.join("; ");
         // A refusal without a place of its own (sections that cannot be
         // matched) is listed too, with the sections it is about; the plan's
         // detail is the command line's, in English, and is not shown.

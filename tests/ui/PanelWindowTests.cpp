@@ -354,6 +354,12 @@ TEST(PanelWindowGui, APanelBeyondTheTravelIsRefusedAndTheListSaysWhere) {
     gui.Click("cmdDecouper");
     ASSERT_FALSE(gui.person.Shown.empty());
     EXPECT_EQ(gui.person.Shown.back().Number, plan->Refusal);
+    // The box names the tower and the point as the list does, in the
+    // person's language, not in the command line's English.
+    const std::string said = gui.person.Shown.back().Suffix;
+    EXPECT_FALSE(said.empty());
+    EXPECT_EQ(said.find(plan->RefusalDetail), std::string::npos) << said;
+    EXPECT_NE(list->item(0)->text().toStdString().find(said), std::string::npos) << said;
     EXPECT_TRUE(gui.Hidden("pctValidationDecoupe"));
 }
 
