@@ -66,4 +66,22 @@ inline float PanelRootGap(const WingPanel& panel, float towerDistance) {
     return panel.Gap ? *panel.Gap : (towerDistance - panel.Span) / 2.0f;
 }
 
+// The wire through a root point and its tip point, carried out to the
+// towers: T1 = P1 + (P1 - P2)·gap/span on the root's tower, T2 = P2 +
+// (P2 - P1)·(towers - gap - span)/span on the other.
+struct WireAtTowers {
+    SequencePoint RootTower, TipTower;
+};
+inline WireAtTowers WireThroughFaces(const SequencePoint& root, const SequencePoint& tip, double gap, double span,
+                                     double towerDistance) {
+    const double beyondTip = towerDistance - gap - span;
+    const double dx = static_cast<double>(root.X) - tip.X, dy = static_cast<double>(root.Y) - tip.Y;
+    WireAtTowers out;
+    out.RootTower.X = static_cast<float>(root.X + dx * gap / span);
+    out.RootTower.Y = static_cast<float>(root.Y + dy * gap / span);
+    out.TipTower.X = static_cast<float>(tip.X - dx * beyondTip / span);
+    out.TipTower.Y = static_cast<float>(tip.Y - dy * beyondTip / span);
+    return out;
+}
+
 } // namespace plz

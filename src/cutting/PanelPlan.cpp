@@ -127,16 +127,13 @@ CutPlan PlanPanelCut(const Project& project, const WingPanel& panel, const PlanS
     // beyond the tip face).
     const double w = panel.Span;
     const double d1 = PanelRootGap(panel, towers);
-    const double d2 = static_cast<double>(towers) - d1 - w;
     Sequence rootTower, tipTower;
     rootTower.Points.resize(n);
     tipTower.Points.resize(n);
     for (size_t k = 0; k < n; ++k) {
-        const SequencePoint& p1 = root.Points[k];
-        const SequencePoint& p2 = tip.Points[k];
-        const double dx = static_cast<double>(p1.X) - p2.X, dy = static_cast<double>(p1.Y) - p2.Y;
-        rootTower.Points[k] = MakePoint(static_cast<float>(p1.X + dx * d1 / w), static_cast<float>(p1.Y + dy * d1 / w));
-        tipTower.Points[k] = MakePoint(static_cast<float>(p2.X - dx * d2 / w), static_cast<float>(p2.Y - dy * d2 / w));
+        const WireAtTowers ends = WireThroughFaces(root.Points[k], tip.Points[k], d1, w, towers);
+        rootTower.Points[k] = MakePoint(ends.RootTower.X, ends.RootTower.Y);
+        tipTower.Points[k] = MakePoint(ends.TipTower.X, ends.TipTower.Y);
     }
     const bool rootLeft = panel.RootSide == TowerSide::Left;
     Sequence& left = rootLeft ? rootTower : tipTower;

@@ -22,21 +22,23 @@ PanelPlacement Compose(const PanelPlacement& step, const PanelPlacement& first) 
     return out;
 }
 
+// The box of every point given it.
 struct Box {
     float MinX = 0.0f, MaxX = 0.0f, MinY = 0.0f, MaxY = 0.0f;
     bool Empty = true;
-    void Add(const Sequence& s) {
-        for (const SequencePoint& p : s.Points) {
-            if (Empty) {
-                MinX = MaxX = p.X;
-                MinY = MaxY = p.Y;
-                Empty = false;
-            }
-            MinX = std::min(MinX, p.X);
-            MaxX = std::max(MaxX, p.X);
-            MinY = std::min(MinY, p.Y);
-            MaxY = std::max(MaxY, p.Y);
+    void Add(const SequencePoint& p) {
+        if (Empty) {
+            MinX = MaxX = p.X;
+            MinY = MaxY = p.Y;
+            Empty = false;
         }
+        MinX = std::min(MinX, p.X);
+        MaxX = std::max(MaxX, p.X);
+        MinY = std::min(MinY, p.Y);
+        MaxY = std::max(MaxY, p.Y);
+    }
+    void Add(const Sequence& s) {
+        for (const SequencePoint& p : s.Points) Add(p);
     }
 };
 
@@ -46,23 +48,16 @@ struct Box {
 void AddTowerPoints(Box& box, const PanelFaces& faces, const WingPanel& panel, float towerDistance) {
     if (!(panel.Span > 0.0f) || faces.Root.size() != faces.Tip.size()) return;
     const double gap = PanelRootGap(panel, towerDistance);
-    const double beyondRoot = gap / panel.Span;
-    const double beyondTip = (towerDistance - gap - panel.Span) / panel.Span;
-    Sequence towers;
     for (size_t k = 0; k < faces.Root.size(); ++k) {
         const auto& root = faces.Root[k].Points;
         const auto& tip = faces.Tip[k].Points;
         if (root.size() != tip.size()) continue;
         for (size_t j = 0; j < root.size(); ++j) {
-            const double dx = static_cast<double>(root[j].X) - tip[j].X;
-            const double dy = static_cast<double>(root[j].Y) - tip[j].Y;
-            towers.Points.push_back(
-                {static_cast<float>(root[j].X + dx * beyondRoot), static_cast<float>(root[j].Y + dy * beyondRoot)});
-            towers.Points.push_back(
-                {static_cast<float>(tip[j].X - dx * beyondTip), static_cast<float>(tip[j].Y - dy * beyondTip)});
+            const WireAtTowers ends = WireThroughFaces(root[j], tip[j], gap, panel.Span, towerDistance);
+            box.Add(ends.RootTower);
+            box.Add(ends.TipTower);
         }
     }
-    box.Add(towers);
 }
 
 } // namespace
