@@ -195,12 +195,8 @@ void GrblCutter::FollowWire() {
     }
     const GrblStatus& s = link.LastStatus;
     lastAnswer_ = std::time(nullptr);
+    TakeWirePosition(s);
     WireState& wire = m_.Panels.Wire;
-    wire.Known = true;
-    wire.X = s.Position[0];
-    wire.Y = s.Position[1];
-    wire.RightX = FourAxes() ? s.Position[2] : wire.X;
-    wire.RightY = FourAxes() ? s.Position[3] : wire.Y;
     wire.Hot = s.Spindle > 0.0;
     if (wire.Hot) wire.HeatSent = static_cast<int>(RoundHalfEven(programmed * link.SpindleOverride() / 100.0));
     m_.Panels.Publish();

@@ -69,6 +69,8 @@ private:
     // The manual panel's (GrblManual.cpp).
     GrblLink* PanelLink(MachineResult& why);
     void FollowPanelWire();
+    // Where the controller's report puts both towers, into the wire the panels show.
+    void TakeWirePosition(const GrblStatus& status);
     MachineResult CommandFailed(GrblEnd end, bool madeCold);
     MachineResult SendHeat(GrblLink& link, bool on, float heatPercent);
     bool FourAxes() const { return Machine().Axes.FourAxes(); }

@@ -51,14 +51,18 @@ GrblLink* GrblCutter::PanelLink(MachineResult& why) {
     return link;
 }
 
-void GrblCutter::FollowPanelWire() {
-    const GrblStatus& s = grbl_.Link()->LastStatus;
+void GrblCutter::TakeWirePosition(const GrblStatus& s) {
     WireState& wire = m_.Panels.Wire;
     wire.Known = true;
     wire.X = s.Position[0];
     wire.Y = s.Position[1];
+    // A controller of two axes moves both towers as one.
     wire.RightX = FourAxes() ? s.Position[2] : wire.X;
     wire.RightY = FourAxes() ? s.Position[3] : wire.Y;
+}
+
+void GrblCutter::FollowPanelWire() {
+    TakeWirePosition(grbl_.Link()->LastStatus);
     m_.Panels.Publish();
 }
 
