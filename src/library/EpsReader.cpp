@@ -253,7 +253,12 @@ public:
                     Push(ReadProc(lexer));
                     continue;
                 }
-                Execute(token, 0);
+                // An exit with no loop around it is an error in PostScript:
+                // it ends the command it was met in, and the drawing goes on.
+                try {
+                    Execute(token, 0);
+                } catch (const ExitLoop&) {
+                }
             }
         } catch (const StopRunning&) {
             return ReadTooLarge;

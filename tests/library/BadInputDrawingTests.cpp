@@ -60,6 +60,23 @@ TEST(BadInputDrawings, EpsStackAndLogicOperatorsTakeAnyNumber) {
     EXPECT_TRUE(result == ReadSucceeded || IsReadFailure(result)) << result;
 }
 
+// An exit outside any loop once escaped the reader and ended the program.
+// It ends the command it is met in; what is drawn before and after it stays.
+TEST(BadInputDrawings, EpsExitOutsideAnyLoopEndsOnlyItsCommand) {
+    const std::vector<Program> programs = {
+        {"at the top level", "exit\n"},
+        {"in a procedure called at the top level", "/quit { exit } def quit\n"},
+        {"in an if", "true { exit } if\n"},
+        {"before its procedure's drawing", "{ exit 0 0 moveto 50 50 lineto stroke } exec\n"},
+    };
+    for (const Program& p : programs) {
+        const std::string eps = "%!PS\n0 0 moveto 10 0 lineto stroke\n" + p.Text + "0 10 moveto 10 10 lineto stroke\n";
+        std::vector<ExchangePoint> points;
+        EXPECT_EQ(ReadEps(eps, points), ReadSucceeded) << p.Name;
+        EXPECT_EQ(points.size(), 4u) << p.Name;
+    }
+}
+
 TEST(BadInputDrawings, EpsWithinTheBudgetStillDraws) {
     // Loops and copies a drawing program really uses.
     const std::string eps =
