@@ -148,7 +148,10 @@ int32_t SimplifySequenceReference(std::vector<ExchangePoint>& pts, float tol) {
 int32_t SimplifySequence(std::vector<ExchangePoint>& pts, float tol) {
     const size_t n = pts.size();
     if (n < 4) return static_cast<int32_t>(n);
-    if (!(tol > 0.0f)) return SimplifySequenceReference(pts, tol);
+    // No tolerance (a profile of one point repeated has no size) goes the same
+    // way: the box never vouches for a window then, and the cut-short windows
+    // keep the work linear where the direct form would grow every window to
+    // the whole profile.
     const float tol2 = tol * tol;
     std::vector<size_t> kept{0};
     WindowBox box;

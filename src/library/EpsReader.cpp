@@ -288,6 +288,14 @@ private:
         steps_ += work;
         if (steps_ > MaxSteps) throw StopRunning{};
     }
+    // Every point a curve or an arc is flattened into is paid for too, kept
+    // or not: a short loop of curves thrown away by newpath would otherwise
+    // flatten without end. A file that flattens more points than a drawing
+    // can hold is refused as too large.
+    void ChargePoints(size_t points) {
+        flattened_ += points;
+        if (flattened_ > MaxDrawingPoints) throw StopRunning{};
+    }
     void Push(Value v) {
         if (stack_.size() >= MaxStack) {
             Charge(MaxStack);
@@ -419,6 +427,7 @@ private:
         scratch_.Clear();
         scratch_.StartPolyline();
         AppendCubic(scratch_, current_, p1, p2, p3, CurveTolerance / MmPerPoint);
+        ChargePoints(scratch_.Points.size());
         for (const Point2& q : scratch_.Points) subpath_.push_back(q);
         subpath_.back() = p3;
         current_ = p3;
@@ -479,6 +488,7 @@ private:
         scratch_.Clear();
         scratch_.StartPolyline();
         AppendConic(scratch_, c, u, v, t0, sweep, CurveTolerance / MmPerPoint, false);
+        ChargePoints(scratch_.Points.size());
         for (const Point2& q : scratch_.Points) subpath_.push_back(q);
         if (!subpath_.empty()) current_ = subpath_.back();
     }
@@ -961,6 +971,7 @@ private:
     Point2 current_{}, subpathStart_{};
     bool hasCurrent_ = false;
     size_t steps_ = 0;
+    size_t flattened_ = 0;  // points of curves and arcs
 };
 
 // Cuts the sections a path reader must not run: binary data, embedded

@@ -157,6 +157,7 @@ GcodeMachine SimulatedGrblMachine(std::string name) {
     GcodeMachine machine;
     machine.Name = std::move(name);
     machine.Port = SimulatedGrblPortName;
+    machine.Axes = MachineAxes::Four();
     return machine;
 }
 

@@ -35,6 +35,7 @@ struct GcodeMachine {
     bool Homes = true;             // the controller homes with $H
     std::string Port;              // serial port of the link
     int Baud = 115200;
+    bool operator==(const GcodeMachine&) const = default;
 };
 
 inline constexpr const char* GcodeMachineSectionPrefix = "MachineGCode_";
@@ -43,7 +44,8 @@ inline constexpr const char* GcodeMachineSectionPrefix = "MachineGCode_";
 // settings file, so that the G-code way can be tried without a board: its
 // port is this name, which no serial port has, and it is chosen under it.
 inline constexpr const char* SimulatedGrblPortName = "(simulator)";
-// A machine of 600 x 300 mm that homes, on the simulated controller.
+// A four-axis machine (XYZA) of 600 x 300 mm that homes, on the simulated
+// controller: both towers apart, so that a wing panel can be tried on it.
 GcodeMachine SimulatedGrblMachine(std::string name);
 
 // The machine chosen on the cut tab, stored once for the window, its panels

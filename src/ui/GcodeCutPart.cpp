@@ -69,10 +69,9 @@ void GcodeCutPart::FillMachines() {
     if (!grbl.Time) grbl.Time = &clock_;
     // A machine of another travel plans the cut again.
     const std::optional<GcodeMachine>& before = window_.Machine().ChosenGcodeMachine();
-    const bool changed = before.has_value() != machine.has_value() ||
-                         (machine && (before->Name != machine->Name || before->TravelX != machine->TravelX ||
-                                      before->TravelY != machine->TravelY ||
-                                      before->TravelMargin != machine->TravelMargin));
+    // Any change of it may change the plan: the travel, the axes a panel
+    // needs, the towers' distance and fastest speed.
+    const bool changed = before != machine;
     window_.Machine().ChooseGcodeMachine(machine);
     window_.findChild<QAbstractButton*>("cmdExporterGCode")->setEnabled(machine.has_value());
     emit window_.MachineChosen();
@@ -81,10 +80,17 @@ void GcodeCutPart::FillMachines() {
 }
 
 // The simulated controller keeps real time, as a board does, and like a board
-// it restarts each time its port is opened.
+// it restarts each time its port is opened. It is built as the chosen machine
+// is (its axes, travel and rates), and built again when that machine changes.
 std::unique_ptr<SerialPort> GcodeCutPart::OpenSimulator() {
-    if (!simulator_) simulator_ = std::make_unique<GrblSimulator>(clock_, GrblSimulator::Setup{});
-    else simulator_->Receive(std::string(1, GrblSoftReset));
+    const std::optional<GcodeMachine>& machine = window_.Machine().ChosenGcodeMachine();
+    const GrblSimulator::Setup setup = machine ? GrblSimulatorSetupFor(*machine) : GrblSimulator::Setup{};
+    if (!simulator_ || setup != simulatorSetup_) {
+        simulator_ = std::make_unique<GrblSimulator>(clock_, setup);
+        simulatorSetup_ = setup;
+    } else {
+        simulator_->Receive(std::string(1, GrblSoftReset));
+    }
     return std::make_unique<SimulatedGrblPort>(*simulator_);
 }
 

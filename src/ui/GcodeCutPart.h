@@ -44,6 +44,7 @@ private:
 
     WallClock clock_;  // the GRBL link's
     std::unique_ptr<GrblSimulator> simulator_;  // behind the simulated machine's port, once opened
+    GrblSimulator::Setup simulatorSetup_;       // what it was built as
 };
 
 } // namespace plz::ui

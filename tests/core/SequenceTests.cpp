@@ -70,6 +70,19 @@ TEST(SimplifySequence, SmallAndStraightAndZigzag) {
     EXPECT_EQ(SimplifySequence(zigzag, 0.1f), 20);
 }
 
+// A profile of one point repeated has no size, so it is thinned with no
+// tolerance: it once went the direct way, whose windows grew to the whole
+// profile. What is kept is that point, from the first to the last.
+TEST(SimplifySequence, OnePointRepeatedWithNoToleranceKeepsOnlyThatPoint) {
+    for (const float tol : {0.0f, -1.0f}) {
+        std::vector<ExchangePoint> pts(200000, ExchangePoint{12.5f, -3.0f});
+        const int32_t kept = SimplifySequence(pts, tol);
+        ASSERT_GE(kept, 2);
+        ASSERT_EQ(pts.size(), size_t(kept));
+        for (const ExchangePoint& p : pts) EXPECT_TRUE(p.X == 12.5f && p.Y == -3.0f);
+    }
+}
+
 // The fast form must keep exactly the points the direct window-growing form keeps.
 TEST(SimplifySequence, SameKeptPointsAsTheDirectForm) {
     std::mt19937 rng(12345);

@@ -29,6 +29,11 @@ TEST(BadInputDrawings, EpsProgramsPastTheBudgetAreRefused) {
         {"copies of the whole stack", "%!PS\n1 1 19000 { } for\n1000000 { 19000 copy 19000 { pop } repeat } repeat\n"},
         {"rolls of the whole stack", "%!PS\n1 1 19000 { } for\n1e9 { 19000 1 roll } repeat\n"},
         {"marks counted over and over", "%!PS\nmark 1 1 19000 { } for\n1e9 { counttomark pop } repeat\n"},
+        // A curve of huge control points flattens into 260,000 points; newpath
+        // threw them away, so no budget counted them.
+        {"curves flattened and thrown away",
+         "%!PS\n1000000 { 0 0 moveto 1e30 1e30 -1e30 1e30 5 5 curveto newpath } repeat\n"},
+        {"arcs flattened and thrown away", "%!PS\n1000000 { 0 0 1e30 0 360 arc newpath } repeat\n"},
         {"the program the fuzzer found", test::ReadBytes(test::DataFile("library/fuzz/eps-steps-stxxl.eps"))},
     };
     for (const Program& p : programs) {

@@ -523,5 +523,38 @@ TEST(GrblControllerTest, TheConnectionTestReadsBannerBuildAndSettings) {
     EXPECT_EQ(silent.ProblemLabel, Lbl::NoControllerAnswers);
 }
 
+// The simulated machine the window offers is a board built as that machine
+// is: its axis letters in its reports, and the travel, acceleration and
+// homing the connection test reads back from it, and the second tower's
+// settings on four axes.
+TEST(GrblControllerTest, ABoardBuiltForAMachineIsThatMachine) {
+    GcodeMachine narrow = SimulatedGrblMachine("Banc");
+    narrow.Axes = MachineAxes("XYUV");
+    narrow.TravelX = 480;
+    narrow.Homes = false;
+    narrow.AccelerationX = narrow.AccelerationY = 25;
+    GcodeMachine flat = SimulatedGrblMachine("Plat");
+    flat.Axes = MachineAxes::Two();
+    const struct {
+        GcodeMachine machine;
+        const char* letters;
+        bool fourAxes;  // the second tower's axes have settings of their own
+    } cases[] = {{SimulatedGrblMachine("Simulateur"), "XYZA", true}, {narrow, "XYUV", true}, {flat, "XYZ", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.machine.Name);
+        Rig rig(GrblSimulatorSetupFor(c.machine));
+        EXPECT_EQ(rig.sim.Letters(), c.letters);
+        const GrblProbe found = ProbeGrblPort(
+            [&rig](const std::string&, int) { return std::make_unique<SimulatedGrblPort>(rig.sim); }, "sim", 115200,
+            rig.clock, rig.person);
+        ASSERT_EQ(found.End, GrblEnd::Completed);
+        EXPECT_EQ(found.Settings.at(130), c.machine.TravelX);
+        EXPECT_EQ(found.Settings.at(131), c.machine.TravelY);
+        EXPECT_EQ(found.Settings.at(121), c.machine.AccelerationY);
+        EXPECT_EQ(found.Settings.at(22), c.machine.Homes ? 1.0 : 0.0);
+        EXPECT_EQ(found.Settings.count(133), c.fourAxes ? 1u : 0u);
+    }
+}
+
 } // namespace
 } // namespace plz

@@ -629,4 +629,19 @@ std::string SimulatedGrblPort::Read() {
     return controller_.TakeOutput();
 }
 
+GrblSimulator::Setup GrblSimulatorSetupFor(const GcodeMachine& machine) {
+    GrblSimulator::Setup setup;
+    if (machine.Axes.FourAxes()) {
+        setup.Axes = 4;
+        setup.Letters = machine.Axes.Letters();
+    }
+    setup.TravelX = machine.TravelX;
+    setup.TravelY = machine.TravelY;
+    setup.Homing = machine.Homes;
+    setup.MaxRate = machine.RapidFeed;
+    setup.Acceleration = std::min(machine.AccelerationX, machine.AccelerationY);
+    setup.JunctionDeviation = machine.JunctionDeviation;
+    return setup;
+}
+
 } // namespace plz

@@ -23,6 +23,7 @@
 #include "machine/grbl/GrblProtocol.h"
 #include "machine/grbl/SerialPort.h"
 #include "machine/sim/Clock.h"
+#include "settings/GcodeMachine.h"
 
 namespace plz {
 
@@ -53,6 +54,7 @@ public:
         // 3-axis board) or XYZA (Axes 4); a four-axis fork may name them
         // otherwise (XYUV). A word for a letter it lacks is error:20.
         std::string Letters{};
+        bool operator==(const Setup&) const = default;
     };
     // The letters the board reads, in its order.
     const std::string& Letters() const { return letters_; }
@@ -183,5 +185,10 @@ public:
 private:
     GrblSimulator& controller_;
 };
+
+// A board built for a machine of the settings: its axes, travel, rapid
+// rate, acceleration, junction deviation and homing, so that what is tried on
+// the simulator (a wing panel on four axes) behaves as on that machine.
+GrblSimulator::Setup GrblSimulatorSetupFor(const GcodeMachine& machine);
 
 } // namespace plz
