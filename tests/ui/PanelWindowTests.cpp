@@ -419,6 +419,25 @@ TEST(PanelWindowGui, APanelIsCutOnTheSimulatorWithBothTowersFollowed) {
     EXPECT_TRUE(progressed);
 }
 
+// The simulated GRBL controller the window offers drives both towers apart,
+// so a panel is planned and timed on it as on a four-axis machine, and the
+// cut is not refused for want of axes.
+TEST(PanelWindowGui, TheSimulatedGrblMachineTakesAPanel) {
+    PanelGui gui;
+    ASSERT_TRUE(StoreChosenGcodeMachine(gui.window->Settings(), SimulatedGrblPortName));
+    gui.window->findChild<ui::GcodeCutPart*>("GcodeCutPart")->FillMachines();
+    ASSERT_TRUE(gui.window->Machine().ChosenGcodeMachine());
+    EXPECT_TRUE(gui.window->Machine().ChosenGcodeMachine()->Axes.FourAxes());
+    ASSERT_NO_FATAL_FAILURE(gui.OpenOnCutTab(ExamplePanel()));
+    const CutPlan* plan = gui.Session().PanelPlan();
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan->Refusal, 0) << plan->RefusalDetail;
+    gui.person.Shown.clear();
+    ASSERT_NO_FATAL_FAILURE(gui.AskCut());
+    for (const auto& shown : gui.person.Shown) EXPECT_NE(shown.Number, Msg::PanelNeedsFourAxes);
+    EXPECT_GT(gui.Session().MotionSeconds, 0.0f);
+}
+
 // Another entry or exit plans the panel again: both faces and both towers
 // take the new moves, point for point.
 TEST(PanelWindowGui, AnotherEntryPlansBothFacesAndTowersAgain) {

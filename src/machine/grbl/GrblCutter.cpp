@@ -60,11 +60,15 @@ CutterCapabilities GrblCutter::Capabilities() const {
     return c;
 }
 
+// What the editor places lands a millimetre inside the margin, as on the
+// built-in machine types: room for the kerf, which moves the wire outward,
+// so that a piece placed against the margin is not clipped nor a panel's
+// tower refused for it.
 TravelZone GrblCutter::Travel() const {
     const GcodeMachine& machine = Machine();
-    return TravelZone{machine.TravelX,      machine.TravelY,      machine.TravelMargin,
-                      machine.TravelMargin, machine.TravelMargin, machine.TravelMargin,
-                      machine.TowerDistance};
+    const float placement = machine.TravelMargin + 1.0f;
+    return TravelZone{machine.TravelX, machine.TravelY, machine.TravelMargin, machine.TravelMargin,
+                      placement,       placement,       machine.TowerDistance};
 }
 
 CutterState GrblCutter::State() const {
