@@ -358,7 +358,11 @@ private:
         if (found != dict_.end()) {
             const Value value = found->second;
             if (value.type == Value::Proc) RunProc(value, depth);
-            else if (value.type == Value::Operator) ExecuteName(value.name, depth);
+            // An alias may name itself, or another that names it back.
+            else if (value.type == Value::Operator) {
+                Charge(1);
+                if (depth < MaxDepth) ExecuteName(value.name, depth + 1);
+            }
             else Push(value);
             return;
         }

@@ -65,14 +65,18 @@ TEST(BadInputDrawings, EpsStackAndLogicOperatorsTakeAnyNumber) {
     EXPECT_TRUE(result == ReadSucceeded || IsReadFailure(result)) << result;
 }
 
-// An exit outside any loop once escaped the reader and ended the program.
-// It ends the command it is met in; what is drawn before and after it stays.
-TEST(BadInputDrawings, EpsExitOutsideAnyLoopEndsOnlyItsCommand) {
+// Commands that once ended the program: an exit outside any loop escaped
+// the reader, and aliases that name each other recursed until the stack
+// ran out. Each ends where it stands; what is drawn before and after stays.
+TEST(BadInputDrawings, EpsCommandsThatGoNowhereEndOnlyThemselves) {
     const std::vector<Program> programs = {
         {"at the top level", "exit\n"},
         {"in a procedure called at the top level", "/quit { exit } def quit\n"},
         {"in an if", "true { exit } if\n"},
         {"before its procedure's drawing", "{ exit 0 0 moveto 50 50 lineto stroke } exec\n"},
+        // Aliases of operators the file never defines ran into each other for ever.
+        {"an alias of itself", "/m /m load def m\n"},
+        {"two aliases of each other", "/a /b load def /b /a load def a\n"},
     };
     for (const Program& p : programs) {
         const std::string eps = "%!PS\n0 0 moveto 10 0 lineto stroke\n" + p.Text + "0 10 moveto 10 10 lineto stroke\n";
