@@ -131,10 +131,11 @@ struct FileCommandResult {
     bool Done = false;  // the command wrote or opened something
     // A project that could not be read: what was wrong (English, for the
     // curious), the line where reading stopped (0: none to blame), and
-    // whether the file was cut short.
+    // whether the file was cut short or could not be read at all.
     std::string Detail = {};
     int64_t Line = 0;
     bool EndsEarly = false;
+    bool CannotOpen = false;
 };
 
 enum class SaveAsType { Project, Dxf };

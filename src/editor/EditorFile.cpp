@@ -57,7 +57,9 @@ FileCommandResult Editor::OpenProject(const std::string& path, const SettingsFil
     // The file is read whole before anything changes: a broken file leaves the
     // project as it was.
     ProjectReadResult read = ReadProjectFile(path);
-    if (!read.Ok) return {read.Message ? read.Message : Msg::ReadFailed, false, read.Detail, read.Line, read.EndsEarly};
+    if (!read.Ok)
+        return {read.Message ? read.Message : Msg::ReadFailed, false, read.Detail, read.Line, read.EndsEarly,
+                read.CannotOpen};
     // A panel is shown by its root face: one that cannot be built is refused
     // as a broken file is, before anything changes.
     PanelFaces faces;

@@ -537,7 +537,11 @@ ProjectReadResult ParseProjectFile(std::string_view bytes) {
 
 ProjectReadResult ReadProjectFile(const std::string& path) {
     const auto bytes = ReadWholeFile(path);
-    if (!bytes) return Fail("cannot read " + path);
+    if (!bytes) {
+        ProjectReadResult failed = Fail("cannot read " + path);
+        failed.CannotOpen = true;
+        return failed;
+    }
     return ParseProjectFile(*bytes);
 }
 

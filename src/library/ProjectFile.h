@@ -57,6 +57,7 @@ struct ProjectReadResult {
     std::string Detail;  // what was wrong, for the curious
     int64_t Line = 0;    // the line where reading stopped, 0 when none is to blame
     bool EndsEarly = false;  // the file stops before what it announces (a truncated file)
+    bool CannotOpen = false; // the file could not be read at all: missing, or not readable
     ProjectFileData Data;
 };
 

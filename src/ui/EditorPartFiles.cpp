@@ -139,7 +139,7 @@ void EditorPart::OpenChosenFile(const QString& path) {
         Sync(true);
         if (opened.Message == Msg::ReadFailed)
             window_.Person().Show(
-                ProjectFailureMessage(window_.Texts(), file, opened.Detail, opened.Line, opened.EndsEarly));
+                ProjectFailureMessage(window_.Texts(), file, opened));
         else
             ShowMessage(opened.Message);
         return;

@@ -52,15 +52,20 @@ MessageRequest IncompleteFileMessage(const LanguageSet& texts, const std::string
     return box;
 }
 
-MessageRequest ProjectFailureMessage(const LanguageSet& texts, const std::string& path, const std::string& detail,
-                                     int64_t line, bool endsEarly) {
+MessageRequest ProjectFailureMessage(const LanguageSet& texts, const std::string& path, const FileCommandResult& opened) {
     MessageRequest box;
     box.Number = Msg::ReadFailed;
     box.Icon = MessageIcon::Error;
     box.Suffix = NativePath(path);
-    box.Suffix += "\r\n" + NamedText(texts, endsEarly ? "projectEndsEarly.text" : "readBadFormat.text");
-    if (!detail.empty()) box.Suffix += " (" + detail + ")";
-    if (line > 0) box.Suffix += "\r\n" + WithLine(NamedText(texts, "readAtLine.text"), line);
+    // A file that is not there, or not readable, is said as such: its path is
+    // already shown, and nothing of its content is to blame.
+    if (opened.CannotOpen) {
+        box.Suffix += "\r\n" + NamedText(texts, "readCannotOpen.text");
+        return box;
+    }
+    box.Suffix += "\r\n" + NamedText(texts, opened.EndsEarly ? "projectEndsEarly.text" : "readBadFormat.text");
+    if (!opened.Detail.empty()) box.Suffix += " (" + opened.Detail + ")";
+    if (opened.Line > 0) box.Suffix += "\r\n" + WithLine(NamedText(texts, "readAtLine.text"), opened.Line);
     return box;
 }
 

@@ -3,6 +3,7 @@
 // only in part: which file (its full path as the system writes it) and why.
 #include <string>
 
+#include "editor/Editor.h"
 #include "i18n/LanguageSet.h"
 #include "library/ProfileLoading.h"
 #include "machine/Operator.h"
@@ -15,8 +16,7 @@ MessageRequest LoadFailureMessage(const LanguageSet& texts, const std::string& p
 MessageRequest IncompleteFileMessage(const LanguageSet& texts, const std::string& path, const LoadResult& loaded);
 
 // Message 10 for a project that cannot be opened: the file, what is wrong
-// and the line where reading stopped.
-MessageRequest ProjectFailureMessage(const LanguageSet& texts, const std::string& path, const std::string& detail,
-                                     int64_t line, bool endsEarly);
+// (or that it cannot be read at all) and the line where reading stopped.
+MessageRequest ProjectFailureMessage(const LanguageSet& texts, const std::string& path, const FileCommandResult& opened);
 
 } // namespace plz::ui

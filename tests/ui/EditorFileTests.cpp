@@ -310,5 +310,21 @@ TEST(EditorFile, ATruncatedProjectSaysWhichFileWhatAndWhere) {
     EXPECT_EQ(gui.project().ProjectCount(), 0);
 }
 
+// A project that is not there (a path given on the command line, a recent
+// file since moved) is said to be one that cannot be opened, not one whose
+// content is at fault.
+TEST(EditorFile, AMissingProjectIsSaidNotToOpen) {
+    EditorGui gui;
+    const std::string path = gui.gui.folder.File("gone.plz");
+    gui.part->OpenChosenFile(QString::fromStdString(path));
+    ASSERT_FALSE(gui.gui.person.Shown.empty());
+    const MessageRequest& box = gui.gui.person.Shown.back();
+    EXPECT_EQ(box.Number, Msg::ReadFailed);
+    EXPECT_NE(box.Suffix.find("gone.plz"), std::string::npos) << box.Suffix;
+    EXPECT_NE(box.Suffix.find(NamedText(gui.window().Texts(), "readCannotOpen.text")), std::string::npos) << box.Suffix;
+    EXPECT_EQ(box.Suffix.find(NamedText(gui.window().Texts(), "readBadFormat.text")), std::string::npos) << box.Suffix;
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 } // namespace
 } // namespace plz
