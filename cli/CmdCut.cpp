@@ -166,12 +166,14 @@ int RunCut(const std::vector<std::string>& args) {
         out << "],\n\"final_steps\": [" << final[0] << ", " << final[1] << ", " << final[2] << ", " << final[3]
             << "], \"simulated_seconds\": " << JsonNumber(cut.Clock.Now());
     } else {
-        // A real controller says where the wire is in its status reports.
+        // A controller says where the wire is in its status reports. The time
+        // is the link's: the wall clock's on a real port, the virtual one on
+        // the simulated controller.
         const WireState& wire = m.Panels.Wire;
         // The right tower apart from the left on four axes, where a panel left it.
         out << ",\n\"final_position\": [" << JsonNumber(wire.X) << ", " << JsonNumber(wire.Y)
             << "], \"final_right\": [" << JsonNumber(wire.RightX) << ", " << JsonNumber(wire.RightY)
-            << "], \"seconds\": " << JsonNumber(cut.Wall.Now());
+            << "], \"seconds\": " << JsonNumber(m.Grbl.Time->Now());
     }
     out << "}\n";
     std::cout << out.str();

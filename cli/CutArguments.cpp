@@ -17,7 +17,8 @@ const std::vector<CommandOption>& CutOptions() {
     static const std::vector<CommandOption> options = {
         {"--machine", "NAME",
          "the machine: a built-in type such as " + std::string(MachineTypeV12) +
-             " or a G-code machine of the settings file; else the one chosen in the window"},
+             ", a G-code machine of the settings file, or " + SimulatedGrblPortName +
+             " for the simulated GRBL controller; else the one chosen in the window"},
         {"--material", "NAME", "a material of the settings file, for its heat and speed"},
         {"--heat", "P", "the wire's heat, 1 to 100 (instead of the material's)"},
         {"--speed", "V", "the cutting speed, 0.1 to 6.0 (instead of the material's)"},
@@ -119,11 +120,11 @@ CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::
         }
     }
     if (!machineGiven) {
-        // The machine chosen in the window, as it stored it; its simulated
-        // controller is the command line's simulated machine.
+        // The machine chosen in the window, as it stored it: a G-code machine,
+        // its simulated GRBL controller, or the built-in type.
         const SettingsFile stored(settingsPath);
         const std::string gcode = ChosenGcodeMachineName(stored);
-        if (!gcode.empty() && gcode != SimulatedGrblPortName) out.Settings.Machine = gcode;
+        if (!gcode.empty()) out.Settings.Machine = gcode;
         else out.Settings.Machine = stored.ReadSetting(Ini::MachineSection, Ini::MachineTypeKey, MachineTypeV12);
     }
     out.MachineName = out.Settings.Machine;
@@ -131,7 +132,11 @@ CutArguments ParseCutArguments(const std::vector<std::string>& args, const std::
     if (LoadMachineType(out.Settings.Machine, builtIn)) {
         out.Settings.TowerDistance = ReadTowerDistance(SettingsFile(settingsPath), out.Settings.Machine);
     } else {
-        if (std::optional<GcodeMachine> gcode = FindGcodeMachine(SettingsFile(settingsPath), out.Settings.Machine)) {
+        // The simulated GRBL controller is named by its port, as the window stores it.
+        std::optional<GcodeMachine> gcode = out.Settings.Machine == SimulatedGrblPortName
+                                                ? std::optional(SimulatedGrblMachine(SimulatedGrblPortName))
+                                                : FindGcodeMachine(SettingsFile(settingsPath), out.Settings.Machine);
+        if (gcode) {
             out.Settings.Gcode = std::move(gcode);
             // The headless session runs on a built-in calibration; the cut's
             // travel, feeds and warm-up are the G-code machine's.

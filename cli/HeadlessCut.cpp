@@ -39,11 +39,17 @@ HeadlessCut::HeadlessCut(const CutSettings& settings, LabelText labels) : settin
     Session = std::make_unique<CutSession>(*Context, std::move(labels));
     Context->Simulated = true;
     // A G-code machine is reached through its serial port, in real time: a
-    // read that finds nothing waits a little instead of spinning.
-    Context->Grbl.OpenPort = [](const std::string& port, int baud) -> std::unique_ptr<SerialPort> {
+    // read that finds nothing waits a little instead of spinning. The
+    // simulated one keeps the virtual clock, as every simulated run here does.
+    const bool simulatedBoard = settings.Gcode && settings.Gcode->Port == SimulatedGrblPortName;
+    Context->Grbl.OpenPort = [this](const std::string& port, int baud) -> std::unique_ptr<SerialPort> {
+        if (port == SimulatedGrblPortName && settings_.Gcode) {
+            if (!GrblBoard) GrblBoard = std::make_unique<GrblSimulator>(Clock, GrblSimulatorSetupFor(*settings_.Gcode));
+            return std::make_unique<SimulatedGrblPort>(*GrblBoard);
+        }
         return std::make_unique<FdSerialPort>(port, baud, 5);
     };
-    Context->Grbl.Time = &Wall;
+    Context->Grbl.Time = simulatedBoard ? static_cast<plz::Clock*>(&Clock) : static_cast<plz::Clock*>(&Wall);
     Context->ChooseGcodeMachine(settings.Gcode);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The command line's cut: the simulated interpolator of a model on a virtual
-// clock, or the G-code machine named on its serial port in real time; a
+// clock, the G-code machine named on its serial port in real time, or the
+// simulated GRBL machine the window offers, on the virtual clock; a
 // person who answers Yes to every question and remembers what was shown; and
 // a cut session over them. plan, cut and export --format gcode
 // plan and run cuts with it; the fuzz target of machine replies drives it.
@@ -14,6 +15,7 @@
 #include "panels/CutSession.h"
 #include "machine/sim/Clock.h"
 #include "machine/MachineContext.h"
+#include "machine/sim/GrblSimulator.h"
 #include "machine/sim/SimulatedInterpolator.h"
 
 namespace plz {
@@ -71,8 +73,10 @@ public:
 
     CutPlan Planned;  // the plan the session was given
     AppState App;
-    VirtualClock Clock;  // the simulated interpolator's
+    VirtualClock Clock;  // the simulated interpolator's, and the simulated GRBL board's
     WallClock Wall;      // a real port's
+    // Behind the simulated GRBL machine's port, built as that machine, once opened.
+    std::unique_ptr<GrblSimulator> GrblBoard;
     MachineType Type;
     std::unique_ptr<SimulatedInterpolator> Machine;
     HeadlessOperator Person;

@@ -71,12 +71,13 @@ namespace plz {
 namespace {
 
 // Without --machine the command line plans for the machine the window chose,
-// read from the same settings file: a G-code machine, or the built-in type.
+// read from the same settings file: a G-code machine, its simulated GRBL
+// controller, or the built-in type.
 TEST(CliGcodeExport, WithoutMachineTheWindowsChoiceIsPlannedFor) {
     const struct {
         std::string chosen;
-        bool gcode;  // planned for the G-code machine (no interpolator records)
-    } cases[] = {{"Atelier", true}, {"", false}, {"(simulator)", false}};
+        bool gcode;  // planned for a G-code machine (no interpolator records)
+    } cases[] = {{"Atelier", true}, {"", false}, {"(simulator)", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);
         test::TempFolder folder;

@@ -869,6 +869,39 @@ std::vector<std::array<double, 2>> PointsOf(const Json& list) {
     return out;
 }
 
+// The simulated GRBL controller the window offers, named by its port: a
+// panel is placed for its travel, planned as G-code on its four axes with
+// the towers apart, and cut on the virtual clock back to rest.
+TEST_F(CliCommands, APanelIsPlannedAndCutOnTheSimulatedGrblMachine) {
+    const std::string settings = folder.File("empty.ini");
+    test::WriteBytes(settings, "");
+    const std::string wing = folder.File("wing.plz");
+    ASSERT_EQ(RunCli(WingArgs(wing, {"--machine", SimulatedGrblPortName, "--settings", settings})).exitCode, 0);
+
+    const CliRun plan = RunCli({"plan", wing, "--machine", SimulatedGrblPortName, "--settings", settings});
+    ASSERT_EQ(plan.exitCode, 0) << plan.err;
+    Json v;
+    ASSERT_TRUE(JsonParser(plan.out).Parse(v));
+    EXPECT_EQ(v["records"].number, 0.0);  // G-code, not interpolator records
+    EXPECT_TRUE(v["messages"].items.empty());
+    EXPECT_NE(PointsOf(v["left"]), PointsOf(v["right"]));
+
+    const CliRun cut = RunCli({"cut", wing, "--machine", SimulatedGrblPortName, "--settings", settings});
+    ASSERT_EQ(cut.exitCode, 0) << cut.err;
+    Json done;
+    ASSERT_TRUE(JsonParser(cut.out).Parse(done)) << cut.out;
+    EXPECT_EQ(done["outcome"].text, "completed");
+    EXPECT_EQ(done["messages"].items.back().number, double(Msg::EndOfCut));
+    // Both towers back at the rest position of its 300 mm travel, after the
+    // cut's simulated minutes, not the milliseconds the run took.
+    for (const char* tower : {"final_position", "final_right"}) {
+        ASSERT_EQ(done[tower].items.size(), 2u) << tower;
+        EXPECT_NEAR(done[tower].items[0].number, 0.0, 0.01) << tower;
+        EXPECT_NEAR(done[tower].items[1].number, 300.0, 0.01) << tower;
+    }
+    EXPECT_GT(done["seconds"].number, 60.0);
+}
+
 // plan: the wire on each face and on each tower, one point each per point of
 // the wire, and the placed sections.
 TEST_F(CliCommands, PlanGivesTheWireOnBothFacesAndBothTowers) {
