@@ -52,6 +52,8 @@ const CutTabPlace CutTabColumn[] = {
     // leave the tab too short for a 720-pixel window.
     {"frameEntreeBloc", {825, 805}, {0, 0}},
     {"frameSortieBloc", {825, 805}, {0, 0}},
+    // How the wire goes from one piece to the next belongs with its way in and out.
+    {"chkLiensAutour", {2400, 2380}, {0, 0}},
     {"lblTitreChauffe", {2820, 2800}, {0, 0}},
     {"frameMateriaux", {3090, 3080}, {2210, 2440}},
     {"lblDecoupe", {5520, 5700}, {0, 0}},
