@@ -55,7 +55,7 @@ int Probe(const std::vector<std::string>& args) {
     WallClock wallClock;
     const bool simulated = port == SimulatedGrblPortName;
     Clock& clock = simulated ? static_cast<Clock&>(virtualClock) : static_cast<Clock&>(wallClock);
-    GrblSimulator simulator(virtualClock, GrblSimulator::Setup{});
+    GrblSimulator simulator(virtualClock, GrblSimulatorSetupFor(SimulatedGrblMachine({})));  // the window's
     const SerialPortOpener open = [&](const std::string& name, int rate) -> std::unique_ptr<SerialPort> {
         if (simulated) return std::make_unique<SimulatedGrblPort>(simulator);
         return std::make_unique<FdSerialPort>(name, rate, SerialWaitMilliseconds);

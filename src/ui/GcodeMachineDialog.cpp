@@ -65,10 +65,12 @@ GcodeMachineDialog::GcodeMachineDialog(MainWindow& window, QWidget* parent, cons
         Time = window_.Machine().Grbl.Time;
     } else {
         // Before the machine is open (the welcome window), the simulated
-        // controller lives with the dialog.
+        // controller lives with the dialog: the same board the window offers.
         OpenPort = [this](const std::string& port, int baud) -> std::unique_ptr<SerialPort> {
             if (port == SimulatedGrblPortName) {
-                if (!simulator_) simulator_ = std::make_unique<GrblSimulator>(ownClock_, GrblSimulator::Setup{});
+                if (!simulator_)
+                    simulator_ =
+                        std::make_unique<GrblSimulator>(ownClock_, GrblSimulatorSetupFor(SimulatedGrblMachine({})));
                 return std::make_unique<SimulatedGrblPort>(*simulator_);
             }
             return std::make_unique<QtSerialPort>(port, baud, SerialWaitMilliseconds);
