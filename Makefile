@@ -65,11 +65,16 @@ bench: deps
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer
 # at -O1 (Qt itself as installed); any report fails the test that made it.
+# The leak checker's own tracer can crash at exit on the dynamic TLS blocks of
+# plugins Qt loads (a fault of the sanitizer runtime with this C library, met
+# in a GUI test whose code is sound): it is told not to follow __tls_get_addr.
+# That can only report more leaks, never hide one.
 sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -DPLENZOR_CORE_ONLY=OFF -DPLENZOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g"
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1 \
+	    LSAN_OPTIONS=intercept_tls_get_addr=0 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # Every reader of outside input under libFuzzer (clang, with both sanitizers),
