@@ -83,6 +83,21 @@ double SignedArea(const std::vector<PlanePoint>& ring) {
 
 SequencePoint Fresh(PlanePoint p) { return MakePoint(static_cast<float>(p.X), static_cast<float>(p.Y)); }
 
+// The wire's offset goes to the right of its way. Around the pieces, every
+// closed outline is run so that its right is away from the foam it bounds:
+// an outer outline counter-clockwise, an inner one clockwise. A positive
+// offset (the material's kerf) then keeps every piece and every hole at its
+// drawn size, whichever way the file drew them. The start stays where it is.
+std::vector<SequencePoint> RunOuterWay(const std::vector<SequencePoint>& points) {
+    const std::vector<PlanePoint> ring = Ring(points);
+    if (ring.size() < 3 || ring.size() == points.size() || SignedArea(ring) >= 0.0) return points;
+    return {points.rbegin(), points.rend()};
+}
+std::vector<PlanePoint> RunInnerWay(std::vector<PlanePoint> ring) {
+    if (ring.size() >= 3 && SignedArea(ring) > 0.0) std::reverse(ring.begin(), ring.end());
+    return ring;
+}
+
 void Append(std::vector<SequencePoint>& out, const SequencePoint& p) {
     if (!out.empty() && std::abs(out.back().X - p.X) < 0.01f && std::abs(out.back().Y - p.Y) < 0.01f) return;
     out.push_back(p);
@@ -547,13 +562,13 @@ AroundJoin JoinAroundPieces(const Project& project, const PieceObstacles& obstac
     for (size_t step = 0; step < n; ++step) {
         const size_t k = order[step];
         const Piece& piece = pieces[k];
-        const std::vector<SequencePoint>& outer = outlines[piece.Outer].Points;
+        const std::vector<SequencePoint> outer = RunOuterWay(outlines[piece.Outer].Points);
         const PlanePoint start = PointOf(outer.front());
         Append(out.Points, outer.front());
         if (!piece.Inner.empty()) {
             std::vector<std::vector<PlanePoint>> rings;
             rings.push_back(Ring(outer));
-            for (size_t inner : piece.Inner) rings.push_back(Ring(outlines[inner].Points));
+            for (size_t inner : piece.Inner) rings.push_back(RunInnerWay(Ring(outlines[inner].Points)));
             for (size_t r = 1; r < rings.size(); ++r) {
                 if (rings[r].empty()) continue;
                 if (rings[r].size() == 1) {

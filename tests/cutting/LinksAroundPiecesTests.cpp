@@ -169,6 +169,14 @@ int MaterialAt(const std::vector<Piece>& pieces, const std::vector<Sequence>& ou
     return -1;
 }
 
+// Twice the outline's signed area: positive when it runs counter-clockwise.
+double TwiceArea(const Sequence& s) {
+    double twice = 0.0;
+    for (size_t k = 0; k + 1 < s.Points.size(); ++k)
+        twice += double(s.Points[k].X) * s.Points[k + 1].Y - double(s.Points[k + 1].X) * s.Points[k].Y;
+    return twice;
+}
+
 bool OnOutline(const Sequence& s, const SequencePoint& p) {
     for (size_t k = 0; k + 1 < s.Points.size(); ++k) {
         const SequencePoint& a = s.Points[k];
@@ -191,12 +199,17 @@ TEST(LinksAroundPieces, NoMoveRunsThroughAPieceAndEveryOutlineIsCutOnce) {
         const std::vector<SequencePoint> wire = WireOf(plan);
         const std::vector<Piece> pieces = FindPieces(layout.Outlines);
 
-        // Every edge of every outline is cut once, in its own direction (a
-        // side on the travel's edge is the one way out of its piece, and is
-        // run along again there).
+        // Every edge of every outline is cut once, with the foam on the
+        // wire's left: outer outlines counter-clockwise, inner ones clockwise,
+        // whichever way they were drawn (a side on the travel's edge is the
+        // one way out of its piece, and is run along again there).
         std::vector<char> alongOutline(wire.size(), 0);
         for (size_t o = 0; o < layout.Outlines.size(); ++o) {
             const Sequence& s = layout.Outlines[o];
+            const bool inner = std::any_of(pieces.begin(), pieces.end(), [o](const Piece& p) {
+                return std::find(p.Inner.begin(), p.Inner.end(), o) != p.Inner.end();
+            });
+            const double way = (TwiceArea(s) > 0) != inner ? 1.0 : -1.0;  // as drawn, or the other way
             for (size_t e = 0; e + 1 < s.Points.size(); ++e) {
                 const SequencePoint& a = s.Points[e];
                 const SequencePoint& b = s.Points[e + 1];
@@ -205,7 +218,8 @@ TEST(LinksAroundPieces, NoMoveRunsThroughAPieceAndEveryOutlineIsCutOnce) {
                 for (size_t k = 0; k + 1 < wire.size(); ++k) {
                     Sequence segment;
                     segment.Points = {wire[k], wire[k + 1]};
-                    const double dot = (wire[k + 1].X - wire[k].X) * (b.X - a.X) + (wire[k + 1].Y - wire[k].Y) * (b.Y - a.Y);
+                    const double dot =
+                        way * ((wire[k + 1].X - wire[k].X) * (b.X - a.X) + (wire[k + 1].Y - wire[k].Y) * (b.Y - a.Y));
                     if (dot > 0 && OnOutline(segment, middle) && OnOutline(segment, a) && OnOutline(segment, b)) {
                         ++times;
                         alongOutline[k] = 1;
@@ -372,6 +386,55 @@ TEST(LinksAroundPieces, TheOffsetPathsEntryKeepsOutOfThePieces) {
     EXPECT_FALSE(offset.FellBack());
     ASSERT_GE(plan.Cut.OffsetEntry.Points.size(), 3u);
     EXPECT_EQ(plan.Cut.OffsetEntry.Points.back().X, plan.Cut.OffsetPath.Points.front().X);
+}
+
+// The kerf is a positive offset, to the right of the wire's way. Around the
+// pieces an "O" comes out at its drawn size whichever way its two outlines
+// were drawn: the wire runs a kerf outside the outer outline and a kerf
+// inside the counter. As drawn, the way is the file's, and so is the side.
+TEST(LinksAroundPieces, APositiveOffsetKeepsEveryPieceAndHoleAtItsSize) {
+    const float kerf = 0.5f;
+    auto reversed = [](Sequence s) {
+        std::reverse(s.Points.begin(), s.Points.end());
+        return s;
+    };
+    const std::vector<Sequence> o = LetterO(20, 20, 100, 30);  // outer 20..120, counter 50..90
+    const struct {
+        const char* name;
+        std::vector<Sequence> outlines;
+    } cases[] = {
+        {"both as made", o},
+        {"both the other way", {reversed(o[0]), reversed(o[1])}},
+        {"the counter the other way", {o[0], reversed(o[1])}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project project;
+        project.ProjectSequences = c.outlines;
+        project.BlockWidth = 200;
+        project.BlockHeight = 150;
+        project.Links = PieceLinks::Around;
+        PathPlan plan = PlanPath(project, 5000.0f, Zone);
+        ASSERT_FALSE(plan.Cut.Path.Points.empty());
+        ASSERT_FALSE(PlanOffset(plan.Cut, kerf, project, Zone).FellBack());
+        // The shifted path's corners beside the outlines' corners: a kerf
+        // outward from the outer outline's, inward from the counter's.
+        const struct {
+            float x, y;  // an outline's corner
+            float dx, dy;  // which way away from the foam
+        } corners[] = {{120, 20, 1, -1}, {120, 120, 1, 1}, {20, 20, -1, -1},
+                       {50, 50, 1, 1},   {90, 50, -1, 1},  {90, 90, -1, -1}, {50, 90, 1, -1}};
+        for (const auto& corner : corners) {
+            int found = 0;
+            for (const SequencePoint& p : plan.Cut.OffsetPath.Points) {
+                if (std::hypot(p.X - corner.x, p.Y - corner.y) > 2) continue;
+                ++found;
+                EXPECT_NEAR(p.X, corner.x + corner.dx * kerf, 1e-3) << corner.x << ", " << corner.y;
+                EXPECT_NEAR(p.Y, corner.y + corner.dy * kerf, 1e-3) << corner.x << ", " << corner.y;
+            }
+            EXPECT_GE(found, 1) << corner.x << ", " << corner.y;
+        }
+    }
 }
 
 } // namespace
