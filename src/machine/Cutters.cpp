@@ -19,7 +19,12 @@ Cutter& MachineContext::Machine() {
 }
 
 void MachineContext::ChooseGcodeMachine(std::optional<GcodeMachine> machine) {
-    if (Grbl.Chosen.has_value() != machine.has_value() ||
+    // A real board on the same port stays the same board, whatever it is
+    // called; the simulated one is built as its machine is, so another
+    // machine on it means another board.
+    const bool otherSimulatedBoard =
+        machine && Grbl.Chosen && machine->Port == SimulatedGrblPortName && *machine != *Grbl.Chosen;
+    if (Grbl.Chosen.has_value() != machine.has_value() || otherSimulatedBoard ||
         (machine && (Grbl.Chosen->Port != machine->Port || Grbl.Chosen->Baud != machine->Baud)))
         Grbl.Drop();
     Grbl.Chosen = std::move(machine);

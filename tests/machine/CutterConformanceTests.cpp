@@ -710,6 +710,42 @@ TEST_P(CutterConformance, TheTravelNamesTheTowersDistance) {
     EXPECT_EQ(rig.Machine().Travel().TowerDistance, 1234.0f);
 }
 
+// Choosing another machine keeps the link to a real board on the same port
+// (it is the same board, whatever it is called), and drops it where the port
+// or its rate changes, or where the simulated board must be built anew.
+TEST(CutterMachineChoice, TheLinkIsKeptOnlyWhileTheBoardStaysTheSame) {
+    GcodeMachine bench;
+    bench.Name = "Bench";
+    bench.Port = CutterRig::PortName;
+    GcodeMachine renamed = bench;
+    renamed.Name = "Workshop";
+    GcodeMachine faster = bench;
+    faster.Baud = 250000;
+    GcodeMachine simulated = SimulatedGrblMachine("Simulator");
+    GcodeMachine simulatedUV = simulated;
+    simulatedUV.Axes = MachineAxes("XYUV");
+    const struct {
+        const char* name;
+        GcodeMachine from, to;
+        bool kept;
+    } cases[] = {
+        {"a real board renamed", bench, renamed, true},
+        {"the same real board", bench, bench, true},
+        {"another baud rate", bench, faster, false},
+        {"the simulated board again", simulated, simulated, true},
+        {"the simulated board with other axes", simulated, simulatedUV, false},
+        {"from a real board to the simulated one", bench, simulated, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CutterRig rig(MachineKind::Grbl);
+        rig.Context->ChooseGcodeMachine(c.from);
+        ASSERT_EQ(rig.Context->Grbl.Connect(rig.Person), GrblEnd::Completed);
+        rig.Context->ChooseGcodeMachine(c.to);
+        EXPECT_EQ(rig.Context->Grbl.Connected(), c.kept);
+    }
+}
+
 // A controller of two axes moves both towers as one: a panel on it is
 // refused before anything moves, with the reason, and the tab says so too.
 TEST(CutterPanelRefusal, APanelOnATwoAxisMachineIsRefusedBeforeAnythingMoves) {
