@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -183,6 +184,26 @@ TEST(GrblManualJog, StopsAtTheSmallerTravelOfTheController) {
     EXPECT_EQ(r.rig.Person.Numbers(), std::vector<int>{Msg::GrblPositionUnknown});  // asked once, before the move
     EXPECT_EQ(r.sim.Position[0], 600.0);
     EXPECT_EQ(r.sim.Position[1], 0.0);
+}
+
+// A machine that homes wakes locked in alarm until it is homed. A jog
+// before the homing asks where the wire stands, as on any restarted board;
+// once the person says it stands there, the board is unlocked ($X) and the
+// jog runs, where the board used to refuse it with error:9.
+TEST(GrblManualJog, AJogBeforeTheHomingUnlocksTheBoardOnceThePersonConfirms) {
+    GrblManualRig r(true, "XY");
+    r.sim.Position = {100, 50, 0, 0};
+    ASSERT_TRUE(r.panel->OpenManualControl());
+    r.panel->ArrowClicked(4);  // right
+    r.panel->GoClicked(0);
+    EXPECT_EQ(r.panel->LastOutcome, ManualOutcome::Done);
+    EXPECT_EQ(r.rig.Person.Numbers(), std::vector<int>{Msg::GrblPositionUnknown});
+    const std::vector<std::string> unlock = r.SentFrom(0, "$X"), jogs = r.SentFrom(0, "$J=");
+    ASSERT_EQ(unlock.size(), 1u);
+    ASSERT_FALSE(jogs.empty());
+    EXPECT_LT(std::find(r.lines.begin(), r.lines.end(), unlock[0]), std::find(r.lines.begin(), r.lines.end(), jogs[0]));
+    EXPECT_GT(r.sim.Position[0], 100.0);
+    EXPECT_EQ(r.sim.Position[1], 50.0);
 }
 
 // A G-code machine chosen without its serial port: nothing of the panel

@@ -151,6 +151,16 @@ bool GrblCutter::PositionConfirmed(GrblLink& link, MachineResult& why) {
         why = End(MachineEnd::Refused);
         return false;
     }
+    // A board that homes starts locked in alarm until it is homed or told
+    // that its position may be trusted ($X); the person has just said so.
+    // Left locked, it would refuse the move that follows with error:9.
+    if (link.LastStatus.State.rfind("Alarm", 0) == 0) {
+        const GrblEnd unlocked = link.Command("$X");
+        if (unlocked != GrblEnd::Completed) {
+            why = Failed(unlocked);
+            return false;
+        }
+    }
     positionKnown_ = true;
     return true;
 }
