@@ -4,10 +4,13 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
 #include <QSlider>
 #include <QVBoxLayout>
 
 #include "core/Messages.h"
+#include "i18n/LanguageFile.h"
 #include "program/StartAndClose.h"
 #include "settings/SettingsKeys.h"
 #include "ui/ApplyTexts.h"
@@ -110,6 +113,21 @@ AboutDialog::AboutDialog(MainWindow& window)
 void AboutDialog::ApplyTexts() {
     const LanguageSet& texts = window_.Texts();
     ApplyControlTexts(this, objectName(), texts);
+    // With a G-code machine chosen, the figures are its travel alone: the
+    // home offsets in microsteps are the built-in machine types' own.
+    if (window_.HasMachine())
+        if (const std::optional<GcodeMachine>& gcode = window_.Machine().ChosenGcodeMachine()) {
+            const LanguageLoadResult raw = LoadLanguage(window_.App().LanguageName);
+            if (const std::string* figures = raw.Set ? raw.Set->Controls.Find("lblParametres.text") : nullptr) {
+                MachineFigures travel;
+                travel.TravelX = gcode->TravelX;
+                travel.TravelY = gcode->TravelY;
+                const std::string firstLine = figures->substr(0, figures->find("\r\n"));
+                findChild<QLabel*>("lblParametres")
+                    ->setText(Qs(FillTemplate(firstLine, travel, QLocale().decimalPoint().toStdString(),
+                                              CurrentProgramVersion())));
+            }
+        }
     // The way to the machine-type dialog is captioned with that dialog's title.
     const std::string* caption = texts.Controls.Find("frmParametres.windowTitle");
     machineTypes_->setText((caption ? Qs(*caption) : QString::fromUtf8("Paramètres de la machine")) + "...");

@@ -16,6 +16,7 @@
 #include "machine/Cutter.h"
 #include "machine/sim/GrblSimulator.h"
 #include "settings/GcodeMachine.h"
+#include "ui/AboutDialog.h"
 #include "ui/GcodeCutPart.h"
 #include "ui/GcodeMachineDialog.h"
 
@@ -406,6 +407,28 @@ TEST(GcodeCutGui, AMachineOnTheSimulatorsPortKeepsItsOwnName) {
     emit combo->activated(combo->count() - 1);
     EXPECT_EQ(ChosenGcodeMachineName(gui.window->Settings()), SimulatedGrblPortName);
     EXPECT_EQ(gui.window->Machine().ChosenGcodeMachine()->TravelX, 600.0f);
+}
+
+// The About box gives the chosen G-code machine's travel, not the built-in
+// type's figures and home offsets in microsteps; back on the built-in type,
+// its own figures come back.
+TEST(GcodeCutGui, TheAboutBoxGivesTheChosenMachinesTravel) {
+    GcodeGui gui;
+    ASSERT_TRUE(StoreChosenGcodeMachine(gui.window->Settings(), SimulatedGrblPortName));
+    gui.Part()->FillMachines();
+    {
+        ui::AboutDialog about(*gui.window);
+        const QString figures = about.findChild<QLabel*>("lblParametres")->text();
+        EXPECT_TRUE(figures.contains("600") && figures.contains("300")) << figures.toStdString();
+        EXPECT_FALSE(figures.contains("304")) << figures.toStdString();
+        EXPECT_FALSE(figures.contains('\n')) << figures.toStdString();
+    }
+    ASSERT_TRUE(StoreChosenGcodeMachine(gui.window->Settings(), ""));
+    gui.Part()->FillMachines();
+    ui::AboutDialog about(*gui.window);
+    const QString figures = about.findChild<QLabel*>("lblParametres")->text();
+    EXPECT_TRUE(figures.contains("304")) << figures.toStdString();
+    EXPECT_TRUE(figures.contains('\n')) << figures.toStdString();
 }
 
 } // namespace
