@@ -183,6 +183,11 @@ public:
     // of the switches a homing or a move to rest starts with. Refused, with a
     // message for the caller or one shown already, when nothing may start.
     virtual MachineResult ReadyForPanel(bool checkSwitches) = 0;
+    // Before a jog, which moves the wire from where it stands: a machine that
+    // may have lost that place (a controller restarted without homing) asks
+    // the person, before the panel says the wire moves. Refused when the
+    // person says it is not there; Done at once where the place is known.
+    virtual MachineResult WirePositionKnown() = 0;
     // Moves the wire the way of an arrow (dx, dy each -1, 0 or +1) at the
     // speed until the person's JogStop (Stopped), a JogDirectionChanged or the
     // edge of the travel (Done for both): both towers, or one alone (the

@@ -174,6 +174,10 @@ void ManualControl::GoClicked(int index) {
     }
     const ProcedureScope procedure(m_.Gate, Procedure::Jog);
     Operator& person = Person();
+    // Asked before the panel says the wire moves: nothing does until the
+    // person has said where it stands.
+    if (const MachineResult known = Machine().WirePositionKnown(); !known.Ok())
+        return EndJog(OutcomeOf(known), known);
     person.JogStop = false;
     m_.App.WireAtRest = false;
     ShowHomingResult(Panel(), "");

@@ -58,6 +58,7 @@ public:
     MachineResult AbandonCut() override { return {}; }
     bool HeatOff() override { return true; }
     MachineResult ReadyForPanel(bool) override { return {}; }
+    MachineResult WirePositionKnown() override { return {}; }
     MachineResult Jog(int, int, float, JogTowers) override { return {}; }
     MachineResult Heat(bool, float) override { return {}; }
     MachineResult WatchHeat() override { return {}; }

@@ -187,13 +187,19 @@ TEST(GrblManualJog, StopsAtTheSmallerTravelOfTheController) {
 }
 
 // A machine that homes wakes locked in alarm until it is homed. A jog
-// before the homing asks where the wire stands, as on any restarted board;
-// once the person says it stands there, the board is unlocked ($X) and the
-// jog runs, where the board used to refuse it with error:9.
+// before the homing asks where the wire stands, as on any restarted board,
+// while the panel does not yet say that the wire moves; once the person says
+// it stands there, the board is unlocked ($X) and the jog runs, where the
+// board used to refuse it with error:9.
 TEST(GrblManualJog, AJogBeforeTheHomingUnlocksTheBoardOnceThePersonConfirms) {
     GrblManualRig r(true, "XY");
     r.sim.Position = {100, 50, 0, 0};
     ASSERT_TRUE(r.panel->OpenManualControl());
+    bool saidMoving = true;
+    r.rig.Person.OnMessage = [&r, &saidMoving](test::ScriptedOperator&, const MessageRequest&) {
+        saidMoving = r.Shown().Warning2Shown || r.Shown().GoSelected;
+        return MessageAnswer::Yes;
+    };
     r.panel->ArrowClicked(4);  // right
     r.panel->GoClicked(0);
     EXPECT_EQ(r.panel->LastOutcome, ManualOutcome::Done);
@@ -204,6 +210,7 @@ TEST(GrblManualJog, AJogBeforeTheHomingUnlocksTheBoardOnceThePersonConfirms) {
     EXPECT_LT(std::find(r.lines.begin(), r.lines.end(), unlock[0]), std::find(r.lines.begin(), r.lines.end(), jogs[0]));
     EXPECT_GT(r.sim.Position[0], 100.0);
     EXPECT_EQ(r.sim.Position[1], 50.0);
+    EXPECT_FALSE(saidMoving);
 }
 
 // A G-code machine chosen without its serial port: nothing of the panel

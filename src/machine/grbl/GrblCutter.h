@@ -42,6 +42,7 @@ public:
 
     // --- The manual panel ---
     MachineResult ReadyForPanel(bool checkSwitches) override;
+    MachineResult WirePositionKnown() override;
     MachineResult Jog(int dx, int dy, float speedMmPerS, JogTowers towers = JogTowers::Both) override;
     MachineResult Heat(bool on, float heatPercent) override;
     MachineResult WatchHeat() override;

@@ -133,6 +133,14 @@ MachineResult GrblCutter::ReadyForPanel(bool) {
     return End(MachineEnd::Done);
 }
 
+MachineResult GrblCutter::WirePositionKnown() {
+    MachineResult why;
+    GrblLink* link = PanelLink(why);
+    if (!link) return why;
+    if (!PositionConfirmed(*link, why)) return why;
+    return End(MachineEnd::Done);
+}
+
 MachineResult GrblCutter::Jog(int dx, int dy, float speedMmPerS, JogTowers towers) {
     // One tower alone needs axes of its own for the second tower.
     if (towers != JogTowers::Both && !FourAxes()) return End(MachineEnd::Refused);

@@ -50,6 +50,8 @@ public:
 
     // --- The manual panel ---
     MachineResult ReadyForPanel(bool checkSwitches) override;
+    // The motors' steps say where the wire stands.
+    MachineResult WirePositionKnown() override { return {}; }
     MachineResult Jog(int dx, int dy, float speedMmPerS, JogTowers towers = JogTowers::Both) override;
     MachineResult Heat(bool on, float heatPercent) override;
     MachineResult WatchHeat() override;
