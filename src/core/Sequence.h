@@ -1,8 +1,10 @@
 #pragma once
 // The polyline record every profile is held in, and the operations every
 // editing step uses on it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace plz {
@@ -33,6 +35,28 @@ struct Sequence {
 void RecomputeBounds(Sequence& sequence);
 // Reverses the point order in place; the box stays valid.
 void ReversePoints(Sequence& sequence);
+
+// The box of every point added to it, over any number of outlines; empty
+// (MinX > MaxX) until a point is added.
+struct PointBox {
+    float MinX = std::numeric_limits<float>::max(), MaxX = std::numeric_limits<float>::lowest();
+    float MinY = std::numeric_limits<float>::max(), MaxY = std::numeric_limits<float>::lowest();
+    bool Empty() const { return MinX > MaxX; }
+    void Add(float x, float y) {
+        MinX = std::min(MinX, x);
+        MaxX = std::max(MaxX, x);
+        MinY = std::min(MinY, y);
+        MaxY = std::max(MaxY, y);
+    }
+    void Add(const SequencePoint& p) { Add(p.X, p.Y); }
+    void Add(const std::vector<SequencePoint>& points) {
+        for (const SequencePoint& p : points) Add(p.X, p.Y);
+    }
+    void Add(const Sequence& s) { Add(s.Points); }
+    void Add(const std::vector<Sequence>& outlines) {
+        for (const Sequence& s : outlines) Add(s.Points);
+    }
+};
 
 // The 16-byte record exchanged with the profile-file readers and the simplifier.
 struct ExchangePoint {

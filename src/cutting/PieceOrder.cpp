@@ -29,22 +29,6 @@ double Area(const std::vector<SequencePoint>& polygon) {
     return std::abs(twice) / 2.0;
 }
 
-struct Box {
-    double MinX, MinY, MaxX, MaxY;
-};
-
-Box BoxOf(const std::vector<SequencePoint>& points) {
-    Box b{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-          std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
-    for (const SequencePoint& p : points) {
-        b.MinX = std::min<double>(b.MinX, p.X);
-        b.MinY = std::min<double>(b.MinY, p.Y);
-        b.MaxX = std::max<double>(b.MaxX, p.X);
-        b.MaxY = std::max<double>(b.MaxY, p.Y);
-    }
-    return b;
-}
-
 // A point of the outline well inside its own edges: the middle of its first
 // edge (a vertex may be shared with the outline around it where they touch).
 PlanePoint SamplePoint(const std::vector<SequencePoint>& points) {
@@ -57,11 +41,11 @@ PlanePoint SamplePoint(const std::vector<SequencePoint>& points) {
 
 std::vector<Piece> FindPieces(const std::vector<Sequence>& outlines) {
     const size_t n = outlines.size();
-    std::vector<Box> boxes(n);
+    std::vector<PointBox> boxes(n);
     std::vector<double> areas(n, 0.0);
     for (size_t i = 0; i < n; ++i) {
         if (outlines[i].Points.empty()) continue;
-        boxes[i] = BoxOf(outlines[i].Points);
+        boxes[i].Add(outlines[i].Points);
         if (outlines[i].Points.size() >= 3) areas[i] = Area(outlines[i].Points);
     }
     // For each outline: how many others hold it, and the smallest of them.
@@ -72,8 +56,8 @@ std::vector<Piece> FindPieces(const std::vector<Sequence>& outlines) {
         const PlanePoint sample = SamplePoint(outlines[i].Points);
         for (size_t j = 0; j < n; ++j) {
             if (j == i || areas[j] <= areas[i] || outlines[j].Points.size() < 3) continue;
-            const Box& in = boxes[i];
-            const Box& out = boxes[j];
+            const PointBox& in = boxes[i];
+            const PointBox& out = boxes[j];
             if (in.MinX < out.MinX || in.MaxX > out.MaxX || in.MinY < out.MinY || in.MaxY > out.MaxY) continue;
             if (!InsidePolygon(outlines[j].Points, sample)) continue;
             ++depth[i];

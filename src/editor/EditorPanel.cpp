@@ -22,30 +22,10 @@ PanelPlacement Compose(const PanelPlacement& step, const PanelPlacement& first) 
     return out;
 }
 
-// The box of every point given it.
-struct Box {
-    float MinX = 0.0f, MaxX = 0.0f, MinY = 0.0f, MaxY = 0.0f;
-    bool Empty = true;
-    void Add(const SequencePoint& p) {
-        if (Empty) {
-            MinX = MaxX = p.X;
-            MinY = MaxY = p.Y;
-            Empty = false;
-        }
-        MinX = std::min(MinX, p.X);
-        MaxX = std::max(MaxX, p.X);
-        MinY = std::min(MinY, p.Y);
-        MaxY = std::max(MaxY, p.Y);
-    }
-    void Add(const Sequence& s) {
-        for (const SequencePoint& p : s.Points) Add(p);
-    }
-};
-
 // The wire through each root point and its tip point, carried out to both
 // towers: where the towers take it, so that a panel placed new keeps them in
 // the travel as well as its faces.
-void AddTowerPoints(Box& box, const PanelFaces& faces, const WingPanel& panel, float towerDistance) {
+void AddTowerPoints(PointBox& box, const PanelFaces& faces, const WingPanel& panel, float towerDistance) {
     if (!(panel.Span > 0.0f) || faces.Root.size() != faces.Tip.size()) return;
     const double gap = PanelRootGap(panel, towerDistance);
     for (size_t k = 0; k < faces.Root.size(); ++k) {
@@ -80,10 +60,10 @@ bool Editor::PanelBounds(float& minX, float& maxX, float& minY, float& maxY) con
     if (!project().Panel) return false;
     const PanelFaces faces = BuildPanelFaces(*project().Panel);
     if (!faces.Ok()) return false;
-    Box box;
-    for (const auto* face : {&faces.Root, &faces.Tip})
-        for (const Sequence& s : *face) box.Add(s);
-    if (box.Empty) return false;
+    PointBox box;
+    box.Add(faces.Root);
+    box.Add(faces.Tip);
+    if (box.Empty()) return false;
     minX = box.MinX;
     maxX = box.MaxX;
     minY = box.MinY;
@@ -128,13 +108,13 @@ int Editor::SetPanel(WingPanel panel) {
         panel.Placement = PanelPlacement{};
         const PanelFaces faces = BuildPanelFaces(panel);
         if (!faces.Ok()) return faces.Message ? faces.Message : Msg::OperationImpossible;
-        Box box;
-        for (const auto* face : {&faces.Root, &faces.Tip})
-            for (const Sequence& s : *face) box.Add(s);
+        PointBox box;
+        box.Add(faces.Root);
+        box.Add(faces.Tip);
         // Towers whose ends spread wider than the travel cannot be helped by
         // a move: the faces alone then decide, and the cut says which tower
         // leaves the travel.
-        Box withTowers = box;
+        PointBox withTowers = box;
         AddTowerPoints(withTowers, faces, panel, machine_.TowerDistance);
         if (withTowers.MaxX - withTowers.MinX <= machine_.TravelX - 2.0f * machine_.PlacementMarginX &&
             withTowers.MaxY - withTowers.MinY <= machine_.TravelY - 2.0f * machine_.PlacementMarginY)

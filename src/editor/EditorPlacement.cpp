@@ -231,23 +231,11 @@ int Editor::FitToBlockOnce() {
     auto& list = seqs();
     const bool selectedOnly = std::any_of(list.begin(), list.end(), [](const Sequence& s) { return s.IsSelected(); });
     auto moved = [selectedOnly](const Sequence& s) { return !s.Points.empty() && (!selectedOnly || s.IsSelected()); };
-    bool first = true;
-    float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f;
-    for (const Sequence& s : list) {
-        if (!moved(s)) continue;
-        for (const SequencePoint& q : s.Points) {
-            if (first) {
-                minX = maxX = q.X;
-                minY = maxY = q.Y;
-                first = false;
-            }
-            minX = std::min(minX, q.X);
-            maxX = std::max(maxX, q.X);
-            minY = std::min(minY, q.Y);
-            maxY = std::max(maxY, q.Y);
-        }
-    }
-    if (first) return 0;
+    PointBox box;
+    for (const Sequence& s : list)
+        if (moved(s)) box.Add(s);
+    if (box.Empty()) return 0;
+    float minX = box.MinX, maxX = box.MaxX, minY = box.MinY, maxY = box.MaxY;
     PanelBounds(minX, maxX, minY, maxY);
     const float marginX = p.BlockWidth > 2.0f * machine_.PlacementMarginX ? machine_.PlacementMarginX : 0.0f;
     const float marginY = p.BlockHeight > 2.0f * machine_.PlacementMarginY ? machine_.PlacementMarginY : 0.0f;

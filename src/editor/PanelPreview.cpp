@@ -2,30 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace plz {
 namespace {
 
-struct Box {
-    float MinX = std::numeric_limits<float>::max(), MaxX = std::numeric_limits<float>::lowest();
-    float MinY = std::numeric_limits<float>::max(), MaxY = std::numeric_limits<float>::lowest();
-    bool Empty() const { return MinX > MaxX; }
-    void Add(float x, float y) {
-        MinX = std::min(MinX, x);
-        MaxX = std::max(MaxX, x);
-        MinY = std::min(MinY, y);
-        MaxY = std::max(MaxY, y);
-    }
-    void Add(const std::vector<Sequence>& outlines) {
-        for (const Sequence& s : outlines)
-            for (const SequencePoint& p : s.Points) Add(p.X, p.Y);
-    }
-};
-
 // Frames the box in the canvas, the same scale both ways, Y upwards (or
 // downwards), with a margin of a tenth around it; returns the size of a pixel.
-float Frame(Canvas& canvas, const Box& box, bool yDown = false) {
+float Frame(Canvas& canvas, const PointBox& box, bool yDown = false) {
     const double w = std::max(1, canvas.PixelWidth());
     const double h = std::max(1, canvas.PixelHeight());
     const double bw = std::max(1e-3, static_cast<double>(box.MaxX - box.MinX)) * 1.2;
@@ -51,7 +34,7 @@ PanelPlanform PlanformOf(const WingPanel& panel, const PanelFaces& faces, float 
     top.RootAt = rootLeft ? gap : towerDistance - gap;
     top.TipAt = rootLeft ? gap + panel.Span : towerDistance - gap - panel.Span;
     if (!faces.Ok()) return top;
-    Box root, tip;
+    PointBox root, tip;
     root.Add(faces.Root);
     tip.Add(faces.Tip);
     if (root.Empty() || tip.Empty()) return top;
@@ -73,7 +56,7 @@ void DrawPanelSections(Canvas& canvas, const PanelFaces& faces) {
     canvas.SetDrawMode(DrawMode::CopyPen);
     canvas.SetFill(false);
     if (!faces.Ok()) return;
-    Box box;
+    PointBox box;
     box.Add(faces.Root);
     box.Add(faces.Tip);
     if (box.Empty()) return;
@@ -95,7 +78,7 @@ void DrawPanelPlanform(Canvas& canvas, const PanelPlanform& top) {
     canvas.SetLayer(Layer::Persistent);
     canvas.SetDrawMode(DrawMode::CopyPen);
     canvas.SetFill(false);
-    Box box;
+    PointBox box;
     box.Add(0.0f, 0.0f);
     box.Add(top.TowerDistance, 0.0f);
     if (top.Ok) {
